@@ -1,0 +1,34 @@
+#pragma once
+// The line editor's keys come from the machine's keyboard buffer, with the statement check
+// acting while it waits.
+
+#include "console/line_editor.hpp"
+#include "system/machine.hpp"
+#include "system/program_control.hpp"
+
+namespace picbatch {
+
+class MachineLineKeys : public LineKeys {
+public:
+    explicit MachineLineKeys(Machine& machine) : machine_(machine) {}
+
+    KeyPress waitKey() override {
+        for (;;) {
+            statementCheck(machine_);
+            if (std::optional<KeyPress> key = machine_.keys().take()) return *key;
+            machine_.waitForInput();
+        }
+    }
+
+    std::optional<KeyPress> takeWaitingKey() override {
+        machine_.takeInput();
+        return machine_.keys().take();
+    }
+
+    [[noreturn]] void breakProgram() override { picbatch::breakProgram(machine_); }
+
+private:
+    Machine& machine_;
+};
+
+}  // namespace picbatch

@@ -1,0 +1,187 @@
+// The built program on a real pseudo-terminal, read through a terminal emulator.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <fcntl.h>
+
+#include <cstring>
+
+#include "tests/support/pty_program.hpp"
+
+namespace picbatch {
+namespace {
+
+using namespace testing_support;
+using namespace std::chrono_literals;
+
+// The terminal's palette numbers the colours in another order than the PC does.
+int ansiOf(int pcColour) {
+    static constexpr int order[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+    return order[pcColour];
+}
+
+bool sameModes(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+PtyProgram::Options programOptions(int rows = 25, int columns = 80) {
+    PtyProgram::Options options;
+    options.arguments = {PICBATCH_BINARY};
+    options.environment = {"TERM=xterm-256color"};
+    options.unset = {"COMSPEC"};
+    options.rows = rows;
+    options.columns = columns;
+    return options;
+}
+
+const char* const modePrompt = "Are you (E)xtracting or (I)nserting? _";
+
+TEST(ProgramPtyTest, StartScreenThenEscSaysGoodbyeAndRestoresTheTerminal) {
+    PtyProgram program(programOptions());
+    const termios before = program.modes();
+    ASSERT_TRUE(program.waitForText(9, modePrompt)) << program.screenText();
+    EXPECT_NE(program.rowText(1).find("* * * *"), std::string::npos);
+    ScreenCell banner = program.cell(1, 1);
+    EXPECT_EQ(banner.background, ansiOf(1));
+    EXPECT_EQ(program.cell(1, 10).foreground, ansiOf(14));
+    EXPECT_EQ(program.rowText(7), std::string(80, '-'));
+    EXPECT_EQ(program.cell(7, 1).foreground, ansiOf(12));
+    ScreenCell mark = program.cell(9, 38);
+    EXPECT_EQ(mark.text, U"_");
+    EXPECT_TRUE(mark.blink);
+    EXPECT_EQ(mark.foreground, ansiOf(14));
+    EXPECT_EQ(program.cell(9, 25).foreground, ansiOf(13));
+    EXPECT_FALSE(program.cursorVisible());
+
+    program.send("\x1b");
+    ASSERT_TRUE(program.waitForText(11, "Goodbye!")) << program.screenText();
+    std::optional<int> status = program.waitForExit();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 0);
+    EXPECT_TRUE(sameModes(before, program.modes()));
+    // The program's screen is gone: the terminal shows its own screen again.
+    EXPECT_EQ(program.rowText(9), "");
+    EXPECT_TRUE(program.cursorVisible());
+}
+
+TEST(ProgramPtyTest, DialogueShowsTypedAnswersInPlace) {
+    for (int rows : {25, 24}) {
+        SCOPED_TRACE(rows);
+        PtyProgram program(programOptions(rows));
+        ASSERT_TRUE(program.waitForText(9, modePrompt)) << program.screenText();
+        program.send("e");
+        ASSERT_TRUE(program.waitForText(9, "Image destination directory (EX: C:\\DOOM\\DOOMPIC)? "));
+        EXPECT_TRUE(program.cursorVisible());
+        EXPECT_EQ(program.cursorRow(), 9);
+        EXPECT_EQ(program.cursorColumn(), 52);
+        program.send("C:\\DOOM\\DOOMPIC\r");
+        ASSERT_TRUE(program.waitForText(11, "Location and name of .DIR file (EX: C:\\DOOM\\WAD)? "));
+        EXPECT_EQ(program.rowText(9),
+                  "Image destination directory (EX: C:\\DOOM\\DOOMPIC)? C:\\DOOM\\DOOMPIC");
+        EXPECT_EQ(program.cursorColumn(), 51);
+        program.send("\xc3\xa9\r");  // é is in the PC character set
+        ASSERT_TRUE(program.waitForText(13, "(P)PM or (G)IF file format? _"));
+        EXPECT_EQ(program.rowText(11),
+                  "Location and name of .DIR file (EX: C:\\DOOM\\WAD)? \xc3\xa9.DIR");
+        EXPECT_EQ(program.cell(13, 29).foreground, ansiOf(14));
+        EXPECT_TRUE(program.cell(13, 29).blink);
+        program.send("x");  // dropped
+        program.send("\x1b");
+        ASSERT_TRUE(program.waitFor([&] { return program.rowText(13).empty(); }));
+        EXPECT_EQ(program.rowText(11), "Location and name of .DIR file (EX: C:\\DOOM\\WAD)?");
+        EXPECT_EQ(program.rowText(9),
+                  "Image destination directory (EX: C:\\DOOM\\DOOMPIC)? C:\\DOOM\\DOOMPIC");
+    }
+}
+
+TEST(ProgramPtyTest, TooSmallATerminalIsRefusedWithoutTouchingIt) {
+    PtyProgram program(programOptions(25, 79));
+    const termios before = program.modes();
+    std::optional<int> status = program.waitForExit();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 1);
+    EXPECT_NE(program.output().find("80"), std::string::npos) << program.output();
+    EXPECT_EQ(program.output().find("\x1b["), std::string::npos);
+    EXPECT_TRUE(sameModes(before, program.modes()));
+}
+
+TEST(ProgramPtyTest, BreakKeyAtAQuestionEndsAfterAKey) {
+    PtyProgram program(programOptions());
+    const termios before = program.modes();
+    ASSERT_TRUE(program.waitForText(9, modePrompt));
+    program.send("\x1b\x03");  // Ctrl-Alt-C
+    ASSERT_TRUE(program.waitForText(9, "*Break*")) << program.screenText();
+    ASSERT_TRUE(program.waitForText(10, "Hit any key to return to system")) << program.screenText();
+    EXPECT_NE(program.rowText(9).find(modePrompt), std::string::npos);
+    program.send("k");
+    std::optional<int> status = program.waitForExit();
+    ASSERT_TRUE(status.has_value());
+    EXPECT_EQ(*status, 0);
+    EXPECT_TRUE(sameModes(before, program.modes()));
+}
+
+TEST(ProgramPtyTest, OutsideSignalsRestoreTheTerminal) {
+    struct Case {
+        int signal;
+        bool endsAsBreak;
+    };
+    for (Case c : {Case{SIGTERM, false}, Case{SIGHUP, false}, Case{SIGQUIT, false},
+                   Case{SIGINT, true}}) {
+        SCOPED_TRACE(strsignal(c.signal));
+        PtyProgram program(programOptions());
+        const termios before = program.modes();
+        ASSERT_TRUE(program.waitForText(9, modePrompt));
+        kill(program.pid(), c.signal);
+        if (c.endsAsBreak) {
+            ASSERT_TRUE(program.waitForText(10, "Hit any key to return to system"));
+            program.send(" ");
+        }
+        std::optional<int> status = program.waitForExit();
+        ASSERT_TRUE(status.has_value());
+        EXPECT_EQ(*status, c.endsAsBreak ? 0 : 128 + c.signal);
+        EXPECT_TRUE(sameModes(before, program.modes()));
+        EXPECT_EQ(program.rowText(9), "");
+    }
+}
+
+TEST(ProgramPtyTest, PauseKeyHaltsAndAnyKeyResumes) {
+    PtyProgram program(programOptions());
+    ASSERT_TRUE(program.waitForText(9, modePrompt));
+    program.send("\x1b\x13");  // Ctrl-Alt-S
+    program.send("e");         // ends the pause and is not taken as the answer
+    program.send("i");
+    ASSERT_TRUE(program.waitForText(9, "Image source directory")) << program.screenText();
+}
+
+TEST(ProgramPtyTest, RefusesWhenStandardInputIsNotATerminal) {
+    int pipeFds[2];
+    ASSERT_EQ(pipe(pipeFds), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        int null = open("/dev/null", O_RDONLY);
+        dup2(null, 0);
+        dup2(pipeFds[1], 2);
+        dup2(pipeFds[1], 1);
+        execl(PICBATCH_BINARY, PICBATCH_BINARY, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(pipeFds[1]);
+    std::string output;
+    char buffer[256];
+    ssize_t got;
+    while ((got = read(pipeFds[0], buffer, sizeof buffer)) > 0) output.append(buffer, got);
+    close(pipeFds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_NE(output.find("terminal"), std::string::npos) << output;
+}
+
+}  // namespace
+}  // namespace picbatch

@@ -1,0 +1,281 @@
+#include "tests/support/pty_program.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace picbatch::testing_support {
+namespace {
+
+int onMoveCursor(VTermPos pos, VTermPos, int visible, void* user) {
+    static_cast<PtyProgram*>(user)->noteCursor(pos.row + 1, pos.col + 1, visible != 0);
+    return 1;
+}
+
+int onTermProp(VTermProp prop, VTermValue* value, void* user) {
+    if (prop == VTERM_PROP_CURSORVISIBLE) {
+        static_cast<PtyProgram*>(user)->noteCursorVisible(value->boolean != 0);
+    }
+    return 1;
+}
+
+const VTermScreenCallbacks screenCallbacks = {
+    nullptr, nullptr, onMoveCursor, onTermProp, nullptr, nullptr, nullptr, nullptr,
+};
+
+void appendUtf8(std::string& out, std::uint32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+int paletteIndex(const VTermColor& colour, bool foreground) {
+    if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour)) {
+        return -1;
+    }
+    if (VTERM_COLOR_IS_INDEXED(&colour)) return colour.indexed.idx;
+    return -2;
+}
+
+}  // namespace
+
+PtyProgram::PtyProgram(const Options& options) : rows_(options.rows), columns_(options.columns) {
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows_);
+    size.ws_col = static_cast<unsigned short>(columns_);
+    // A terminal as a shell would have it: canonical, echoing, with signals.
+    termios modes{};
+    modes.c_iflag = ICRNL | IXON | IUTF8;
+    modes.c_oflag = OPOST | ONLCR;
+    modes.c_cflag = CS8 | CREAD;
+    modes.c_lflag = ISIG | ICANON | ECHO | ECHOE | ECHOK | IEXTEN;
+    const cc_t defaults[][2] = {{VINTR, 3},  {VQUIT, 28}, {VERASE, 127}, {VKILL, 21},
+                                {VEOF, 4},   {VSTART, 17}, {VSTOP, 19},  {VSUSP, 26},
+                                {VMIN, 1},   {VTIME, 0}};
+    for (const auto& [index, value] : defaults) modes.c_cc[index] = value;
+    cfsetispeed(&modes, B38400);
+    cfsetospeed(&modes, B38400);
+
+    pid_ = forkpty(&master_, nullptr, &modes, &size);
+    if (pid_ < 0) throw std::runtime_error(std::string("forkpty: ") + std::strerror(errno));
+    if (pid_ == 0) {
+        for (const std::string& name : options.unset) unsetenv(name.c_str());
+        for (const std::string& entry : options.environment) {
+            auto equals = entry.find('=');
+            setenv(entry.substr(0, equals).c_str(), entry.substr(equals + 1).c_str(), 1);
+        }
+        if (!options.workingDirectory.empty() && chdir(options.workingDirectory.c_str()) != 0) {
+            _exit(126);
+        }
+        std::vector<char*> argv;
+        for (const std::string& argument : options.arguments) {
+            argv.push_back(const_cast<char*>(argument.c_str()));
+        }
+        argv.push_back(nullptr);
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    vterm_ = vterm_new(rows_, columns_);
+    vterm_set_utf8(vterm_, 1);
+    screen_ = vterm_obtain_screen(vterm_);
+    vterm_screen_enable_altscreen(screen_, 1);
+    vterm_screen_set_callbacks(screen_, &screenCallbacks, this);
+    vterm_screen_reset(screen_, 1);
+}
+
+PtyProgram::~PtyProgram() {
+    if (!status_ && pid_ > 0) {
+        kill(pid_, SIGKILL);
+        int status = 0;
+        waitpid(pid_, &status, 0);
+    }
+    if (master_ >= 0) close(master_);
+    if (vterm_) vterm_free(vterm_);
+}
+
+void PtyProgram::noteCursor(int row, int column, bool visible) {
+    cursorRow_ = row;
+    cursorColumn_ = column;
+    cursorVisible_ = visible;
+}
+
+void PtyProgram::send(std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t written = ::write(master_, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN) {
+                pollfd out{master_, POLLOUT, 0};
+                poll(&out, 1, 1000);
+                continue;
+            }
+            throw std::runtime_error(std::string("write to pty: ") + std::strerror(errno));
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+bool PtyProgram::pump(std::chrono::milliseconds timeout) {
+    pollfd in{master_, POLLIN, 0};
+    int ready = poll(&in, 1, static_cast<int>(timeout.count()));
+    if (ready <= 0) return false;
+    char buffer[4096];
+    bool any = false;
+    for (;;) {
+        ssize_t got = ::read(master_, buffer, sizeof buffer);
+        if (got <= 0) break;
+        output_.append(buffer, static_cast<std::size_t>(got));
+        vterm_input_write(vterm_, buffer, static_cast<std::size_t>(got));
+        any = true;
+    }
+    if (!any) {
+        // The other side is gone (EIO): nothing more will come.
+        pollfd again{master_, POLLIN, 0};
+        if (poll(&again, 1, 0) > 0 && (again.revents & (POLLHUP | POLLERR))) return false;
+    }
+    return any;
+}
+
+bool PtyProgram::waitFor(const std::function<bool()>& condition,
+                         std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return false;
+        if (!pump(std::min(left, std::chrono::milliseconds(100)))) {
+            // Nothing arrived: the program may have ended, then nothing more will come.
+            if (!status_) {
+                int status = 0;
+                if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                }
+            }
+            if (status_) {
+                while (pump(std::chrono::milliseconds(0))) {
+                }
+                return condition();
+            }
+        }
+    }
+    return true;
+}
+
+bool PtyProgram::waitForText(int row, std::string_view text, std::chrono::milliseconds timeout) {
+    return waitFor([&] { return rowText(row).find(text) != std::string::npos; }, timeout);
+}
+
+std::optional<int> PtyProgram::waitForExit(std::chrono::milliseconds timeout) {
+    waitFor(
+        [&] {
+            if (!status_) {
+                int status = 0;
+                if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+                }
+            }
+            return status_.has_value();
+        },
+        timeout);
+    if (status_) {
+        while (pump(std::chrono::milliseconds(0))) {
+        }
+    }
+    return status_;
+}
+
+ScreenCell PtyProgram::cell(int row, int column) const {
+    VTermScreenCell raw{};
+    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &raw);
+    ScreenCell result;
+    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && raw.chars[i]; ++i) {
+        result.text += static_cast<char32_t>(raw.chars[i]);
+    }
+    result.foreground = paletteIndex(raw.fg, true);
+    result.background = paletteIndex(raw.bg, false);
+    result.blink = raw.attrs.blink != 0;
+    return result;
+}
+
+std::string PtyProgram::rowText(int row) const {
+    std::string text;
+    for (int column = 1; column <= columns_; ++column) {
+        ScreenCell c = cell(row, column);
+        if (c.text.empty()) {
+            text += ' ';
+        } else {
+            for (char32_t ch : c.text) appendUtf8(text, ch);
+        }
+    }
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+std::string PtyProgram::screenText() const {
+    std::string text;
+    for (int row = 1; row <= rows_; ++row) text += rowText(row) + "\n";
+    return text;
+}
+
+termios PtyProgram::modes() const {
+    termios current{};
+    tcgetattr(master_, &current);
+    return current;
+}
+
+TemporaryDirectory::TemporaryDirectory() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "picbatch-test-XXXXXX").string();
+    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+}
+
+TemporaryDirectory::~TemporaryDirectory() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}
+
+void TemporaryDirectory::write(std::string_view name, std::string_view content,
+                               bool executable) const {
+    std::string path = file(name);
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream out(path, std::ios::binary);
+    out << content;
+    out.close();
+    if (executable) chmod(path.c_str(), 0755);
+}
+
+std::string TemporaryDirectory::read(std::string_view name) const {
+    std::ifstream in(file(name), std::ios::binary);
+    std::stringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+}  // namespace picbatch::testing_support

@@ -104,6 +104,10 @@ struct NameCase {
     Outcome outcome;
 };
 
+void PrintTo(const NameCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
 class HostNameTest : public testing::TestWithParam<NameCase> {
   protected:
     HostTree host;
@@ -282,7 +286,9 @@ int openInUnprivilegedChild(const std::filesystem::path& work, const std::string
 TEST(HostPathPermissions, DeniedAccessIsPathFileAccessError) {
     HostTree host;
     const std::string root = host.tree.root().string();
-    ASSERT_EQ(openInUnprivilegedChild(host.work, root, "WAD.DIR"), 0) << "child cannot reach";
+    int control = openInUnprivilegedChild(host.work, root, "WAD.DIR");
+    if (control == 254) GTEST_SKIP() << "cannot give up root here";
+    ASSERT_EQ(control, 0) << "the child cannot reach the tree";
     EXPECT_EQ(openInUnprivilegedChild(host.work, root, "LOCKED.DIR"), pathFileAccessError);
     EXPECT_EQ(openInUnprivilegedChild(host.work, root, "SHUT\\X.DIR"), pathFileAccessError);
     EXPECT_EQ(openInUnprivilegedChild(host.work, root, "shut\\x.dir"), pathFileAccessError);

@@ -78,6 +78,10 @@ struct DeviceCase {
     ErrorNumber error;
 };
 
+void PrintTo(const DeviceCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
 class ListDeviceTest : public ListFileTest, public testing::WithParamInterface<DeviceCase> {};
 
 TEST_P(ListDeviceTest, OpensOrRefuses) {
@@ -244,6 +248,10 @@ struct FailureCase {
     int error;
     ErrorNumber raised;
 };
+
+void PrintTo(const FailureCase& c, std::ostream* out) {
+    *out << c.label;
+}
 
 class ListFailureTest : public ListFileTest, public testing::WithParamInterface<FailureCase> {
   protected:

@@ -23,6 +23,10 @@ struct FormatCase {
     ErrorNumber ending = inputPastEndOfFile;
 };
 
+void PrintTo(const FormatCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
 struct ReadOutcome {
     std::vector<std::string> entries;
     ErrorNumber ending = noError;

@@ -1,0 +1,77 @@
+#pragma once
+// A temporary directory tree for file tests, removed with everything in it at the end, and a
+// guard that puts the working directory back.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <string_view>
+
+namespace picbatch::testing_support {
+
+class TempTree {
+  public:
+    TempTree() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "picbatch-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) ADD_FAILURE() << "mkdtemp failed";
+        root_ = pattern;
+        // Readable by everyone, so that a test can look at it without privileges.
+        std::filesystem::permissions(
+            root_, std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                       std::filesystem::perms::group_exec | std::filesystem::perms::others_read |
+                       std::filesystem::perms::others_exec);
+    }
+    ~TempTree() {
+        std::error_code ignored;
+        // Directories a test made unreadable must become readable again to be removed.
+        for (auto it = std::filesystem::recursive_directory_iterator(
+                 root_, std::filesystem::directory_options::skip_permission_denied, ignored);
+             it != std::filesystem::recursive_directory_iterator(); it.increment(ignored)) {
+            if (!it->is_symlink(ignored)) {
+                std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                             std::filesystem::perm_options::add, ignored);
+            }
+        }
+        std::filesystem::remove_all(root_, ignored);
+    }
+    TempTree(const TempTree&) = delete;
+    TempTree& operator=(const TempTree&) = delete;
+
+    const std::filesystem::path& root() const { return root_; }
+
+    std::filesystem::path makeDirectory(const std::string& relative) const {
+        std::filesystem::path path = root_ / relative;
+        std::filesystem::create_directories(path);
+        return path;
+    }
+
+    std::filesystem::path writeFile(const std::string& relative, std::string_view bytes) const {
+        std::filesystem::path path = root_ / relative;
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream out(path, std::ios::binary);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return path;
+    }
+
+  private:
+    std::filesystem::path root_;
+};
+
+class WorkingDirectoryGuard {
+  public:
+    WorkingDirectoryGuard() : saved_(std::filesystem::current_path()) {}
+    ~WorkingDirectoryGuard() {
+        if (chdir(saved_.c_str()) != 0) ADD_FAILURE() << "could not return to " << saved_;
+    }
+    WorkingDirectoryGuard(const WorkingDirectoryGuard&) = delete;
+    WorkingDirectoryGuard& operator=(const WorkingDirectoryGuard&) = delete;
+
+  private:
+    std::filesystem::path saved_;
+};
+
+}  // namespace picbatch::testing_support

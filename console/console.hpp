@@ -5,8 +5,8 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <utility>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/text.hpp"
@@ -46,7 +46,7 @@ struct ScrollLog {
 std::uint8_t attributeFor(int foreground, int background);
 
 class Console {
-public:
+  public:
     Console();
 
     // The operations the program uses. Rows and columns count from 1.
@@ -59,6 +59,9 @@ public:
     void writeNumber(float value);
     void writeRaw(std::string_view text);
     void endLine();
+    // One new line that is not sent to the printer: the line editor moves its cursor off a
+    // pending wrap with it.
+    void newLine();
     void writeGlyph(std::uint8_t code);
     void setCursor(bool visible, CursorShape shape);
     void toggleKeyLine();
@@ -100,7 +103,20 @@ public:
     // Full-width rows top..bottom move up by count (down if negative), freed rows blank.
     void scrollRows(int top, int bottom, int count, std::uint8_t fillAttribute);
 
-private:
+  private:
+    void fitItem(std::string_view text);
+    void printChars(std::string_view text);
+    void actOn(std::uint8_t code);
+    void putGlyph(std::uint8_t code);
+    void tabulate();
+    void cursorRight();
+    void cursorLeft();
+    void fillRow(int row, std::uint8_t attribute);
+    void drawKeyLine();
+    void shiftRows(int top, int bottom, int count, std::uint8_t fillAttribute);
+    void recordScroll(ScrollEvent event);
+    void sendToPrinter(std::string_view text);
+
     CellGrid cells_;
     int row_ = 1;
     int column_ = 1;

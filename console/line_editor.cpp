@@ -1,0 +1,369 @@
+#include "console/line_editor.hpp"
+
+#include <algorithm>
+#include <array>
+#include <new>
+#include <optional>
+#include <utility>
+
+#include "console/scan_item.hpp"
+
+namespace picbatch {
+namespace {
+
+constexpr std::size_t maxLineLength = 255;
+constexpr std::size_t typeAheadGroup = 16;
+constexpr int tabWidth = 8;
+
+enum class Edit {
+    store,
+    accept,
+    eraseLine,
+    left,
+    right,
+    home,
+    end,
+    eraseToEnd,
+    wordLeft,
+    wordRight,
+    nothing,
+    backspace,
+    deleteHere,
+    tab,
+    toggleInsert,
+    toggleKeyLine,
+    breakLine,
+    refuse,
+    ignore,
+};
+
+// What each one-byte key does; codes 32-255 are all stored.
+constexpr std::array<Edit, 32> controlEdits = {
+    Edit::refuse,         // 0 (never a one-byte key)
+    Edit::store,          // 1 Ctrl-A
+    Edit::wordLeft,       // 2 Ctrl-B
+    Edit::breakLine,      // 3 Ctrl-C
+    Edit::store,          // 4 Ctrl-D
+    Edit::eraseToEnd,     // 5 Ctrl-E
+    Edit::wordRight,      // 6 Ctrl-F
+    Edit::refuse,         // 7 Ctrl-G
+    Edit::backspace,      // 8 Backspace
+    Edit::tab,            // 9 Tab
+    Edit::nothing,        // 10 Ctrl-Enter
+    Edit::home,           // 11 Ctrl-K
+    Edit::refuse,         // 12 Ctrl-L
+    Edit::accept,         // 13 Enter
+    Edit::end,            // 14 Ctrl-N
+    Edit::store,          // 15 Ctrl-O
+    Edit::store,          // 16 Ctrl-P
+    Edit::store,          // 17 Ctrl-Q
+    Edit::toggleInsert,   // 18 Ctrl-R
+    Edit::store,          // 19 Ctrl-S
+    Edit::toggleKeyLine,  // 20 Ctrl-T
+    Edit::eraseLine,      // 21 Ctrl-U
+    Edit::store,          // 22 Ctrl-V
+    Edit::store,          // 23 Ctrl-W
+    Edit::store,          // 24 Ctrl-X
+    Edit::store,          // 25 Ctrl-Y
+    Edit::store,          // 26 Ctrl-Z
+    Edit::eraseLine,      // 27 Esc
+    Edit::right,          // 28 Ctrl-backslash
+    Edit::left,           // 29 Ctrl-]
+    Edit::refuse,         // 30 Ctrl-^
+    Edit::refuse,         // 31 Ctrl-_
+};
+
+// The extended codes the keyboard can deliver at all; any other is dropped unnoticed.
+bool isKnownExtendedCode(int code) {
+    constexpr std::pair<int, int> ranges[] = {{3, 3},   {15, 25}, {30, 38}, {44, 50},
+                                              {59, 73}, {75, 75}, {77, 77}, {79, 140}};
+    return std::any_of(std::begin(ranges), std::end(ranges),
+                       [code](auto range) { return code >= range.first && code <= range.second; });
+}
+
+Edit extendedEdit(int code) {
+    switch (code) {
+        case 71:
+            return Edit::home;
+        case 75:
+            return Edit::left;
+        case 77:
+            return Edit::right;
+        case 79:
+            return Edit::end;
+        case 82:
+            return Edit::toggleInsert;
+        case 83:
+            return Edit::deleteHere;
+        case 115:
+            return Edit::wordLeft;
+        case 116:
+            return Edit::wordRight;
+        case 117:
+            return Edit::eraseToEnd;
+        default:
+            break;
+    }
+    bool functionKey = (code >= 59 && code <= 68) || code == 133 || code == 134;
+    if (functionKey || !isKnownExtendedCode(code)) return Edit::ignore;
+    return Edit::refuse;
+}
+
+Edit editFor(const KeyPress& key) {
+    if (key.unmappable) return Edit::refuse;
+    if (key.code.size() == 1) {
+        auto code = static_cast<std::uint8_t>(key.code[0]);
+        return code < controlEdits.size() ? controlEdits[code] : Edit::store;
+    }
+    if (key.code.size() == 2 && key.code[0] == '\0') {
+        return extendedEdit(static_cast<std::uint8_t>(key.code[1]));
+    }
+    return Edit::ignore;
+}
+
+bool isWordCharacter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+// One line being typed. The text is always shown in full from the start place; the start
+// place is counted over the whole screen (row 1, column 1 is 0) so that a text spanning rows
+// maps to cells by simple addition, and it moves up a row whenever the echo scrolls.
+class LineEditor {
+  public:
+    LineEditor(Console& console, LineKeys& keys) : console_(console), keys_(keys) {}
+
+    Text run() {
+        // The cursor must stand where the next character goes, never in a pending wrap, and
+        // never on row 25, which does not scroll with the line.
+        if (console_.column() > screenColumns || console_.row() > windowBottom) {
+            console_.newLine();
+        }
+        start_ = (console_.row() - 1) * screenColumns + console_.column() - 1;
+        showCursor();
+        for (;;) {
+            KeyPress key = nextKey();
+            Edit edit = editFor(key);
+            if (edit == Edit::accept) return accept();
+            if (edit == Edit::breakLine) breakLine();
+            if (edit == Edit::store) {
+                storeGroup(std::move(key.code));
+            } else {
+                apply(edit);
+            }
+            showCursor();
+        }
+    }
+
+  private:
+    KeyPress nextKey() {
+        if (pending_) return *std::exchange(pending_, std::nullopt);
+        return keys_.waitKey();
+    }
+
+    // Keys typed ahead are stored together and shown with one redraw.
+    void storeGroup(Text group) {
+        while (group.size() < typeAheadGroup) {
+            std::optional<KeyPress> more = keys_.takeWaitingKey();
+            if (!more) break;
+            if (editFor(*more) != Edit::store) {
+                pending_ = std::move(more);
+                break;
+            }
+            group += more->code;
+        }
+        store(group);
+    }
+
+    void apply(Edit edit) {
+        switch (edit) {
+            case Edit::eraseLine: {
+                std::size_t shown = text_.size();
+                text_.clear();
+                index_ = 0;
+                redraw(0, shown);
+                break;
+            }
+            case Edit::left:
+                if (index_ > 0) --index_;
+                break;
+            case Edit::right:
+                insert_ = false;
+                if (index_ == text_.size()) {
+                    store(" ");
+                } else {
+                    ++index_;
+                }
+                break;
+            case Edit::home:
+                index_ = 0;
+                break;
+            case Edit::end:
+                index_ = text_.size();
+                break;
+            case Edit::eraseToEnd: {
+                std::size_t shown = text_.size();
+                text_.resize(index_);
+                redraw(index_, shown);
+                break;
+            }
+            case Edit::wordLeft:
+                while (index_ > 0 && !isWordCharacter(text_[index_ - 1])) --index_;
+                while (index_ > 0 && isWordCharacter(text_[index_ - 1])) --index_;
+                break;
+            case Edit::wordRight:
+                while (index_ < text_.size() && isWordCharacter(text_[index_])) ++index_;
+                while (index_ < text_.size() && !isWordCharacter(text_[index_])) ++index_;
+                break;
+            case Edit::backspace:
+                if (index_ > 0) --index_;
+                deleteAtIndex();
+                break;
+            case Edit::deleteHere:
+                deleteAtIndex();
+                break;
+            case Edit::tab:
+                store(Text(static_cast<std::size_t>(tabWidth - index_ % tabWidth), ' '));
+                break;
+            case Edit::toggleInsert:
+                insert_ = !insert_;
+                break;
+            case Edit::toggleKeyLine:
+                console_.toggleKeyLine();
+                break;
+            case Edit::refuse:
+                console_.beep();
+                break;
+            case Edit::store:
+            case Edit::accept:
+            case Edit::breakLine:
+            case Edit::nothing:
+            case Edit::ignore:
+                break;
+        }
+        if (switchesInsertOff(edit)) insert_ = false;
+        moveTo(index_);
+    }
+
+    static bool switchesInsertOff(Edit edit) {
+        switch (edit) {
+            case Edit::eraseLine:
+            case Edit::left:
+            case Edit::right:
+            case Edit::home:
+            case Edit::end:
+            case Edit::eraseToEnd:
+            case Edit::wordLeft:
+            case Edit::wordRight:
+            case Edit::nothing:
+                return true;
+            default:
+                return false;
+        }
+    }
+
+    void store(std::string_view characters) {
+        std::size_t length = text_.size();
+        std::size_t grown =
+            insert_ ? length + characters.size() : std::max(length, index_ + characters.size());
+        if (grown > maxLineLength) {
+            console_.beep();
+            return;
+        }
+        std::size_t from = index_;
+        if (insert_) {
+            text_.insert(index_, characters);
+        } else {
+            text_.replace(index_, std::min(characters.size(), length - index_), characters);
+        }
+        index_ += characters.size();
+        // Overwriting changes only the stored cells; inserting moves the rest of the line.
+        redraw(from, insert_ ? text_.size() : index_);
+    }
+
+    void deleteAtIndex() {
+        if (index_ >= text_.size()) return;
+        std::size_t shown = text_.size();
+        text_.erase(index_, 1);
+        redraw(index_, shown);
+    }
+
+    // The break is taken with the whole line shown and the cursor after it.
+    void breakLine() {
+        index_ = text_.size();
+        moveTo(index_);
+        keys_.breakProgram();
+    }
+
+    Text accept() {
+        // The whole text is on the screen already, so the print position just stays where
+        // the cursor stood.
+        console_.setCursor(false, CursorShape::underline);
+        console_.echoToPrinter(text_);
+        return std::move(text_);
+    }
+
+    // Shows positions from..to-1: the text, or blanks past its end (erased characters).
+    void redraw(std::size_t from, std::size_t to) {
+        moveTo(from);
+        for (std::size_t at = from; at < to; ++at) {
+            // The glyph about to be written will scroll the window, and the line with it.
+            if (console_.column() > screenColumns && console_.row() == windowBottom) {
+                start_ -= screenColumns;
+            }
+            console_.writeGlyph(at < text_.size() ? static_cast<std::uint8_t>(text_[at]) : ' ');
+        }
+        moveTo(index_);
+    }
+
+    // The print position on the cell of a text position; a position just below the window
+    // (after a text that ends in column 80 of row 24) scrolls the window first.
+    void moveTo(std::size_t index) {
+        int place = start_ + static_cast<int>(index);
+        while (place / screenColumns >= windowBottom) {
+            console_.positionCursor(windowBottom, 1);
+            console_.newLine();
+            start_ -= screenColumns;
+            place -= screenColumns;
+        }
+        console_.positionCursor(place / screenColumns + 1, place % screenColumns + 1);
+    }
+
+    void showCursor() {
+        console_.setCursor(true, insert_ ? CursorShape::halfBlock : CursorShape::underline);
+    }
+
+    Console& console_;
+    LineKeys& keys_;
+    Text text_;
+    std::size_t index_ = 0;
+    bool insert_ = false;
+    int start_ = 0;
+    std::optional<KeyPress> pending_;
+};
+
+}  // namespace
+
+Text readLine(Console& console, LineKeys& keys) {
+    return LineEditor(console, keys).run();
+}
+
+Text inputItem(Console& console, LineKeys& keys, std::string_view prompt, InputOptions options) {
+    for (;;) {
+        console.writeRaw(prompt);
+        if (options.addQuestionMark) console.writeRaw("? ");
+        Text line = readLine(console, keys);
+        if (!options.keepCursorOnLine) console.endLine();
+        try {
+            ScannedItem item = scanItem(line);
+            if (!item.follower) return std::move(item.value);
+        } catch (const std::bad_alloc&) {
+            // A typed answer never raises a run-time error; it is simply asked again.
+            console.endLine();
+            console.write("Out of string space");
+        }
+        console.endLine();
+        console.writeLine("Redo from start");
+    }
+}
+
+}  // namespace picbatch

@@ -133,12 +133,11 @@ class LineEditor {
     LineEditor(Console& console, LineKeys& keys) : console_(console), keys_(keys) {}
 
     Text run() {
-        // The cursor must stand where the next character goes, never in a pending wrap, and
-        // never on row 25, which does not scroll with the line.
-        if (console_.column() > screenColumns || console_.row() > windowBottom) {
-            console_.newLine();
-        }
+        // Row 25 does not scroll with the line, so a line never starts there.
+        if (console_.row() > windowBottom) console_.newLine();
+        // A pending wrap counts as the first cell of the next row, where the cursor goes now.
         start_ = (console_.row() - 1) * screenColumns + console_.column() - 1;
+        moveTo(0);
         showCursor();
         for (;;) {
             KeyPress key = nextKey();

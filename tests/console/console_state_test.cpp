@@ -226,6 +226,11 @@ TEST_F(ConsoleTest, ScrollLogMergesAndOverflows) {
     ScrollLog next = console.takeScrollLog();
     EXPECT_TRUE(next.events.empty());
     EXPECT_FALSE(next.overflowed);
+
+    // Scrolls before a clear would only move rows that are repainted anyway.
+    console.endLine();
+    console.clearScreen();
+    EXPECT_TRUE(console.takeScrollLog().events.empty());
 }
 
 TEST_F(ConsoleTest, BeepsAreCountedUntilTaken) {

@@ -1,11 +1,11 @@
 #include "console/line_editor.hpp"
 
 #include <algorithm>
-#include <array>
 #include <new>
 #include <optional>
 #include <utility>
 
+#include "console/line_edit_keys.hpp"
 #include "console/scan_item.hpp"
 
 namespace picbatch {
@@ -15,111 +15,7 @@ constexpr std::size_t maxLineLength = 255;
 constexpr std::size_t typeAheadGroup = 16;
 constexpr int tabWidth = 8;
 
-enum class Edit {
-    store,
-    accept,
-    eraseLine,
-    left,
-    right,
-    home,
-    end,
-    eraseToEnd,
-    wordLeft,
-    wordRight,
-    nothing,
-    backspace,
-    deleteHere,
-    tab,
-    toggleInsert,
-    toggleKeyLine,
-    breakLine,
-    refuse,
-    ignore,
-};
-
-// What each one-byte key does; codes 32-255 are all stored.
-constexpr std::array<Edit, 32> controlEdits = {
-    Edit::refuse,         // 0 (never a one-byte key)
-    Edit::store,          // 1 Ctrl-A
-    Edit::wordLeft,       // 2 Ctrl-B
-    Edit::breakLine,      // 3 Ctrl-C
-    Edit::store,          // 4 Ctrl-D
-    Edit::eraseToEnd,     // 5 Ctrl-E
-    Edit::wordRight,      // 6 Ctrl-F
-    Edit::refuse,         // 7 Ctrl-G
-    Edit::backspace,      // 8 Backspace
-    Edit::tab,            // 9 Tab
-    Edit::nothing,        // 10 Ctrl-Enter
-    Edit::home,           // 11 Ctrl-K
-    Edit::refuse,         // 12 Ctrl-L
-    Edit::accept,         // 13 Enter
-    Edit::end,            // 14 Ctrl-N
-    Edit::store,          // 15 Ctrl-O
-    Edit::store,          // 16 Ctrl-P
-    Edit::store,          // 17 Ctrl-Q
-    Edit::toggleInsert,   // 18 Ctrl-R
-    Edit::store,          // 19 Ctrl-S
-    Edit::toggleKeyLine,  // 20 Ctrl-T
-    Edit::eraseLine,      // 21 Ctrl-U
-    Edit::store,          // 22 Ctrl-V
-    Edit::store,          // 23 Ctrl-W
-    Edit::store,          // 24 Ctrl-X
-    Edit::store,          // 25 Ctrl-Y
-    Edit::store,          // 26 Ctrl-Z
-    Edit::eraseLine,      // 27 Esc
-    Edit::right,          // 28 Ctrl-backslash
-    Edit::left,           // 29 Ctrl-]
-    Edit::refuse,         // 30 Ctrl-^
-    Edit::refuse,         // 31 Ctrl-_
-};
-
-// The extended codes the keyboard can deliver at all; any other is dropped unnoticed.
-bool isKnownExtendedCode(int code) {
-    constexpr std::pair<int, int> ranges[] = {{3, 3},   {15, 25}, {30, 38}, {44, 50},
-                                              {59, 73}, {75, 75}, {77, 77}, {79, 140}};
-    return std::any_of(std::begin(ranges), std::end(ranges),
-                       [code](auto range) { return code >= range.first && code <= range.second; });
-}
-
-Edit extendedEdit(int code) {
-    switch (code) {
-        case 71:
-            return Edit::home;
-        case 75:
-            return Edit::left;
-        case 77:
-            return Edit::right;
-        case 79:
-            return Edit::end;
-        case 82:
-            return Edit::toggleInsert;
-        case 83:
-            return Edit::deleteHere;
-        case 115:
-            return Edit::wordLeft;
-        case 116:
-            return Edit::wordRight;
-        case 117:
-            return Edit::eraseToEnd;
-        default:
-            break;
-    }
-    bool functionKey = (code >= 59 && code <= 68) || code == 133 || code == 134;
-    if (functionKey || !isKnownExtendedCode(code)) return Edit::ignore;
-    return Edit::refuse;
-}
-
-Edit editFor(const KeyPress& key) {
-    if (key.unmappable) return Edit::refuse;
-    if (key.code.size() == 1) {
-        auto code = static_cast<std::uint8_t>(key.code[0]);
-        return code < controlEdits.size() ? controlEdits[code] : Edit::store;
-    }
-    if (key.code.size() == 2 && key.code[0] == '\0') {
-        return extendedEdit(static_cast<std::uint8_t>(key.code[1]));
-    }
-    return Edit::ignore;
-}
+using Edit = LineEdit;
 
 bool isWordCharacter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
@@ -141,7 +37,7 @@ class LineEditor {
         showCursor();
         for (;;) {
             KeyPress key = nextKey();
-            Edit edit = editFor(key);
+            Edit edit = lineEditFor(key);
             if (edit == Edit::accept) return accept();
             if (edit == Edit::breakLine) breakLine();
             if (edit == Edit::store) {
@@ -164,7 +60,7 @@ class LineEditor {
         while (group.size() < typeAheadGroup) {
             std::optional<KeyPress> more = keys_.takeWaitingKey();
             if (!more) break;
-            if (editFor(*more) != Edit::store) {
+            if (lineEditFor(*more) != Edit::store) {
                 pending_ = std::move(more);
                 break;
             }

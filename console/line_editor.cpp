@@ -15,8 +15,6 @@ constexpr std::size_t maxLineLength = 255;
 constexpr std::size_t typeAheadGroup = 16;
 constexpr int tabWidth = 8;
 
-using Edit = LineEdit;
-
 bool isWordCharacter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
@@ -37,10 +35,10 @@ class LineEditor {
         showCursor();
         for (;;) {
             KeyPress key = nextKey();
-            Edit edit = lineEditFor(key);
-            if (edit == Edit::accept) return accept();
-            if (edit == Edit::breakLine) breakLine();
-            if (edit == Edit::store) {
+            LineEdit edit = lineEditFor(key);
+            if (edit == LineEdit::accept) return accept();
+            if (edit == LineEdit::breakLine) breakLine();
+            if (edit == LineEdit::store) {
                 storeGroup(std::move(key.code));
             } else {
                 apply(edit);
@@ -60,7 +58,7 @@ class LineEditor {
         while (group.size() < typeAheadGroup) {
             std::optional<KeyPress> more = keys_.takeWaitingKey();
             if (!more) break;
-            if (lineEditFor(*more) != Edit::store) {
+            if (lineEditFor(*more) != LineEdit::store) {
                 pending_ = std::move(more);
                 break;
             }
@@ -69,19 +67,19 @@ class LineEditor {
         store(group);
     }
 
-    void apply(Edit edit) {
+    void apply(LineEdit edit) {
         switch (edit) {
-            case Edit::eraseLine: {
+            case LineEdit::eraseLine: {
                 std::size_t shown = text_.size();
                 text_.clear();
                 index_ = 0;
                 redraw(0, shown);
                 break;
             }
-            case Edit::left:
+            case LineEdit::left:
                 if (index_ > 0) --index_;
                 break;
-            case Edit::right:
+            case LineEdit::right:
                 insert_ = false;
                 if (index_ == text_.size()) {
                     store(" ");
@@ -89,67 +87,67 @@ class LineEditor {
                     ++index_;
                 }
                 break;
-            case Edit::home:
+            case LineEdit::home:
                 index_ = 0;
                 break;
-            case Edit::end:
+            case LineEdit::end:
                 index_ = text_.size();
                 break;
-            case Edit::eraseToEnd: {
+            case LineEdit::eraseToEnd: {
                 std::size_t shown = text_.size();
                 text_.resize(index_);
                 redraw(index_, shown);
                 break;
             }
-            case Edit::wordLeft:
+            case LineEdit::wordLeft:
                 while (index_ > 0 && !isWordCharacter(text_[index_ - 1])) --index_;
                 while (index_ > 0 && isWordCharacter(text_[index_ - 1])) --index_;
                 break;
-            case Edit::wordRight:
+            case LineEdit::wordRight:
                 while (index_ < text_.size() && isWordCharacter(text_[index_])) ++index_;
                 while (index_ < text_.size() && !isWordCharacter(text_[index_])) ++index_;
                 break;
-            case Edit::backspace:
+            case LineEdit::backspace:
                 if (index_ > 0) --index_;
                 deleteAtIndex();
                 break;
-            case Edit::deleteHere:
+            case LineEdit::deleteHere:
                 deleteAtIndex();
                 break;
-            case Edit::tab:
+            case LineEdit::tab:
                 store(Text(static_cast<std::size_t>(tabWidth - index_ % tabWidth), ' '));
                 break;
-            case Edit::toggleInsert:
+            case LineEdit::toggleInsert:
                 insert_ = !insert_;
                 break;
-            case Edit::toggleKeyLine:
+            case LineEdit::toggleKeyLine:
                 console_.toggleKeyLine();
                 break;
-            case Edit::refuse:
+            case LineEdit::refuse:
                 console_.beep();
                 break;
-            case Edit::store:
-            case Edit::accept:
-            case Edit::breakLine:
-            case Edit::nothing:
-            case Edit::ignore:
+            case LineEdit::store:
+            case LineEdit::accept:
+            case LineEdit::breakLine:
+            case LineEdit::nothing:
+            case LineEdit::ignore:
                 break;
         }
         if (switchesInsertOff(edit)) insert_ = false;
         moveTo(index_);
     }
 
-    static bool switchesInsertOff(Edit edit) {
+    static bool switchesInsertOff(LineEdit edit) {
         switch (edit) {
-            case Edit::eraseLine:
-            case Edit::left:
-            case Edit::right:
-            case Edit::home:
-            case Edit::end:
-            case Edit::eraseToEnd:
-            case Edit::wordLeft:
-            case Edit::wordRight:
-            case Edit::nothing:
+            case LineEdit::eraseLine:
+            case LineEdit::left:
+            case LineEdit::right:
+            case LineEdit::home:
+            case LineEdit::end:
+            case LineEdit::eraseToEnd:
+            case LineEdit::wordLeft:
+            case LineEdit::wordRight:
+            case LineEdit::nothing:
                 return true;
             default:
                 return false;

@@ -59,6 +59,9 @@ public:
     void writeNumber(float value);
     void writeRaw(std::string_view text);
     void endLine();
+    // One new line that is not sent to the printer: the line editor moves its cursor off a
+    // pending wrap with it.
+    void newLine();
     void writeGlyph(std::uint8_t code);
     void setCursor(bool visible, CursorShape shape);
     void toggleKeyLine();
@@ -101,6 +104,19 @@ public:
     void scrollRows(int top, int bottom, int count, std::uint8_t fillAttribute);
 
 private:
+    void fitItem(std::string_view text);
+    void printChars(std::string_view text);
+    void actOn(std::uint8_t code);
+    void putGlyph(std::uint8_t code);
+    void tabulate();
+    void cursorRight();
+    void cursorLeft();
+    void fillRow(int row, std::uint8_t attribute);
+    void drawKeyLine();
+    void shiftRows(int top, int bottom, int count, std::uint8_t fillAttribute);
+    void recordScroll(ScrollEvent event);
+    void sendToPrinter(std::string_view text);
+
     CellGrid cells_;
     int row_ = 1;
     int column_ = 1;

@@ -19,9 +19,13 @@ int foregroundCode(std::uint8_t attribute) {
 }
 
 // Backgrounds are 0-7 only: the attribute has three bits for them.
-int backgroundCode(std::uint8_t attribute) { return 40 + terminalHue[(attribute >> 4) & 7]; }
+int backgroundCode(std::uint8_t attribute) {
+    return 40 + terminalHue[(attribute >> 4) & 7];
+}
 
-bool blinks(std::uint8_t attribute) { return (attribute & 0x80) != 0; }
+bool blinks(std::uint8_t attribute) {
+    return (attribute & 0x80) != 0;
+}
 
 void appendParameter(std::string& parameters, int value) {
     if (!parameters.empty()) parameters += ';';
@@ -112,8 +116,10 @@ void FrameWriter::replayScrolls(const ScrollLog& log) {
         const int signedLines = event.count > 0 ? lines : -lines;
         shiftFront(top, bottom, signedLines, event.fillAttribute);
         if (widerThanScreen_) {
-            if (signedLines > 0) eraseBeyondColumn80(bottom - lines + 1, bottom);
-            else eraseBeyondColumn80(top, top + lines - 1);
+            if (signedLines > 0)
+                eraseBeyondColumn80(bottom - lines + 1, bottom);
+            else
+                eraseBeyondColumn80(top, top + lines - 1);
         }
     }
     if (regionSet) {
@@ -193,7 +199,8 @@ void FrameWriter::setPen(std::uint8_t attribute) {
             appendParameter(parameters, foregroundCode(attribute));
         if (backgroundCode(old) != backgroundCode(attribute))
             appendParameter(parameters, backgroundCode(attribute));
-        if (blinks(old) != blinks(attribute)) appendParameter(parameters, blinks(attribute) ? 5 : 25);
+        if (blinks(old) != blinks(attribute))
+            appendParameter(parameters, blinks(attribute) ? 5 : 25);
     }
     appendCsi(parameters, 'm');
     pen_ = attribute;
@@ -201,7 +208,8 @@ void FrameWriter::setPen(std::uint8_t attribute) {
 
 void FrameWriter::showCursor(const Frame& frame) {
     // A cursor on row 25 of a 24-row terminal has nowhere to show.
-    const bool shown = frame.cursorVisible && frame.cursorRow >= 1 && frame.cursorRow <= visibleRows_;
+    const bool shown =
+        frame.cursorVisible && frame.cursorRow >= 1 && frame.cursorRow <= visibleRows_;
     if (shown) {
         if (cursorShape_ != frame.cursorShape) {
             // The terminal has no half-height block: the insert cursor is a blinking full

@@ -14,7 +14,7 @@
 namespace picbatch {
 
 class FrameWriter {
-public:
+  public:
     // A bell is a short sound; a burst of beeps in one frame is capped so that a loop that
     // beeps fast cannot keep the terminal ringing long after the screen moved on.
     static constexpr int maxBellsPerFrame = 3;
@@ -37,7 +37,7 @@ public:
     // The bytes that make the terminal show the frame. frame.cells must be set.
     std::string render(const Frame& frame);
 
-private:
+  private:
     void replayScrolls(const ScrollLog& log);
     void shiftFront(int top, int bottom, int count, std::uint8_t fillAttribute);
     void eraseBeyondColumn80(int firstRow, int lastRow);

@@ -81,8 +81,9 @@ struct Model {
             const char32_t glyph = cp437ToUnicode(cell.code);
             const bool blank = glyph == U' ';
             if (shown.character != glyph && !(blank && shown.character == 0))
-                fault(row, column, "character " + std::to_string(shown.character) + " for code " +
-                                       std::to_string(cell.code));
+                fault(row, column,
+                      "character " + std::to_string(shown.character) + " for code " +
+                          std::to_string(cell.code));
             if (shown.background != terminalColour[(cell.attribute >> 4) & 7])
                 fault(row, column, "background " + std::to_string(shown.background));
             // A blank shows neither its foreground nor its blinking.
@@ -95,7 +96,8 @@ struct Model {
     const bool cursorShown = frame.cursorVisible && frame.cursorRow <= visibleRows;
     if (terminal.cursorVisible() != cursorShown) fault(0, 0, "cursor visibility");
     if (cursorShown) {
-        if (terminal.cursorRow() != frame.cursorRow || terminal.cursorColumn() != frame.cursorColumn)
+        if (terminal.cursorRow() != frame.cursorRow ||
+            terminal.cursorColumn() != frame.cursorColumn)
             fault(terminal.cursorRow(), terminal.cursorColumn(), "cursor position");
         const int shape = frame.cursorShape == CursorShape::underline
                               ? VTERM_PROP_CURSORSHAPE_UNDERLINE
@@ -184,8 +186,7 @@ const std::vector<ScreenCase> screenCases = {
           m.scroll(20, 25, 1, 0x0E);
           m.logLine(25, 99, 30, 0x0E);
       },
-      [](Model& m) { m.scroll(25, 25, 1, 0x1E); },
-      [](Model& m) { m.scroll(1, 24, 30, 0x07); }}},
+      [](Model& m) { m.scroll(25, 25, 1, 0x1E); }, [](Model& m) { m.scroll(1, 24, 30, 0x07); }}},
     {"OverflowedLog",
      {[](Model& m) {
           for (int row = 1; row <= 24; ++row) m.logLine(row, row, 50, 0x0F);
@@ -222,10 +223,11 @@ const std::vector<ScreenCase> screenCases = {
       }}},
 };
 
-void PrintTo(const ScreenCase& screenCase, std::ostream* out) { *out << screenCase.name; }
+void PrintTo(const ScreenCase& screenCase, std::ostream* out) {
+    *out << screenCase.name;
+}
 
-class FrameWriterScreenTest
-    : public ::testing::TestWithParam<std::tuple<ScreenCase, int>> {};
+class FrameWriterScreenTest : public ::testing::TestWithParam<std::tuple<ScreenCase, int>> {};
 
 TEST_P(FrameWriterScreenTest, TerminalShowsEveryFrameAndARepeatWritesNothing) {
     const auto& [screenCase, rows] = GetParam();
@@ -245,17 +247,17 @@ TEST_P(FrameWriterScreenTest, TerminalShowsEveryFrameAndARepeatWritesNothing) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Frames, FrameWriterScreenTest,
-    ::testing::Combine(::testing::ValuesIn(screenCases), ::testing::Values(25, 24)),
-    [](const auto& test) {
-        return std::string(std::get<0>(test.param).name) + "_" +
-               std::to_string(std::get<1>(test.param)) + "Rows";
-    });
+INSTANTIATE_TEST_SUITE_P(Frames, FrameWriterScreenTest,
+                         ::testing::Combine(::testing::ValuesIn(screenCases),
+                                            ::testing::Values(25, 24)),
+                         [](const auto& test) {
+                             return std::string(std::get<0>(test.param).name) + "_" +
+                                    std::to_string(std::get<1>(test.param)) + "Rows";
+                         });
 
 // A full screen of log lines already on the terminal.
 class FrameWriterTest : public ::testing::Test {
-protected:
+  protected:
     FrameWriterTest() {
         terminal.feed(FrameWriter::enterBytes());
         model.keyLine();

@@ -15,11 +15,20 @@ int colourOf(const VTermColor& colour, bool isBackground) {
 int onTermProp(VTermProp prop, VTermValue* value, void* user) {
     auto& seen = *static_cast<VtermScreen::Seen*>(user);
     switch (prop) {
-        case VTERM_PROP_CURSORVISIBLE: seen.cursorVisible = value->boolean != 0; break;
-        case VTERM_PROP_CURSORBLINK: seen.cursorBlink = value->boolean != 0; break;
-        case VTERM_PROP_CURSORSHAPE: seen.cursorShape = value->number; break;
-        case VTERM_PROP_ALTSCREEN: seen.alternateScreen = value->boolean != 0; break;
-        default: break;
+        case VTERM_PROP_CURSORVISIBLE:
+            seen.cursorVisible = value->boolean != 0;
+            break;
+        case VTERM_PROP_CURSORBLINK:
+            seen.cursorBlink = value->boolean != 0;
+            break;
+        case VTERM_PROP_CURSORSHAPE:
+            seen.cursorShape = value->number;
+            break;
+        case VTERM_PROP_ALTSCREEN:
+            seen.alternateScreen = value->boolean != 0;
+            break;
+        default:
+            break;
     }
     return 1;
 }
@@ -43,7 +52,9 @@ const VTermScreenCallbacks callbacks = {
 }  // namespace
 
 VtermScreen::VtermScreen(int rows, int columns)
-    : rows_(rows), columns_(columns), vterm_(vterm_new(rows, columns)),
+    : rows_(rows),
+      columns_(columns),
+      vterm_(vterm_new(rows, columns)),
       screen_(vterm_obtain_screen(vterm_)) {
     vterm_set_utf8(vterm_, 1);
     vterm_screen_set_callbacks(screen_, &callbacks, &seen_);
@@ -51,7 +62,9 @@ VtermScreen::VtermScreen(int rows, int columns)
     vterm_screen_reset(screen_, 1);
 }
 
-VtermScreen::~VtermScreen() { vterm_free(vterm_); }
+VtermScreen::~VtermScreen() {
+    vterm_free(vterm_);
+}
 
 void VtermScreen::feed(std::string_view bytes) {
     vterm_input_write(vterm_, bytes.data(), bytes.size());

@@ -10,7 +10,7 @@ struct VTermScreen;
 namespace picbatch {
 
 class VtermScreen {
-public:
+  public:
     static constexpr int defaultColour = -1;  // the terminal's own colour, set by no SGR
 
     struct ShownCell {
@@ -47,7 +47,7 @@ public:
         int bells = 0;
     };
 
-private:
+  private:
     int rows_;
     int columns_;
     VTerm* vterm_;

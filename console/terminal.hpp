@@ -1,0 +1,90 @@
+#pragma once
+// The one owner of the terminal the program runs on: raw mode, reads, writes, the window
+// size and the signals. It knows nothing of the screen model; the frame writer makes the
+// bytes it writes, and the key decoder reads the bytes it returns.
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace picbatch {
+
+struct TerminalSize {
+    int rows = 0;
+    int columns = 0;
+};
+
+// The signals that arrived since the last look. Handlers only note them; the main flow acts.
+struct ArrivedSignals {
+    bool resized = false;           // SIGWINCH: query the size, invalidate, redraw
+    bool interrupted = false;       // SIGINT from outside: the break key
+    bool suspendRequested = false;  // SIGTSTP: call suspend()
+    bool continued = false;         // SIGCONT: the screen may have been drawn over
+    int terminateSignal = 0;        // SIGTERM, SIGHUP or SIGQUIT: end through exitBySignal()
+    bool operator==(const ArrivedSignals&) const = default;
+};
+
+// One at a time: the signal handlers, the exit hooks and the crash restore are the
+// process's, and they act on the one terminal that exists.
+class Terminal {
+  public:
+    static constexpr int minimumRows = 24;
+    static constexpr int minimumColumns = 80;
+
+    // Why the program cannot run on these descriptors, as one line for the user; nothing
+    // when it can.
+    static std::optional<std::string> unusableReason(int inputFd = STDIN_FILENO,
+                                                     int outputFd = STDOUT_FILENO);
+
+    explicit Terminal(int inputFd = STDIN_FILENO, int outputFd = STDOUT_FILENO);
+    ~Terminal();
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+
+    // Raw mode and the program's screen. Throws std::system_error when the modes cannot be
+    // read or set.
+    void enter();
+    // The modes found by enter() and the shell's screen back. Safe to call twice; also runs
+    // at exit and on std::terminate.
+    void leave();
+    bool entered() const { return entered_; }
+    // Leaves, stops the program as the shell's job control expects, and enters again once
+    // it continues. The terminal's contents are then unknown: the caller invalidates its
+    // frame writer and redraws.
+    void suspend();
+    // Leaves and ends the program by the signal, so that the parent sees the real cause.
+    [[noreturn]] void exitBySignal(int signal);
+
+    // Writes every byte, however many writes it takes.
+    void write(std::string_view bytes);
+    // What has arrived, without waiting; empty when nothing has.
+    std::string readAvailable();
+    // The terminal hung up or its input failed: no key will come again.
+    bool inputClosed() const { return inputClosed_; }
+    // Blocks until input can be read or a signal arrived; false when the timeout passed
+    // first. No timeout waits for ever. Once the input is closed it returns at once.
+    bool wait(std::optional<std::chrono::milliseconds> timeout = std::nullopt);
+    ArrivedSignals takeSignals();
+
+    TerminalSize size() const;
+    // The modes in force before enter(), for a child command that needs the shell's modes.
+    const termios& startModes() const { return startModes_; }
+    // For a module that polls while a child command runs: the terminal's input, and the
+    // descriptor that becomes readable when a signal arrives.
+    int inputFd() const { return inputFd_; }
+    int signalFd() const { return wakeReadFd_; }
+
+  private:
+    int inputFd_;
+    int outputFd_;
+    int wakeReadFd_ = -1;
+    termios startModes_{};
+    bool entered_ = false;
+    bool inputClosed_ = false;
+};
+
+}  // namespace picbatch

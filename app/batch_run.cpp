@@ -1,6 +1,7 @@
 #include "app/batch_run.hpp"
 
 #include "system/list_file.hpp"
+#include "system/read_file_item.hpp"
 
 namespace picbatch {
 namespace {

@@ -1,6 +1,7 @@
 #include "system/terminal_machine.hpp"
 
 #include <poll.h>
+#include <signal.h>
 
 #include <cerrno>
 
@@ -27,7 +28,6 @@ TerminalMachine::TerminalMachine(Terminal& terminal)
     TerminalSize size = terminal_.size();
     writer_.setTerminalSize(size.rows, size.columns);
     console_.setPrinter([this](std::string_view bytes) { printer_.send(bytes); });
-    terminal_.write(FrameWriter::enterBytes());
 }
 
 void TerminalMachine::decode(std::string_view bytes) {

@@ -125,7 +125,7 @@ TEST_F(BatchRunTest, ExtractionRunLogsEveryEntryAndSumsUp) {
     EXPECT_EQ(attributeAt(19, 1), 0x0F);
     EXPECT_EQ(attributeAt(21, 2), 0x0F);
     // After the restart the start screen is back and the first question waits.
-    EXPECT_EQ(trimmedRow(machine.console(), 1), bannerLine(bannerTitle));
+    EXPECT_EQ(machine.console().rowText(1), bannerLine(bannerTitle));
     EXPECT_EQ(trimmedRow(machine.console(), 9), "Are you (E)xtracting or (I)nserting? _");
 }
 

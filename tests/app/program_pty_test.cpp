@@ -39,6 +39,17 @@ PtyProgram::Options programOptions(int rows = 25, int columns = 80) {
     return options;
 }
 
+// Keys typed before the program waits for its last key are thrown away, so keep pressing one
+// until it has ended.
+std::optional<int> pressKeysUntilExit(PtyProgram& program) {
+    const auto deadline = std::chrono::steady_clock::now() + 15s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        program.send(" ");
+        if (std::optional<int> status = program.waitForExit(100ms)) return status;
+    }
+    return std::nullopt;
+}
+
 const char* const modePrompt = "Are you (E)xtracting or (I)nserting? _";
 
 TEST(ProgramPtyTest, StartScreenThenEscSaysGoodbyeAndRestoresTheTerminal) {
@@ -75,12 +86,12 @@ TEST(ProgramPtyTest, DialogueShowsTypedAnswersInPlace) {
         PtyProgram program(programOptions(rows));
         ASSERT_TRUE(program.waitForText(9, modePrompt)) << program.screenText();
         program.send("e");
-        ASSERT_TRUE(program.waitForText(9, "Image destination directory (EX: C:\\DOOM\\DOOMPIC)? "));
+        ASSERT_TRUE(program.waitForText(9, "Image destination directory (EX: C:\\DOOM\\DOOMPIC)?"));
         EXPECT_TRUE(program.cursorVisible());
         EXPECT_EQ(program.cursorRow(), 9);
         EXPECT_EQ(program.cursorColumn(), 52);
         program.send("C:\\DOOM\\DOOMPIC\r");
-        ASSERT_TRUE(program.waitForText(11, "Location and name of .DIR file (EX: C:\\DOOM\\WAD)? "));
+        ASSERT_TRUE(program.waitForText(11, "Location and name of .DIR file (EX: C:\\DOOM\\WAD)?"));
         EXPECT_EQ(program.rowText(9),
                   "Image destination directory (EX: C:\\DOOM\\DOOMPIC)? C:\\DOOM\\DOOMPIC");
         EXPECT_EQ(program.cursorColumn(), 51);
@@ -118,8 +129,7 @@ TEST(ProgramPtyTest, BreakKeyAtAQuestionEndsAfterAKey) {
     ASSERT_TRUE(program.waitForText(9, "*Break*")) << program.screenText();
     ASSERT_TRUE(program.waitForText(10, "Hit any key to return to system")) << program.screenText();
     EXPECT_NE(program.rowText(9).find(modePrompt), std::string::npos);
-    program.send("k");
-    std::optional<int> status = program.waitForExit();
+    std::optional<int> status = pressKeysUntilExit(program);
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(*status, 0);
     EXPECT_TRUE(sameModes(before, program.modes()));
@@ -139,9 +149,9 @@ TEST(ProgramPtyTest, OutsideSignalsRestoreTheTerminal) {
         kill(program.pid(), c.signal);
         if (c.endsAsBreak) {
             ASSERT_TRUE(program.waitForText(10, "Hit any key to return to system"));
-            program.send(" ");
         }
-        std::optional<int> status = program.waitForExit();
+        std::optional<int> status =
+            c.endsAsBreak ? pressKeysUntilExit(program) : program.waitForExit();
         ASSERT_TRUE(status.has_value());
         EXPECT_EQ(*status, c.endsAsBreak ? 0 : 128 + c.signal);
         EXPECT_TRUE(sameModes(before, program.modes()));

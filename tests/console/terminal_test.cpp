@@ -186,7 +186,7 @@ TEST_F(PtyTest, WaitWakesOnInputAndReadAvailableTakesItAsTyped) {
     while (input.size() < typed.size() && !terminal.inputClosed() && terminal.wait(5s))
         input += terminal.readAvailable();
     EXPECT_EQ(input, typed);
-    EXPECT_TRUE(terminal.takeSignals() == ArrivedSignals{});
+    EXPECT_EQ(terminal.takeSignals(), ArrivedSignals{});
     // Everything taken: the next wait blocks instead of returning at once for ever.
     EXPECT_FALSE(terminal.wait(0ms));
 }

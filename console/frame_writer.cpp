@@ -67,8 +67,6 @@ std::string FrameWriter::render(const Frame& frame) {
         appendCsi("0", 'm');
         appendCsi("", 'r');
         appendCsi("2", 'J');
-        pen_.reset();
-        cursorRow_ = cursorColumn_ = 0;
     } else if (!frame.scrolls.overflowed) {
         // A log that overflowed lost the order of its scrolls; comparing every cell is
         // still right, only dearer.

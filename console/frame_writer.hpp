@@ -3,7 +3,6 @@
 // its own copy of what the terminal shows (the front grid, the pen, the cursor) and writes
 // only what differs. It does no input or output itself: the caller sends the bytes.
 
-#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -32,7 +31,6 @@ class FrameWriter {
 
     // The terminal's size in rows and columns. A 24-row terminal shows rows 1-24 only.
     void setTerminalSize(int rows, int columns);
-    int visibleRows() const { return visibleRows_; }
 
     // The bytes that make the terminal show the frame. frame.cells must be set.
     std::string render(const Frame& frame);

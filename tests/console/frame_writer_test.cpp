@@ -356,6 +356,11 @@ TEST(FrameWriterSizeTest, ABiggerTerminalKeepsTheScreenInItsTopLeftCorner) {
     const Frame frame = model.take();
     terminal.feed(writer.render(frame));
     EXPECT_TRUE(showsFrame(terminal, frame, screenRows));
+    // Left over from a resize: the repaint clears it.
+    terminal.feed("\x1b[44m\x1b[27;90Hjunk\x1b[3;85Hjunk");
+    writer.invalidate();
+    terminal.feed(writer.render(frame));
+    EXPECT_TRUE(showsFrame(terminal, frame, screenRows));
     for (int row = 1; row <= 30; ++row) {
         for (int column = row <= screenRows ? 81 : 1; column <= 100; ++column) {
             const auto cell = terminal.cell(row, column);

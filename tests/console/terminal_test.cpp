@@ -183,9 +183,10 @@ TEST_F(PtyTest, WaitWakesOnInputAndReadAvailableTakesItAsTyped) {
     const std::string typed = "\x1b[A\x03\x13\r";
     ASSERT_EQ(write(master, typed.data(), typed.size()), ssize_t(typed.size()));
     std::string input;
-    while (input.size() < typed.size() && terminal.wait(5s)) input += terminal.readAvailable();
+    while (input.size() < typed.size() && !terminal.inputClosed() && terminal.wait(5s))
+        input += terminal.readAvailable();
     EXPECT_EQ(input, typed);
-    EXPECT_TRUE(terminal.takeSignals() == ArrivedSignals{});
+    EXPECT_EQ(terminal.takeSignals(), ArrivedSignals{});
     // Everything taken: the next wait blocks instead of returning at once for ever.
     EXPECT_FALSE(terminal.wait(0ms));
 }
@@ -204,9 +205,13 @@ TEST_F(PtyTest, WaitWakesOnEachSignalAndTakeSignalsNotesIt) {
     Terminal terminal(slave, slave);
     for (const Case& c : cases) {
         SCOPED_TRACE(strsignal(c.signal));
+        // Sent while the wait blocks, and before it starts: that one must not be lost.
         std::thread sender([&] { kill(getpid(), c.signal); });
         EXPECT_TRUE(terminal.wait(10s));
         sender.join();
+        EXPECT_EQ(terminal.takeSignals(), c.noted);
+        raise(c.signal);
+        EXPECT_TRUE(terminal.wait(10s));
         EXPECT_EQ(terminal.takeSignals(), c.noted);
         EXPECT_FALSE(terminal.wait(0ms));
     }
@@ -282,9 +287,13 @@ TEST_F(PtyTest, SuspendGivesTheTerminalBackUntilTheProgramContinues) {
         terminal.suspend();
         terminal.write("resumed");
         std::string key;
-        while (key.empty() && terminal.wait(10s)) key = terminal.readAvailable();
+        bool continued = false;
+        while (key.empty() && !terminal.inputClosed() && terminal.wait(10s)) {
+            continued |= terminal.takeSignals().continued;
+            key += terminal.readAvailable();
+        }
         terminal.leave();
-        _exit(key == "k" && terminal.takeSignals().continued ? 0 : 1);
+        _exit(key == "k" && continued ? 0 : 1);
     }
     int status = child.waitFor(WUNTRACED);
     ASSERT_TRUE(WIFSTOPPED(status));

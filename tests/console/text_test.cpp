@@ -39,9 +39,9 @@ TEST(Cp437Test, EveryGlyphButBlanksMapsBackToItsCode) {
         ASSERT_TRUE(back.has_value()) << code;
         EXPECT_EQ(*back, code);
     }
-    EXPECT_EQ(cp437ToUtf8(130), "\xc3\xa9");       // é
-    EXPECT_EQ(cp437ToUtf8(1), "\xe2\x98\xba");     // ☺
-    EXPECT_EQ(cp437ToUtf8(127), "\xe2\x8c\x82");   // ⌂
+    EXPECT_EQ(cp437ToUtf8(130), "\xc3\xa9");      // é
+    EXPECT_EQ(cp437ToUtf8(1), "\xe2\x98\xba");    // ☺
+    EXPECT_EQ(cp437ToUtf8(127), "\xe2\x8c\x82");  // ⌂
     EXPECT_EQ(unicodeToCp437(U'€'), std::nullopt);
 }
 

@@ -250,6 +250,8 @@ void Terminal::leave() {
     entered_ = false;
 }
 
+void Terminal::discardTypedInput() { tcflush(inputFd_, TCIFLUSH); }
+
 void Terminal::suspend() {
     leave();
     struct sigaction ours {};

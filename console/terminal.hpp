@@ -59,6 +59,9 @@ class Terminal {
     // Leaves and ends the program by the signal, so that the parent sees the real cause.
     [[noreturn]] void exitBySignal(int signal);
 
+    // Throws away what has been typed and not read yet, so that keys meant for the program
+    // never reach the shell after it.
+    void discardTypedInput();
     // Writes every byte, however many writes it takes.
     void write(std::string_view bytes);
     // What has arrived, without waiting; empty when nothing has.

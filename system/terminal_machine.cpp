@@ -106,6 +106,7 @@ void TerminalMachine::present() {
 void TerminalMachine::leaveScreen() {
     present();
     terminal_.leave();
+    terminal_.discardTypedInput();
 }
 
 void TerminalMachine::onWake() { handleSignals(); }

@@ -1,0 +1,187 @@
+// Whole batch runs of the built program on a pseudo-terminal, with a stand-in tool first on
+// PATH that records its arguments.
+
+#include <gtest/gtest.h>
+
+#include "tests/support/pty_program.hpp"
+
+namespace picbatch {
+namespace {
+
+using namespace testing_support;
+using namespace std::chrono_literals;
+
+const char* const modePrompt = "Are you (E)xtracting or (I)nserting? _";
+
+class BatchPtyTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        directory.write("bin/dmgraph",
+                        "#!/bin/sh\n"
+                        "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$RECORD\"; done\n"
+                        "echo --- >> \"$RECORD\"\n"
+                        "echo \"tool ran for $1\"\n"
+                        "if [ -n \"$TOOL_SLEEP\" ]; then sleep \"$TOOL_SLEEP\"; fi\n",
+                        true);
+    }
+
+    PtyProgram& start(std::vector<std::string> extra = {}) {
+        PtyProgram::Options options;
+        options.arguments = {PICBATCH_BINARY};
+        options.environment = {"TERM=xterm-256color", "RECORD=" + directory.file("record"),
+                               "PATH=" + directory.file("bin") + ":/usr/bin:/bin"};
+        for (std::string& entry : extra) options.environment.push_back(std::move(entry));
+        options.unset = {"COMSPEC"};
+        options.workingDirectory = directory.path();
+        program = std::make_unique<PtyProgram>(options);
+        EXPECT_TRUE(program->waitForText(9, modePrompt)) << program->screenText();
+        return *program;
+    }
+    // Types through the dialogue; `background` empty for insertion.
+    void answer(std::string_view mode, std::string_view dir, std::string_view list,
+                std::string_view format, std::string_view background) {
+        PtyProgram& p = *program;
+        p.send(mode);
+        ASSERT_TRUE(p.waitForText(9, "directory (EX: C:\\DOOM\\DOOMPIC)?"));
+        p.send(std::string(dir) + "\r");
+        ASSERT_TRUE(p.waitForText(11, "Location and name of .DIR file (EX: C:\\DOOM\\WAD)?"));
+        p.send(std::string(list) + "\r");
+        ASSERT_TRUE(p.waitForText(13, "file format? _"));
+        p.send(format);
+        if (!background.empty()) {
+            ASSERT_TRUE(p.waitForText(15, "Do you want a black backround (Y/N)?"));
+            p.send(background);
+        }
+    }
+    bool screenHas(std::string_view text) {
+        return program->waitFor([&] { return program->screenText().find(text) != std::string::npos; });
+    }
+    int rowOf(std::string_view text) {
+        for (int row = 1; row <= 25; ++row) {
+            if (program->rowText(row).find(text) != std::string::npos) return row;
+        }
+        return 0;
+    }
+    int occurrences(std::string_view text) {
+        const std::string screen = program->screenText();
+        int count = 0;
+        for (auto at = screen.find(text); at != std::string::npos; at = screen.find(text, at + 1)) {
+            ++count;
+        }
+        return count;
+    }
+    std::string record() { return directory.read("record"); }
+
+    TemporaryDirectory directory;
+    std::unique_ptr<PtyProgram> program;
+};
+
+TEST_F(BatchPtyTest, ExtractionRoadScreenByScreen) {
+    directory.write("WAD.DIR", "TITLEPIC\r\nCREDIT\r\n");
+    start();
+    answer("E", "C:\\DOOM\\DOOMPIC", "", "\r", "Y");
+    ASSERT_TRUE(screenHas(" 2  GIF images created.")) << program->screenText();
+    const int last = rowOf(" 2  GIF images created.");
+    const std::string dashes(79, '-');
+    const std::vector<std::string> expected = {
+        dashes,
+        "Extracting TITLEPIC.....................",
+        "tool ran for TITLEPIC",
+        "Writing C:\\DOOM\\DOOMPIC\\TITLEPIC.GIF!",
+        dashes,
+        "Extracting CREDIT.....................",
+        "tool ran for CREDIT",
+        "Writing C:\\DOOM\\DOOMPIC\\CREDIT.GIF!",
+        dashes,
+        "",
+        "End of WAD.DIR encountered.",
+        "",
+        " 2  images worked with.",
+        "",
+        " 2  GIF images created.",
+    };
+    const int first = last - static_cast<int>(expected.size()) + 1;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(program->rowText(first + static_cast<int>(i)), expected[i]) << program->screenText();
+    }
+    EXPECT_EQ(program->rowText(first - 1), "");
+    EXPECT_EQ(program->rowText(first - 4), "Do you want a black backround (Y/N)? Y");
+    EXPECT_EQ(program->cell(first, 1).foreground, 11);      // yellow
+    EXPECT_EQ(program->cell(first + 1, 1).foreground, 9);   // light red
+    EXPECT_EQ(program->cell(first + 3, 1).foreground, 12);  // light blue
+    EXPECT_EQ(program->cell(first + 2, 1).foreground, 7);   // the tool's own light grey
+    EXPECT_EQ(record(),
+              "TITLEPIC\n-e\nC:\\DOOM\\DOOMPIC\\TITLEPIC.GIF\n-b\n---\n"
+              "CREDIT\n-e\nC:\\DOOM\\DOOMPIC\\CREDIT.GIF\n-b\n---\n");
+    // After the final pause the program starts over.
+    ASSERT_TRUE(program->waitForText(9, modePrompt)) << program->screenText();
+    EXPECT_EQ(program->rowText(3),
+              "This program acts like a bath file for multiple image extraction/insertion.");
+}
+
+TEST_F(BatchPtyTest, InsertionRunAndASecondRunThatStartsClean) {
+    directory.write("pics.dir", "ONE\r\nTWO");  // the last line has no line end
+    start();
+    answer("i", "", "PICS", "p", "");
+    ASSERT_TRUE(screenHas(" 2  PPM images inserted.")) << program->screenText();
+    EXPECT_NE(rowOf("Image TWO.PPM inserted into DOOM.WAD."), 0);
+    EXPECT_NE(rowOf("End of PICS.DIR encountered."), 0);
+    ASSERT_TRUE(program->waitForText(9, modePrompt));
+    answer("e", "out", "pics", "g", "n");
+    ASSERT_TRUE(screenHas(" 2  GIF images created.")) << program->screenText();
+    EXPECT_NE(rowOf(" 2  images worked with."), 0);
+    const std::string firstRun = "ONE\n-s\nONE.PPM\n---\nTWO\n-s\nTWO.PPM\n---\n";
+    ASSERT_EQ(record().substr(0, firstRun.size()), firstRun);
+    EXPECT_EQ(record().substr(firstRun.size()),
+              "ONE\n-e\nout\\ONE.GIF\n---\nTWO\n-e\nout\\TWO.GIF\n---\n");
+}
+
+TEST_F(BatchPtyTest, ListThatCannotBeOpenedGivesFileError) {
+    directory.write("WAD.LST.DIR", "X\r\n");
+    for (std::string_view name : {"missing", "wad.lst"}) {
+        SCOPED_TRACE(name);
+        start();
+        answer("E", "", name, "g", "n");
+        ASSERT_TRUE(program->waitForText(20, "File error.")) << program->screenText();
+        EXPECT_EQ(program->rowText(19), "");
+        EXPECT_EQ(program->cell(20, 1).foreground, 11);
+        EXPECT_TRUE(program->waitForText(9, modePrompt));
+    }
+    EXPECT_EQ(directory.read("record"), "");
+}
+
+TEST_F(BatchPtyTest, KeyDuringASlowToolHaltsAfterIt) {
+    directory.write("WAD.DIR", "ONE\r\nTWO\r\nTHREE\r\n");
+    start({"TOOL_SLEEP=1"});
+    answer("E", "", "", "g", "n");
+    ASSERT_TRUE(screenHas("tool ran for ONE"));
+    program->send("q");
+    ASSERT_TRUE(screenHas("Operation halted by user...........Continue(Y/N)?")) << program->screenText();
+    const int prompt = rowOf("Operation halted by user");
+    EXPECT_NE(program->rowText(prompt - 2).find("Writing ONE.GIF!"), std::string::npos);
+    EXPECT_EQ(program->rowText(prompt - 1), "");
+    // Any key but N goes on with the next entry; N at the next halt stops.
+    program->send("y");
+    ASSERT_TRUE(screenHas("tool ran for TWO"));
+    program->send(" ");
+    ASSERT_TRUE(program->waitFor([&] { return occurrences("Operation halted by user") == 2; }))
+        << program->screenText();
+    program->send("N");
+    ASSERT_TRUE(screenHas(" 2  GIF images created.")) << program->screenText();
+    EXPECT_NE(rowOf(" 2  images worked with."), 0);
+    EXPECT_EQ(record().find("THREE"), std::string::npos);
+}
+
+TEST_F(BatchPtyTest, CommandLineOverTheLimitEndsTheRun) {
+    directory.write("WAD.DIR", "PIC\r\n");
+    start();
+    // "dmgraph PIC -e " + dir + "\PIC.GIF " = 24 + dir: 101 characters make 125.
+    answer("E", std::string(101, 'D'), "", "g", "n");
+    ASSERT_TRUE(screenHas(" 0  GIF images created.")) << program->screenText();
+    EXPECT_NE(rowOf(" 1  images worked with."), 0);
+    EXPECT_NE(rowOf("End of WAD.DIR encountered."), 0);
+    EXPECT_EQ(directory.read("record"), "");
+}
+
+}  // namespace
+}  // namespace picbatch

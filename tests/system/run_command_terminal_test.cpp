@@ -75,6 +75,16 @@ TEST_F(RunCommandTerminalTest, TheProgramsNextOutputFollowsTheTools) {
     EXPECT_GT(host.presents, 0);
 }
 
+TEST_F(RunCommandTerminalTest, TheTerminalAnswersTheTool) {
+    writeTool("dmgraph",
+              "stty -icanon -echo min 0 time 50\n"
+              "printf '\\033[6n'\n"
+              "dd bs=6 count=1 2>/dev/null > {dir}/report");
+    host.console().positionCursor(5, 1);
+    runCommand("dmgraph", host);
+    EXPECT_EQ(contents("report"), "\x1b[5;1R");
+}
+
 TEST_F(RunCommandTerminalTest, KeysTheToolDidNotReadComeBack) {
     writeTool("dmgraph", "printf ready\nread go < {dir}/go");
     bool typed = false;

@@ -1,11 +1,11 @@
 #include "console/line_editor.hpp"
 
 #include <algorithm>
-#include <array>
 #include <new>
 #include <optional>
 #include <utility>
 
+#include "console/line_edit_keys.hpp"
 #include "console/scan_item.hpp"
 
 namespace picbatch {
@@ -14,112 +14,6 @@ namespace {
 constexpr std::size_t maxLineLength = 255;
 constexpr std::size_t typeAheadGroup = 16;
 constexpr int tabWidth = 8;
-
-enum class Edit {
-    store,
-    accept,
-    eraseLine,
-    left,
-    right,
-    home,
-    end,
-    eraseToEnd,
-    wordLeft,
-    wordRight,
-    nothing,
-    backspace,
-    deleteHere,
-    tab,
-    toggleInsert,
-    toggleKeyLine,
-    breakLine,
-    refuse,
-    ignore,
-};
-
-// What each one-byte key does; codes 32-255 are all stored.
-constexpr std::array<Edit, 32> controlEdits = {
-    Edit::refuse,         // 0 (never a one-byte key)
-    Edit::store,          // 1 Ctrl-A
-    Edit::wordLeft,       // 2 Ctrl-B
-    Edit::breakLine,      // 3 Ctrl-C
-    Edit::store,          // 4 Ctrl-D
-    Edit::eraseToEnd,     // 5 Ctrl-E
-    Edit::wordRight,      // 6 Ctrl-F
-    Edit::refuse,         // 7 Ctrl-G
-    Edit::backspace,      // 8 Backspace
-    Edit::tab,            // 9 Tab
-    Edit::nothing,        // 10 Ctrl-Enter
-    Edit::home,           // 11 Ctrl-K
-    Edit::refuse,         // 12 Ctrl-L
-    Edit::accept,         // 13 Enter
-    Edit::end,            // 14 Ctrl-N
-    Edit::store,          // 15 Ctrl-O
-    Edit::store,          // 16 Ctrl-P
-    Edit::store,          // 17 Ctrl-Q
-    Edit::toggleInsert,   // 18 Ctrl-R
-    Edit::store,          // 19 Ctrl-S
-    Edit::toggleKeyLine,  // 20 Ctrl-T
-    Edit::eraseLine,      // 21 Ctrl-U
-    Edit::store,          // 22 Ctrl-V
-    Edit::store,          // 23 Ctrl-W
-    Edit::store,          // 24 Ctrl-X
-    Edit::store,          // 25 Ctrl-Y
-    Edit::store,          // 26 Ctrl-Z
-    Edit::eraseLine,      // 27 Esc
-    Edit::right,          // 28 Ctrl-backslash
-    Edit::left,           // 29 Ctrl-]
-    Edit::refuse,         // 30 Ctrl-^
-    Edit::refuse,         // 31 Ctrl-_
-};
-
-// The extended codes the keyboard can deliver at all; any other is dropped unnoticed.
-bool isKnownExtendedCode(int code) {
-    constexpr std::pair<int, int> ranges[] = {{3, 3},   {15, 25}, {30, 38}, {44, 50},
-                                              {59, 73}, {75, 75}, {77, 77}, {79, 140}};
-    return std::any_of(std::begin(ranges), std::end(ranges),
-                       [code](auto range) { return code >= range.first && code <= range.second; });
-}
-
-Edit extendedEdit(int code) {
-    switch (code) {
-        case 71:
-            return Edit::home;
-        case 75:
-            return Edit::left;
-        case 77:
-            return Edit::right;
-        case 79:
-            return Edit::end;
-        case 82:
-            return Edit::toggleInsert;
-        case 83:
-            return Edit::deleteHere;
-        case 115:
-            return Edit::wordLeft;
-        case 116:
-            return Edit::wordRight;
-        case 117:
-            return Edit::eraseToEnd;
-        default:
-            break;
-    }
-    bool functionKey = (code >= 59 && code <= 68) || code == 133 || code == 134;
-    if (functionKey || !isKnownExtendedCode(code)) return Edit::ignore;
-    return Edit::refuse;
-}
-
-Edit editFor(const KeyPress& key) {
-    if (key.unmappable) return Edit::refuse;
-    if (key.code.size() == 1) {
-        auto code = static_cast<std::uint8_t>(key.code[0]);
-        return code < controlEdits.size() ? controlEdits[code] : Edit::store;
-    }
-    if (key.code.size() == 2 && key.code[0] == '\0') {
-        return extendedEdit(static_cast<std::uint8_t>(key.code[1]));
-    }
-    return Edit::ignore;
-}
 
 bool isWordCharacter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
@@ -133,19 +27,18 @@ class LineEditor {
     LineEditor(Console& console, LineKeys& keys) : console_(console), keys_(keys) {}
 
     Text run() {
-        // The cursor must stand where the next character goes, never in a pending wrap, and
-        // never on row 25, which does not scroll with the line.
-        if (console_.column() > screenColumns || console_.row() > windowBottom) {
-            console_.newLine();
-        }
+        // Row 25 does not scroll with the line, so a line never starts there.
+        if (console_.row() > windowBottom) console_.newLine();
+        // A pending wrap counts as the first cell of the next row, where the cursor goes now.
         start_ = (console_.row() - 1) * screenColumns + console_.column() - 1;
+        moveTo(0);
         showCursor();
         for (;;) {
             KeyPress key = nextKey();
-            Edit edit = editFor(key);
-            if (edit == Edit::accept) return accept();
-            if (edit == Edit::breakLine) breakLine();
-            if (edit == Edit::store) {
+            LineEdit edit = lineEditFor(key);
+            if (edit == LineEdit::accept) return accept();
+            if (edit == LineEdit::breakLine) breakLine();
+            if (edit == LineEdit::store) {
                 storeGroup(std::move(key.code));
             } else {
                 apply(edit);
@@ -165,7 +58,7 @@ class LineEditor {
         while (group.size() < typeAheadGroup) {
             std::optional<KeyPress> more = keys_.takeWaitingKey();
             if (!more) break;
-            if (editFor(*more) != Edit::store) {
+            if (lineEditFor(*more) != LineEdit::store) {
                 pending_ = std::move(more);
                 break;
             }
@@ -174,19 +67,19 @@ class LineEditor {
         store(group);
     }
 
-    void apply(Edit edit) {
+    void apply(LineEdit edit) {
         switch (edit) {
-            case Edit::eraseLine: {
+            case LineEdit::eraseLine: {
                 std::size_t shown = text_.size();
                 text_.clear();
                 index_ = 0;
                 redraw(0, shown);
                 break;
             }
-            case Edit::left:
+            case LineEdit::left:
                 if (index_ > 0) --index_;
                 break;
-            case Edit::right:
+            case LineEdit::right:
                 insert_ = false;
                 if (index_ == text_.size()) {
                     store(" ");
@@ -194,67 +87,67 @@ class LineEditor {
                     ++index_;
                 }
                 break;
-            case Edit::home:
+            case LineEdit::home:
                 index_ = 0;
                 break;
-            case Edit::end:
+            case LineEdit::end:
                 index_ = text_.size();
                 break;
-            case Edit::eraseToEnd: {
+            case LineEdit::eraseToEnd: {
                 std::size_t shown = text_.size();
                 text_.resize(index_);
                 redraw(index_, shown);
                 break;
             }
-            case Edit::wordLeft:
+            case LineEdit::wordLeft:
                 while (index_ > 0 && !isWordCharacter(text_[index_ - 1])) --index_;
                 while (index_ > 0 && isWordCharacter(text_[index_ - 1])) --index_;
                 break;
-            case Edit::wordRight:
+            case LineEdit::wordRight:
                 while (index_ < text_.size() && isWordCharacter(text_[index_])) ++index_;
                 while (index_ < text_.size() && !isWordCharacter(text_[index_])) ++index_;
                 break;
-            case Edit::backspace:
+            case LineEdit::backspace:
                 if (index_ > 0) --index_;
                 deleteAtIndex();
                 break;
-            case Edit::deleteHere:
+            case LineEdit::deleteHere:
                 deleteAtIndex();
                 break;
-            case Edit::tab:
+            case LineEdit::tab:
                 store(Text(static_cast<std::size_t>(tabWidth - index_ % tabWidth), ' '));
                 break;
-            case Edit::toggleInsert:
+            case LineEdit::toggleInsert:
                 insert_ = !insert_;
                 break;
-            case Edit::toggleKeyLine:
+            case LineEdit::toggleKeyLine:
                 console_.toggleKeyLine();
                 break;
-            case Edit::refuse:
+            case LineEdit::refuse:
                 console_.beep();
                 break;
-            case Edit::store:
-            case Edit::accept:
-            case Edit::breakLine:
-            case Edit::nothing:
-            case Edit::ignore:
+            case LineEdit::store:
+            case LineEdit::accept:
+            case LineEdit::breakLine:
+            case LineEdit::nothing:
+            case LineEdit::ignore:
                 break;
         }
         if (switchesInsertOff(edit)) insert_ = false;
         moveTo(index_);
     }
 
-    static bool switchesInsertOff(Edit edit) {
+    static bool switchesInsertOff(LineEdit edit) {
         switch (edit) {
-            case Edit::eraseLine:
-            case Edit::left:
-            case Edit::right:
-            case Edit::home:
-            case Edit::end:
-            case Edit::eraseToEnd:
-            case Edit::wordLeft:
-            case Edit::wordRight:
-            case Edit::nothing:
+            case LineEdit::eraseLine:
+            case LineEdit::left:
+            case LineEdit::right:
+            case LineEdit::home:
+            case LineEdit::end:
+            case LineEdit::eraseToEnd:
+            case LineEdit::wordLeft:
+            case LineEdit::wordRight:
+            case LineEdit::nothing:
                 return true;
             default:
                 return false;

@@ -3,27 +3,20 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include "console/console.hpp"
+#include "tests/console/console_steps.hpp"
 #include "tests/console/screen_text.hpp"
 
 namespace picbatch {
 namespace {
 
-using test::Placement;
-using test::screenOf;
-using test::screenWith;
-
-std::string repeat(std::size_t count, char code) {
-    return std::string(count, code);
-}
+using namespace test;
 
 struct PrintCase {
     const char* name;
     int row;
     int column;
-    std::function<void(Console&)> print;
+    Steps print;
     int endRow;
     int endColumn;
     std::vector<Placement> screen;
@@ -40,281 +33,79 @@ TEST_P(PrintTest, LeavesScreenAndPrintPosition) {
     Console console;
     console.selectTextMode();
     console.positionCursor(c.row, c.column);
-    c.print(console);
+    run(console, c.print);
     EXPECT_EQ(screenOf(console), screenWith(c.screen));
     EXPECT_EQ(console.row(), c.endRow);
     EXPECT_EQ(console.column(), c.endColumn);
 }
 
+// clang-format off
 const PrintCase printCases[] = {
     // The fit rule.
-    {"tenFitInTheLastTen",
-     1,
-     71,
-     [](Console& c) { c.write(repeat(10, 'A')); },
-     1,
-     81,
-     {{1, 71, repeat(10, 'A')}}},
-    {"tenAtColumn75StartANewRow",
-     1,
-     75,
-     [](Console& c) { c.write(repeat(10, 'A')); },
-     2,
-     11,
+    {"tenFitInTheLastTen", 1, 71, {write(repeat(10, 'A'))}, 1, 81, {{1, 71, repeat(10, 'A')}}},
+    {"tenAtColumn75StartANewRow", 1, 75, {write(repeat(10, 'A'))}, 2, 11,
      {{2, 1, repeat(10, 'A')}}},
-    {"longItemFromColumnOneWraps",
-     1,
-     1,
-     [](Console& c) { c.write(repeat(100, 'x')); },
-     2,
-     21,
+    {"longItemFromColumnOneWraps", 1, 1, {write(repeat(100, 'x'))}, 2, 21,
      {{1, 1, repeat(100, 'x')}}},
-    {"longItemElsewhereStartsANewRowFirst",
-     1,
-     30,
-     [](Console& c) { c.write(repeat(100, 'x')); },
-     3,
-     21,
+    {"longItemElsewhereStartsANewRowFirst", 1, 30, {write(repeat(100, 'x'))}, 3, 21,
      {{2, 1, repeat(100, 'x')}}},
-    {"pendingWrapLeavesNoRoom",
-     1,
-     80,
-     [](Console& c) {
-         c.write("A");
-         c.write("B");
-     },
-     2,
-     2,
-     {{1, 80, "A"}, {2, 1, "B"}}},
-    {"emptyItemFitsInPendingWrap",
-     1,
-     80,
-     [](Console& c) {
-         c.write("A");
-         c.write("");
-     },
-     1,
-     81,
-     {{1, 80, "A"}}},
-    {"actingCodesCountForTheFit",
-     1,
-     78,
-     [](Console& c) { c.write("ab\r\n"); },
-     4,
-     1,
-     {{2, 1, "ab"}}},
-    {"rawWriteIgnoresTheFit",
-     1,
-     75,
-     [](Console& c) { c.writeRaw(repeat(10, 'A')); },
-     2,
-     5,
-     {{1, 75, repeat(10, 'A')}}},
+    {"pendingWrapLeavesNoRoom", 1, 80, {write("A"), write("B")}, 2, 2, {{1, 80, "A"}, {2, 1, "B"}}},
+    {"emptyItemFitsInPendingWrap", 1, 80, {write("A"), write("")}, 1, 81, {{1, 80, "A"}}},
+    {"actingCodesCountForTheFit", 1, 78, {write("ab\r\n")}, 4, 1, {{2, 1, "ab"}}},
+    {"rawWriteIgnoresTheFit", 1, 75, {raw(repeat(10, 'A'))}, 2, 5, {{1, 75, repeat(10, 'A')}}},
     // Numbers are items too, trailing space included.
-    {"zero", 1, 1, [](Console& c) { c.writeNumber(0); }, 1, 4, {{1, 1, " 0 "}}},
-    {"threeCharactersFitInThree",
-     1,
-     78,
-     [](Console& c) { c.writeNumber(7); },
-     1,
-     81,
-     {{1, 78, " 7 "}}},
-    {"fourCharactersNeedANewRow",
-     1,
-     79,
-     [](Console& c) { c.writeNumber(12); },
-     2,
-     5,
-     {{2, 1, " 12 "}}},
-    {"numberThenTextStandsTwoApart",
-     1,
-     1,
-     [](Console& c) {
-         c.writeNumber(3);
-         c.write(" images");
-     },
-     1,
-     11,
+    {"zero", 1, 1, {number(0)}, 1, 4, {{1, 1, " 0 "}}},
+    {"threeCharactersFitInThree", 1, 78, {number(7)}, 1, 81, {{1, 78, " 7 "}}},
+    {"fourCharactersNeedANewRow", 1, 79, {number(12)}, 2, 5, {{2, 1, " 12 "}}},
+    {"numberThenTextStandsTwoApart", 1, 1, {number(3), write(" images")}, 1, 11,
      {{1, 1, " 3  images"}}},
     // Line ends.
-    {"bannerThenEmptyLine",
-     1,
-     1,
-     [](Console& c) {
-         c.writeLine(repeat(80, '*'));
-         c.writeLine("");
-     },
-     3,
-     1,
+    {"bannerThenEmptyLine", 1, 1, {writeLine(repeat(80, '*')), writeLine("")}, 3, 1,
      {{1, 1, repeat(80, '*')}}},
-    {"seventyNineThenLineEnd",
-     1,
-     1,
-     [](Console& c) { c.writeLine(repeat(79, 'y')); },
-     2,
-     1,
-     {{1, 1, repeat(79, 'y')}}},
-    {"endLineFromPendingWrapMovesOneRow",
-     1,
-     71,
-     [](Console& c) {
-         c.write(repeat(10, 'A'));
-         c.endLine();
-     },
-     2,
-     1,
+    {"seventyNineThenLineEnd", 1, 1, {writeLine(repeat(79, 'y'))}, 2, 1, {{1, 1, repeat(79, 'y')}}},
+    {"endLineFromPendingWrapMovesOneRow", 1, 71, {write(repeat(10, 'A')), endLine()}, 2, 1,
      {{1, 71, repeat(10, 'A')}}},
     // Blanking by runs of spaces over earlier text.
-    {"hundredSixtyBlanksTwoRows",
-     1,
-     1,
-     [](Console& c) {
-         c.write(repeat(320, 'z'));
-         c.positionCursor(1, 1);
-         c.write(repeat(160, ' '));
-     },
-     2,
-     81,
-     {{3, 1, repeat(160, 'z')}}},
-    {"twoHundredFortyAndLineEndBlankThreeRows",
-     1,
-     1,
-     [](Console& c) {
-         c.write(repeat(320, 'z'));
-         c.positionCursor(1, 1);
-         c.writeLine(repeat(240, ' '));
-     },
-     4,
-     1,
+    {"hundredSixtyBlanksTwoRows", 1, 1, {write(repeat(320, 'z')), at(1, 1), write(repeat(160, ' '))},
+     2, 81, {{3, 1, repeat(160, 'z')}}},
+    {"twoHundredFortyAndLineEndBlankThreeRows", 1, 1,
+     {write(repeat(320, 'z')), at(1, 1), writeLine(repeat(240, ' '))}, 4, 1,
      {{4, 1, repeat(80, 'z')}}},
     // Codes that act.
-    {"tabToNextStop", 1, 1, [](Console& c) { c.write("a\tb"); }, 1, 10, {{1, 1, "a       b"}}},
-    {"tabAtStopWritesEight", 1, 9, [](Console& c) { c.writeRaw("\tb"); }, 1, 18, {{1, 17, "b"}}},
-    {"tabInLastColumnEndsAtWrap",
-     1,
-     79,
-     [](Console& c) {
-         c.writeRaw("x\t");
-         c.writeRaw("y");
-     },
-     2,
-     2,
-     {{1, 79, "x"}, {2, 1, "y"}}},
-    {"tabFromPendingWrapStartsNextRow",
-     1,
-     80,
-     [](Console& c) { c.writeRaw("x\ty"); },
-     2,
-     10,
-     {{1, 80, "x"}, {2, 9, "y"}}},
-    {"carriageReturnAndLineFeed",
-     1,
-     1,
-     [](Console& c) { c.write("ab\rcd\nef"); },
-     3,
-     3,
+    {"tabToNextStop", 1, 1, {write("a\tb")}, 1, 10, {{1, 1, "a       b"}}},
+    {"tabAtStopWritesEight", 1, 9, {raw("\tb")}, 1, 18, {{1, 17, "b"}}},
+    {"tabInLastColumnEndsAtWrap", 1, 79, {raw("x\t"), raw("y")}, 2, 2, {{1, 79, "x"}, {2, 1, "y"}}},
+    {"tabFromPendingWrapStartsNextRow", 1, 80, {raw("x\ty")}, 2, 10, {{1, 80, "x"}, {2, 9, "y"}}},
+    {"carriageReturnAndLineFeed", 1, 1, {write("ab\rcd\nef")}, 3, 3,
      {{1, 1, "ab"}, {2, 1, "cd"}, {3, 1, "ef"}}},
-    {"home", 5, 5, [](Console& c) { c.writeRaw("a\vX"); }, 1, 2, {{5, 5, "a"}, {1, 1, "X"}}},
-    {"clear", 3, 3, [](Console& c) { c.writeRaw("abc\fd"); }, 1, 2, {{1, 1, "d"}}},
-    {"rightWrapsToNextRow",
-     3,
-     80,
-     [](Console& c) {
-         c.writeRaw(
-             "\x1c"
-             "A");
-     },
-     4,
-     2,
-     {{4, 1, "A"}}},
-    {"rightStopsAtEndOfRow24", 24, 80, [](Console& c) { c.writeRaw("\x1c"); }, 24, 80, {}},
-    {"rightFromPendingWrap", 3, 80, [](Console& c) { c.writeRaw("x\x1c"); }, 4, 1, {{3, 80, "x"}}},
-    {"leftWrapsToRowAbove",
-     3,
-     1,
-     [](Console& c) {
-         c.writeRaw(
-             "\x1d"
-             "A");
-     },
-     2,
-     81,
-     {{2, 80, "A"}}},
-    {"leftStopsAtHome", 1, 1, [](Console& c) { c.writeRaw("\x1d"); }, 1, 1, {}},
-    {"leftFromPendingWrap",
-     3,
-     80,
-     [](Console& c) { c.writeRaw("x\x1dY"); },
-     3,
-     80,
-     {{3, 79, "Yx"}}},
-    {"upKeepsColumn", 5, 7, [](Console& c) { c.writeRaw("\x1e"); }, 4, 7, {}},
-    {"upStopsAtRowOne", 1, 7, [](Console& c) { c.writeRaw("\x1e"); }, 1, 7, {}},
-    {"downStopsAtRow24", 24, 7, [](Console& c) { c.writeRaw("\x1f"); }, 24, 7, {}},
-    {"downFromRow25GoesNowhere", 25, 7, [](Console& c) { c.writeRaw("\x1f"); }, 25, 7, {}},
-    {"beepDoesNotMove", 2, 2, [](Console& c) { c.writeRaw("\a"); }, 2, 2, {}},
-    {"otherControlCodesShowGlyphs",
-     1,
-     1,
-     [](Console& c) { c.write("\x01\x08\x1b\x7f"); },
-     1,
-     5,
+    {"home", 5, 5, {raw("a\vX")}, 1, 2, {{5, 5, "a"}, {1, 1, "X"}}},
+    {"clear", 3, 3, {raw("abc\fd")}, 1, 2, {{1, 1, "d"}}},
+    {"rightWrapsToNextRow", 3, 80, {raw("\x1c" "A")}, 4, 2, {{4, 1, "A"}}},
+    {"rightStopsAtEndOfRow24", 24, 80, {raw("\x1c")}, 24, 80, {}},
+    {"rightFromPendingWrap", 3, 80, {raw("x\x1c")}, 4, 1, {{3, 80, "x"}}},
+    {"leftWrapsToRowAbove", 3, 1, {raw("\x1d" "A")}, 2, 81, {{2, 80, "A"}}},
+    {"leftStopsAtHome", 1, 1, {raw("\x1d")}, 1, 1, {}},
+    {"leftFromPendingWrap", 3, 80, {raw("x\x1dY")}, 3, 80, {{3, 79, "Yx"}}},
+    {"upKeepsColumn", 5, 7, {raw("\x1e")}, 4, 7, {}},
+    {"upStopsAtRowOne", 1, 7, {raw("\x1e")}, 1, 7, {}},
+    {"downStopsAtRow24", 24, 7, {raw("\x1f")}, 24, 7, {}},
+    {"downFromRow25GoesNowhere", 25, 7, {raw("\x1f")}, 25, 7, {}},
+    {"beepDoesNotMove", 2, 2, {raw("\a")}, 2, 2, {}},
+    {"otherControlCodesShowGlyphs", 1, 1, {write("\x01\x08\x1b\x7f")}, 1, 5,
      {{1, 1, "\x01\x08\x1b\x7f"}}},
-    {"glyphShowsActingCodes",
-     1,
-     1,
-     [](Console& c) {
-         for (int code : {7, 9, 10, 13, 12}) c.writeGlyph(static_cast<std::uint8_t>(code));
-     },
-     1,
-     6,
+    {"glyphShowsActingCodes", 1, 1, {glyph(7), glyph(9), glyph(10), glyph(13), glyph(12)}, 1, 6,
      {{1, 1, "\a\t\n\r\f"}}},
-    {"glyphWrapsFromColumn80",
-     1,
-     80,
-     [](Console& c) {
-         c.writeGlyph('a');
-         c.writeGlyph('b');
-     },
-     2,
-     2,
-     {{1, 80, "ab"}}},
+    {"glyphWrapsFromColumn80", 1, 80, {glyph('a'), glyph('b')}, 2, 2, {{1, 80, "ab"}}},
     // Scrolling.
-    {"lineEndOnRow24ScrollsAndSparesRow25",
-     1,
-     1,
-     [](Console& c) {
-         c.writeLine("lost");
-         c.writeLine("kept");
-         c.positionCursor(25, 1);
-         c.write("row 25");
-         c.positionCursor(24, 1);
-         c.writeLine("last");
-     },
-     24,
-     1,
-     {{1, 1, "kept"}, {23, 1, "last"}, {25, 1, "row 25"}}},
-    {"wrapOnRow24Scrolls",
-     24,
-     75,
-     [](Console& c) { c.writeRaw("abcdefgh"); },
-     24,
-     3,
-     {{23, 75, "abcdefgh"}}},
-    {"newLineFromRow25ScrollsTheWindow",
-     1,
-     1,
-     [](Console& c) {
-         c.write("lost");
-         c.positionCursor(2, 1);
-         c.write("kept");
-         c.positionCursor(25, 1);
-         c.writeLine("bottom");
-     },
-     24,
-     1,
+    {"lineEndOnRow24ScrollsAndSparesRow25", 1, 1,
+     {writeLine("lost"), writeLine("kept"), at(25, 1), write("row 25"), at(24, 1), writeLine("last")},
+     24, 1, {{1, 1, "kept"}, {23, 1, "last"}, {25, 1, "row 25"}}},
+    {"wrapOnRow24Scrolls", 24, 75, {raw("abcdefgh")}, 24, 3, {{23, 75, "abcdefgh"}}},
+    {"newLineFromRow25ScrollsTheWindow", 1, 1,
+     {write("lost"), at(2, 1), write("kept"), at(25, 1), writeLine("bottom")}, 24, 1,
      {{1, 1, "kept"}, {25, 1, "bottom"}}},
 };
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(Items, PrintTest, testing::ValuesIn(printCases),
                          [](const auto& row) { return std::string(row.param.name); });

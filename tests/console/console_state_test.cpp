@@ -7,13 +7,13 @@
 
 #include "console/console.hpp"
 #include "system/run_error.hpp"
+#include "tests/console/console_steps.hpp"
 #include "tests/console/screen_text.hpp"
 
 namespace picbatch {
 namespace {
 
-using test::screenOf;
-using test::screenWith;
+using namespace test;
 
 ErrorNumber errorOf(const std::function<void()>& call) {
     try {
@@ -226,6 +226,11 @@ TEST_F(ConsoleTest, ScrollLogMergesAndOverflows) {
     ScrollLog next = console.takeScrollLog();
     EXPECT_TRUE(next.events.empty());
     EXPECT_FALSE(next.overflowed);
+
+    // Scrolls before a clear would only move rows that are repainted anyway.
+    console.endLine();
+    console.clearScreen();
+    EXPECT_TRUE(console.takeScrollLog().events.empty());
 }
 
 TEST_F(ConsoleTest, BeepsAreCountedUntilTaken) {
@@ -237,33 +242,32 @@ TEST_F(ConsoleTest, BeepsAreCountedUntilTaken) {
 
 struct EchoCase {
     const char* name;
-    std::function<void(Console&)> action;
+    Steps steps;
     std::string sent;
 };
 
+Step keyLine() {
+    return [](Console& console) { console.toggleKeyLine(); };
+}
+Step acceptedLine(std::string text) {
+    return [text](Console& console) { console.echoToPrinter(text); };
+}
+Step echoOff() {
+    return [](Console& console) { console.setPrinterEcho(false); };
+}
+
 TEST(PrinterEchoTest, SendsWhatThePrintPathWrites) {
     const EchoCase cases[] = {
-        {"item", [](Console& c) { c.write("ab"); }, "ab"},
-        {"lineEndAsCrLf", [](Console& c) { c.writeLine("ab"); }, "ab\r\n"},
-        {"actingLineEnds", [](Console& c) { c.write("a\nb\rc"); }, "a\r\nb\r\nc"},
-        {"otherCodesAsGiven", [](Console& c) { c.writeRaw("\t\a\x1c"); }, "\t\a\x1c"},
-        {"number", [](Console& c) { c.writeNumber(12); }, " 12 "},
-        {"fitRuleIsScreenLayoutOnly",
-         [](Console& c) {
-             c.positionCursor(1, 75);
-             c.write("0123456789");
-         },
-         "0123456789"},
-        {"glyphsNotSent", [](Console& c) { c.writeGlyph('g'); }, ""},
-        {"keyLineNotSent", [](Console& c) { c.toggleKeyLine(); }, ""},
-        {"acceptedLine", [](Console& c) { c.echoToPrinter("typed"); }, "typed"},
-        {"offSendsNothing",
-         [](Console& c) {
-             c.setPrinterEcho(false);
-             c.writeLine("quiet");
-             c.echoToPrinter("quiet");
-         },
-         ""},
+        {"item", {write("ab")}, "ab"},
+        {"lineEndAsCrLf", {writeLine("ab")}, "ab\r\n"},
+        {"actingLineEnds", {write("a\nb\rc"), endLine()}, "a\r\nb\r\nc\r\n"},
+        {"otherCodesAsGiven", {raw("\t\a\x1c")}, "\t\a\x1c"},
+        {"number", {number(12)}, " 12 "},
+        {"fitRuleIsScreenLayoutOnly", {at(1, 75), write("0123456789")}, "0123456789"},
+        {"glyphsNotSent", {glyph('g')}, ""},
+        {"keyLineNotSent", {keyLine()}, ""},
+        {"acceptedLine", {acceptedLine("typed")}, "typed"},
+        {"offSendsNothing", {echoOff(), writeLine("quiet"), acceptedLine("quiet")}, ""},
     };
     for (const EchoCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -272,7 +276,7 @@ TEST(PrinterEchoTest, SendsWhatThePrintPathWrites) {
         std::string printed;
         console.setPrinter([&](std::string_view text) { printed += text; });
         console.setPrinterEcho(true);
-        c.action(console);
+        run(console, c.steps);
         EXPECT_EQ(printed, c.sent);
     }
 }

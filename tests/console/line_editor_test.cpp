@@ -193,7 +193,10 @@ TEST_F(LineEditorTest, TypedAheadKeysGoInGroupsOfSixteen) {
 TEST_F(LineEditorTest, PromptEndingInColumn80StartsOnNextRow) {
     console.writeRaw(std::string(80, '>'));
     EXPECT_EQ(console.column(), 81);
+    std::vector<std::pair<int, int>> cursor;
+    keys.onWait = [&] { cursor.emplace_back(console.row(), console.column()); };
     EXPECT_EQ(type(script("ab")), "ab");
+    EXPECT_EQ(cursor.front(), std::pair(2, 1));
     EXPECT_EQ(screenOf(console), screenWith({{1, 1, std::string(80, '>') + "ab"}}));
     EXPECT_EQ(console.row(), 2);
     EXPECT_EQ(console.column(), 3);
@@ -208,14 +211,30 @@ TEST_F(LineEditorTest, PendingWrapOnRow24ScrollsBeforeTyping) {
     EXPECT_EQ(console.column(), 3);
 }
 
-TEST_F(LineEditorTest, LineScrollsWithTheWindow) {
-    console.positionCursor(24, 70);
+TEST(LineScrollTest, LineScrollsWithTheWindow) {
+    // Typed one by one the cursor scrolls the window; typed ahead, the echo of one group does.
     std::string typed = "abcdefghijklmnopqrst";
-    EXPECT_EQ(type(script(typed, homeKey, "X")), "X" + typed.substr(1));
-    EXPECT_EQ(screenOf(console), screenWith({{23, 70, "X" + typed.substr(1)}}));
+    for (const std::vector<Burst>& keys : {slowly(typed), std::vector<Burst>{typedAhead(typed)}}) {
+        Console console;
+        console.selectTextMode();
+        console.positionCursor(24, 70);
+        ScriptedKeys script;
+        script.add(keys);
+        script.add({homeKey, key('X'), enterKey});
+        EXPECT_EQ(readLine(console, script), "X" + typed.substr(1));
+        EXPECT_EQ(screenOf(console), screenWith({{23, 70, "X" + typed.substr(1)}}));
+        EXPECT_EQ(console.row(), 23);
+        EXPECT_EQ(console.column(), 71);
+        EXPECT_EQ(console.takeScrollLog().events.at(0).count, 1);
+    }
+}
+
+TEST_F(LineEditorTest, InsertPushesLineAcrossTheBottom) {
+    console.positionCursor(24, 75);
+    EXPECT_EQ(type(script("abcde", homeKey, insKey, "XY")), "XYabcde");
+    EXPECT_EQ(screenOf(console), screenWith({{23, 75, "XYabcde"}}));
     EXPECT_EQ(console.row(), 23);
-    EXPECT_EQ(console.column(), 71);
-    EXPECT_EQ(console.takeScrollLog().events.at(0).count, 1);
+    EXPECT_EQ(console.column(), 77);
 }
 
 TEST_F(LineEditorTest, TextEndingInColumn80LeavesCursorOnNextRow) {

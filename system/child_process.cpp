@@ -3,8 +3,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/pidfd.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -77,6 +77,11 @@ int highestPossibleFd() {
     return static_cast<int>(limit.rlim_cur) - 1;
 }
 
+// Through the system call itself: the C library's wrapper is not usable from C++ everywhere.
+int pidfdOf(pid_t pid) {
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+}
+
 void waitFor(pid_t pid) {
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -117,7 +122,7 @@ ChildProcess ChildProcess::start(const InterpreterCall& call, int terminal) {
         throw StartFailure{childError};
     }
 
-    UniqueFd ended(::pidfd_open(pid, 0));
+    UniqueFd ended(pidfdOf(pid));
     if (!ended.valid()) {
         int error = errno;
         ::kill(pid, SIGKILL);

@@ -48,8 +48,12 @@ void ChildSession::followUntilEnded() {
             if (errno == EINTR || errno == EAGAIN) continue;
             throw StartFailure{errno};
         }
-        if (master_ >= 0 && (slots[masterSlot].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
-            if (readOutput(outputPerRound)) show();
+        if (master_ >= 0 && isReady(slots[masterSlot])) {
+            if (readOutput(outputPerRound)) {
+                show();
+            } else if ((slots[masterSlot].revents & (POLLHUP | POLLERR)) != 0) {
+                master_ = -1;  // hung up with nothing left to read
+            }
         }
         if (slots[inputSlot].fd >= 0 && isReady(slots[inputSlot])) readKeys();
         if (master_ >= 0 && canSend_) sendToChild();

@@ -50,6 +50,7 @@ void runCommand(const Text& command, ChildHost& host) {
     const InterpreterCall call =
         interpreterCallFor(command, const_cast<const char* const*>(environ));
     Console& console = host.console();
+    // Made before the console is released, so that a failure here leaves the console alone.
     std::string answers;
     ChildScreen screen(console, [&answers](std::string_view bytes) { answers += bytes; });
 
@@ -64,7 +65,7 @@ void runCommand(const Text& command, ChildHost& host) {
         throw;
     }
     reclaim(console, screen);
-    host.present();
+    host.present();  // the cursor hidden again, and a row-25 scroll if there was one
     if (startError != 0) raiseError(errorForStartFailure(startError));
 }
 

@@ -20,8 +20,8 @@ const Text separator(79, '-');
 
 Text buildCommandLine(const BatchState& state) {
     Text line = "dmgraph ";
-    for (const Text* piece : {&state.imageName, &state.toolSwitch, &state.imageDir,
-                              &state.imageName}) {
+    for (const Text* piece :
+         {&state.imageName, &state.toolSwitch, &state.imageDir, &state.imageName}) {
         line = join(line, *piece);
     }
     for (std::string_view piece : {std::string_view("."), std::string_view(state.imageFormat),

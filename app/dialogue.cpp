@@ -47,7 +47,8 @@ NextStep startScreen(Program& program) {
     console.endLine();
     program.check();
     console.setColours(brightWhite, black);
-    console.writeLine("This program acts like a bath file for multiple image extraction/insertion.");
+    console.writeLine(
+        "This program acts like a bath file for multiple image extraction/insertion.");
     console.writeLine("DMGRAPH.EXE V1.0 by Harwoodsley does the actual extraction/insertion.");
     console.writeLine("A .DIR file tells the program which images to work with.");
     console.endLine();
@@ -123,9 +124,9 @@ NextStep listQuestion(Program& program) {
     state.listName.clear();
     console.positionCursor(11, 1);
     program.check();
-    state.listName = inputItem(console, program.lineKeys,
-                               "Location and name of .DIR file (EX: C:\\DOOM\\WAD)? ",
-                               {.addQuestionMark = false, .keepCursorOnLine = false});
+    state.listName =
+        inputItem(console, program.lineKeys, "Location and name of .DIR file (EX: C:\\DOOM\\WAD)? ",
+                  {.addQuestionMark = false, .keepCursorOnLine = false});
     program.check();
     if (state.listName.empty()) state.listName = "WAD";
     program.check();
@@ -153,9 +154,8 @@ NextStep formatQuestion(Program& program) {
     writeIn(console, blinkingYellow, "_");
     console.setColours(yellow, black);
     program.check();
-    keyLoop(program, [](const Text& key) {
-        return key == "P" || key == "G" || key == esc || key == enter;
-    });
+    keyLoop(program,
+            [](const Text& key) { return key == "P" || key == "G" || key == esc || key == enter; });
     program.check();
     const Text answer = upperCase(state.key);
     if (answer == esc) {

@@ -8,21 +8,36 @@ namespace {
 
 NextStep dispatch(Program& program, ProgramStep step) {
     switch (step) {
-        case ProgramStep::startScreen: return startScreen(program);
-        case ProgramStep::modeQuestion: return modeQuestion(program);
-        case ProgramStep::directoryQuestion: return directoryQuestion(program);
-        case ProgramStep::listQuestion: return listQuestion(program);
-        case ProgramStep::formatQuestion: return formatQuestion(program);
-        case ProgramStep::backgroundQuestion: return backgroundQuestion(program);
-        case ProgramStep::farewell: return farewell(program);
-        case ProgramStep::runSetup: return runSetup(program);
-        case ProgramStep::haltCheck: return haltCheck(program);
-        case ProgramStep::readEntry: return readEntry(program);
-        case ProgramStep::pausePrompt: return pausePrompt(program);
-        case ProgramStep::fileError: return fileErrorHandler(program);
-        case ProgramStep::endOfList: return endOfListHandler(program);
-        case ProgramStep::summary: return summary(program);
-        case ProgramStep::finalPause: return finalPause(program);
+        case ProgramStep::startScreen:
+            return startScreen(program);
+        case ProgramStep::modeQuestion:
+            return modeQuestion(program);
+        case ProgramStep::directoryQuestion:
+            return directoryQuestion(program);
+        case ProgramStep::listQuestion:
+            return listQuestion(program);
+        case ProgramStep::formatQuestion:
+            return formatQuestion(program);
+        case ProgramStep::backgroundQuestion:
+            return backgroundQuestion(program);
+        case ProgramStep::farewell:
+            return farewell(program);
+        case ProgramStep::runSetup:
+            return runSetup(program);
+        case ProgramStep::haltCheck:
+            return haltCheck(program);
+        case ProgramStep::readEntry:
+            return readEntry(program);
+        case ProgramStep::pausePrompt:
+            return pausePrompt(program);
+        case ProgramStep::fileError:
+            return fileErrorHandler(program);
+        case ProgramStep::endOfList:
+            return endOfListHandler(program);
+        case ProgramStep::summary:
+            return summary(program);
+        case ProgramStep::finalPause:
+            return finalPause(program);
     }
     return std::nullopt;
 }
@@ -34,9 +49,12 @@ NextStep runStep(Program& program, ProgramStep step) {
         return dispatch(program, step);
     } catch (const RunError& error) {
         switch (trapError(program.trap, error.number())) {
-            case TrapTarget::fileError: return ProgramStep::fileError;
-            case TrapTarget::endOfList: return ProgramStep::endOfList;
-            case TrapTarget::none: break;
+            case TrapTarget::fileError:
+                return ProgramStep::fileError;
+            case TrapTarget::endOfList:
+                return ProgramStep::endOfList;
+            case TrapTarget::none:
+                break;
         }
         fatalError(program.machine, error, reportNumber(step));
     }

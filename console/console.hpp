@@ -5,8 +5,8 @@
 #include <array>
 #include <cstdint>
 #include <functional>
-#include <utility>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/text.hpp"
@@ -46,7 +46,7 @@ struct ScrollLog {
 std::uint8_t attributeFor(int foreground, int background);
 
 class Console {
-public:
+  public:
     Console();
 
     // The operations the program uses. Rows and columns count from 1.
@@ -103,7 +103,7 @@ public:
     // Full-width rows top..bottom move up by count (down if negative), freed rows blank.
     void scrollRows(int top, int bottom, int count, std::uint8_t fillAttribute);
 
-private:
+  private:
     void fitItem(std::string_view text);
     void printChars(std::string_view text);
     void actOn(std::uint8_t code);

@@ -79,13 +79,18 @@ const Tables& tables() {
 
 }  // namespace
 
-char32_t cp437ToUnicode(std::uint8_t code) { return glyphs[code]; }
+char32_t cp437ToUnicode(std::uint8_t code) {
+    return glyphs[code];
+}
 
-std::string_view cp437ToUtf8(std::uint8_t code) { return tables().utf8[code]; }
+std::string_view cp437ToUtf8(std::uint8_t code) {
+    return tables().utf8[code];
+}
 
 std::optional<std::uint8_t> unicodeToCp437(char32_t character) {
     const auto& index = tables().byCharacter;
-    auto it = std::lower_bound(index.begin(), index.end(), std::pair<char32_t, std::uint8_t>{character, 0});
+    auto it = std::lower_bound(index.begin(), index.end(),
+                               std::pair<char32_t, std::uint8_t>{character, 0});
     if (it == index.end() || it->first != character) return std::nullopt;
     return it->second;
 }

@@ -16,7 +16,7 @@ struct InputOptions {
 
 // Where the line editor gets its keys from.
 class LineKeys {
-public:
+  public:
     virtual ~LineKeys() = default;
     // Blocks until a key is there and takes it. The break, pause and printer-echo keys are
     // dealt with while it waits (a break ends the program from inside this call).

@@ -250,7 +250,9 @@ void Terminal::leave() {
     entered_ = false;
 }
 
-void Terminal::discardTypedInput() { tcflush(inputFd_, TCIFLUSH); }
+void Terminal::discardTypedInput() {
+    tcflush(inputFd_, TCIFLUSH);
+}
 
 void Terminal::suspend() {
     leave();

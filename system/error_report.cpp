@@ -58,7 +58,8 @@ std::string_view errorMessage(ErrorNumber number) {
 
 Text locationCode(const std::source_location& where) {
     std::string_view file = where.file_name();
-    if (auto slash = file.rfind('/'); slash != std::string_view::npos) file.remove_prefix(slash + 1);
+    if (auto slash = file.rfind('/'); slash != std::string_view::npos)
+        file.remove_prefix(slash + 1);
     char code[16];
     std::snprintf(code, sizeof code, "%04X:%04X", fileHash(file), where.line() & 0xFFFFu);
     return code;

@@ -22,7 +22,6 @@ Text locationCode(const std::source_location& where);
 
 // The whole report, line ends included, as it goes to standard output. `section` is the
 // report number of the step that failed; a step without one leaves "line N of " out.
-Text errorReport(ErrorNumber number, std::optional<int> section,
-                 const std::source_location& where);
+Text errorReport(ErrorNumber number, std::optional<int> section, const std::source_location& where);
 
 }  // namespace picbatch

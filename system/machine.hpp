@@ -14,7 +14,7 @@ namespace picbatch {
 class ListFile;
 
 class Machine {
-public:
+  public:
     virtual ~Machine() = default;
 
     virtual Console& console() = 0;

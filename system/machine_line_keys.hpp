@@ -9,7 +9,7 @@
 namespace picbatch {
 
 class MachineLineKeys : public LineKeys {
-public:
+  public:
     explicit MachineLineKeys(Machine& machine) : machine_(machine) {}
 
     KeyPress waitKey() override {
@@ -27,7 +27,7 @@ public:
 
     [[noreturn]] void breakProgram() override { picbatch::breakProgram(machine_); }
 
-private:
+  private:
     Machine& machine_;
 };
 

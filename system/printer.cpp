@@ -13,7 +13,9 @@ namespace picbatch {
 Printer::Printer(std::string path)
     : path_(std::move(path)), closeRegistration_([this] { close(); }) {}
 
-Printer::~Printer() { close(); }
+Printer::~Printer() {
+    close();
+}
 
 std::string Printer::configuredPath() {
     const char* configured = std::getenv("PICBATCH_PRINTER");

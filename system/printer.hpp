@@ -11,7 +11,7 @@
 namespace picbatch {
 
 class Printer {
-public:
+  public:
     explicit Printer(std::string path);
     ~Printer();
     Printer(const Printer&) = delete;
@@ -23,7 +23,7 @@ public:
 
     static std::string configuredPath();
 
-private:
+  private:
     std::string path_;
     int fd_ = -1;
     CloseAllRegistration closeRegistration_;

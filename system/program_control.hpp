@@ -21,8 +21,7 @@ void statementCheck(Machine& machine);
 [[noreturn]] void breakProgram(Machine& machine);
 
 // The untrapped-error report, then the end of the program.
-[[noreturn]] void fatalError(Machine& machine, const RunError& error,
-                             std::optional<int> section);
+[[noreturn]] void fatalError(Machine& machine, const RunError& error, std::optional<int> section);
 
 // The normal end: no message, no key wait.
 [[noreturn]] void endProgram(Machine& machine);

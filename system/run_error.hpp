@@ -42,12 +42,12 @@ inline constexpr ErrorNumber farHeapCorrupt = 0x9804;
 // The raised condition. It carries the call site so that the report can name where the
 // program failed.
 class RunError {
-public:
+  public:
     RunError(ErrorNumber number, std::source_location where) : number_(number), where_(where) {}
     ErrorNumber number() const { return number_; }
     const std::source_location& where() const { return where_; }
 
-private:
+  private:
     ErrorNumber number_;
     std::source_location where_;
 };

@@ -86,9 +86,13 @@ void TerminalMachine::pauseFor(std::chrono::milliseconds length) {
     }
 }
 
-void TerminalMachine::runCommand(const Text& command) { picbatch::runCommand(command, *this); }
+void TerminalMachine::runCommand(const Text& command) {
+    picbatch::runCommand(command, *this);
+}
 
-void TerminalMachine::writeStandardOutput(std::string_view text) { writeTeletype(console_, text); }
+void TerminalMachine::writeStandardOutput(std::string_view text) {
+    writeTeletype(console_, text);
+}
 
 void TerminalMachine::present() {
     Frame frame;
@@ -109,9 +113,13 @@ void TerminalMachine::leaveScreen() {
     terminal_.discardTypedInput();
 }
 
-void TerminalMachine::onWake() { handleSignals(); }
+void TerminalMachine::onWake() {
+    handleSignals();
+}
 
-void TerminalMachine::returnUnreadInput(std::string bytes) { decode(bytes); }
+void TerminalMachine::returnUnreadInput(std::string bytes) {
+    decode(bytes);
+}
 
 Text TerminalMachine::waitKeyForDevice() {
     for (;;) {

@@ -17,7 +17,7 @@
 namespace picbatch {
 
 class TerminalMachine : public Machine, private ChildHost {
-public:
+  public:
     explicit TerminalMachine(Terminal& terminal);
 
     Console& console() override { return console_; }
@@ -35,7 +35,7 @@ public:
     // The screen as the user last saw it, then the shell's screen back.
     void leaveScreen();
 
-private:
+  private:
     // ChildHost: while a command runs.
     int terminalInput() const override { return terminal_.inputFd(); }
     const ::termios* startModes() const override { return &terminal_.startModes(); }

@@ -14,7 +14,9 @@ struct TrapState {
 };
 
 // Arming replaces whatever handler was armed before.
-inline void armTrap(TrapState& trap, TrapTarget target) { trap.armed = target; }
+inline void armTrap(TrapState& trap, TrapTarget target) {
+    trap.armed = target;
+}
 
 bool isMessageOnlyCondition(ErrorNumber number);
 

@@ -14,7 +14,7 @@ using namespace std::chrono_literals;
 const char* const modePrompt = "Are you (E)xtracting or (I)nserting? _";
 
 class BatchPtyTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         directory.write("bin/dmgraph",
                         "#!/bin/sh\n"
@@ -54,7 +54,8 @@ protected:
         }
     }
     bool screenHas(std::string_view text) {
-        return program->waitFor([&] { return program->screenText().find(text) != std::string::npos; });
+        return program->waitFor(
+            [&] { return program->screenText().find(text) != std::string::npos; });
     }
     int rowOf(std::string_view text) {
         for (int row = 1; row <= 25; ++row) {
@@ -102,7 +103,8 @@ TEST_F(BatchPtyTest, ExtractionRoadScreenByScreen) {
     };
     const int first = last - static_cast<int>(expected.size()) + 1;
     for (std::size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(program->rowText(first + static_cast<int>(i)), expected[i]) << program->screenText();
+        EXPECT_EQ(program->rowText(first + static_cast<int>(i)), expected[i])
+            << program->screenText();
     }
     EXPECT_EQ(program->rowText(first - 1), "");
     EXPECT_EQ(program->rowText(first - 4), "Do you want a black backround (Y/N)? Y");
@@ -156,7 +158,8 @@ TEST_F(BatchPtyTest, KeyDuringASlowToolHaltsAfterIt) {
     answer("E", "", "", "g", "n");
     ASSERT_TRUE(screenHas("tool ran for ONE"));
     program->send("q");
-    ASSERT_TRUE(screenHas("Operation halted by user...........Continue(Y/N)?")) << program->screenText();
+    ASSERT_TRUE(screenHas("Operation halted by user...........Continue(Y/N)?"))
+        << program->screenText();
     const int prompt = rowOf("Operation halted by user");
     EXPECT_NE(program->rowText(prompt - 2).find("Writing ONE.GIF!"), std::string::npos);
     EXPECT_EQ(program->rowText(prompt - 1), "");

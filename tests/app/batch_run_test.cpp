@@ -7,8 +7,8 @@
 #include "app/dialogue.hpp"
 #include "app/main_flow.hpp"
 #include "tests/support/pty_program.hpp"
-#include "tests/support/scripted_machine.hpp"
 #include "tests/support/screen_helpers.hpp"
+#include "tests/support/scripted_machine.hpp"
 
 namespace picbatch {
 namespace {
@@ -53,7 +53,7 @@ TEST(CommandLineTest, JoinsTheNinePieces) {
 // Runs the whole program in a temporary working directory until it waits for a key that
 // the script does not have, and keeps the screen as it stood at each final pause.
 class BatchRunTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_NE(getcwd(oldDirectory_, sizeof oldDirectory_), nullptr);
         ASSERT_EQ(chdir(directory.path().c_str()), 0);
@@ -85,7 +85,7 @@ protected:
     std::vector<std::vector<std::string>> pauseScreens;
     std::vector<CellGrid> pauseAttributes;
 
-private:
+  private:
     char oldDirectory_[4096];
 };
 
@@ -118,7 +118,8 @@ TEST_F(BatchRunTest, ExtractionRunLogsEveryEntryAndSumsUp) {
         " 2  GIF images created.",
         "",
     };
-    for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(at(7 + int(i)), expected[i]) << 7 + i;
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(at(7 + int(i)), expected[i]) << 7 + i;
     EXPECT_EQ(attributeAt(11, 1), 0x0E);
     EXPECT_EQ(attributeAt(12, 1), 0x0C);
     EXPECT_EQ(attributeAt(13, 1), 0x09);
@@ -153,7 +154,8 @@ TEST_F(BatchRunTest, ListThatCannotBeOpenedGivesFileError) {
         ScriptedMachine scripted;
         std::vector<std::string> screen;
         scripted.onPause = [&] {
-            for (int row = 1; row <= 25; ++row) screen.push_back(trimmedRow(scripted.console(), row));
+            for (int row = 1; row <= 25; ++row)
+                screen.push_back(trimmedRow(scripted.console(), row));
         };
         directory.write("NINECHARS.DIR", "X");
         scripted.thenType({key("E"), enterKey});
@@ -251,8 +253,9 @@ TEST_F(BatchRunTest, SecondRunStartsClean) {
     machine.thenType(line("ins"));
     machine.thenType({key("P")});
     runUntilScriptEnds();
-    EXPECT_THAT(machine.commands, ::testing::ElementsAre("dmgraph ONE -e C:\\DOOM\\DOOMPIC\\ONE.GIF -b",
-                                                         "dmgraph TWO -s TWO.PPM "));
+    EXPECT_THAT(machine.commands,
+                ::testing::ElementsAre("dmgraph ONE -e C:\\DOOM\\DOOMPIC\\ONE.GIF -b",
+                                       "dmgraph TWO -s TWO.PPM "));
     ASSERT_EQ(pauseScreens.size(), 2u);
     EXPECT_EQ(pauseScreens[1][22], " 1  PPM images inserted.");
     EXPECT_EQ(pauseScreens[1][20], " 1  images worked with.");

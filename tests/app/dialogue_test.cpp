@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app/main_flow.hpp"
-#include "tests/support/scripted_machine.hpp"
 #include "tests/support/screen_helpers.hpp"
+#include "tests/support/scripted_machine.hpp"
 
 namespace picbatch {
 namespace {
@@ -21,7 +21,7 @@ std::vector<KeyEvent> line(std::string_view text) {
 }
 
 class DialogueTest : public ::testing::Test {
-protected:
+  protected:
     DialogueOutcome run() { return runDialogue(program); }
     ProgramExit runToExit() {
         try {
@@ -48,7 +48,8 @@ TEST_F(DialogueTest, StartScreenAndModeQuestionStandWhereAndAsTheyShould) {
     EXPECT_EQ(bannerLine(bannerTitle).substr(0, 17), Text(9, ' ') + "* * * *" + " ");
     EXPECT_TRUE(attributeRun(console, 1, 1, 80, 0x1E));
     EXPECT_EQ(row(2), "");
-    EXPECT_EQ(row(3), "This program acts like a bath file for multiple image extraction/insertion.");
+    EXPECT_EQ(row(3),
+              "This program acts like a bath file for multiple image extraction/insertion.");
     EXPECT_EQ(row(4), "DMGRAPH.EXE V1.0 by Harwoodsley does the actual extraction/insertion.");
     EXPECT_EQ(row(5), "A .DIR file tells the program which images to work with.");
     EXPECT_TRUE(attributeRun(console, 3, 1, 10, 0x0F));

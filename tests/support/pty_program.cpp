@@ -75,9 +75,8 @@ PtyProgram::PtyProgram(const Options& options) : rows_(options.rows), columns_(o
     modes.c_oflag = OPOST | ONLCR;
     modes.c_cflag = CS8 | CREAD;
     modes.c_lflag = ISIG | ICANON | ECHO | ECHOE | ECHOK | IEXTEN;
-    const cc_t defaults[][2] = {{VINTR, 3},  {VQUIT, 28}, {VERASE, 127}, {VKILL, 21},
-                                {VEOF, 4},   {VSTART, 17}, {VSTOP, 19},  {VSUSP, 26},
-                                {VMIN, 1},   {VTIME, 0}};
+    const cc_t defaults[][2] = {{VINTR, 3},   {VQUIT, 28}, {VERASE, 127}, {VKILL, 21}, {VEOF, 4},
+                                {VSTART, 17}, {VSTOP, 19}, {VSUSP, 26},   {VMIN, 1},   {VTIME, 0}};
     for (const auto& [index, value] : defaults) modes.c_cc[index] = value;
     cfsetispeed(&modes, B38400);
     cfsetospeed(&modes, B38400);
@@ -251,7 +250,8 @@ termios PtyProgram::modes() const {
 }
 
 TemporaryDirectory::TemporaryDirectory() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "picbatch-test-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "picbatch-test-XXXXXX").string();
     if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
     path_ = pattern;
 }

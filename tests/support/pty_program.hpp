@@ -24,9 +24,9 @@ struct ScreenCell {
 };
 
 class PtyProgram {
-public:
+  public:
     struct Options {
-        std::vector<std::string> arguments;  // arguments[0] is the program
+        std::vector<std::string> arguments;         // arguments[0] is the program
         std::vector<std::string> environment = {};  // NAME=value, added to (or replacing) ours
         std::vector<std::string> unset = {};        // names removed from the environment
         std::string workingDirectory = {};
@@ -63,7 +63,7 @@ public:
     void noteCursor(int row, int column, bool visible);
     void noteCursorVisible(bool visible) { cursorVisible_ = visible; }
 
-private:
+  private:
     bool pump(std::chrono::milliseconds timeout);
 
     int master_ = -1;
@@ -81,7 +81,7 @@ private:
 
 // A temporary directory, removed with everything in it.
 class TemporaryDirectory {
-public:
+  public:
     TemporaryDirectory();
     ~TemporaryDirectory();
     const std::string& path() const { return path_; }
@@ -89,7 +89,7 @@ public:
     void write(std::string_view name, std::string_view content, bool executable = false) const;
     std::string read(std::string_view name) const;
 
-private:
+  private:
     std::string path_;
 };
 

@@ -23,9 +23,15 @@ struct ScriptExhausted : std::runtime_error {
     ScriptExhausted() : std::runtime_error("the program waited for more keys than scripted") {}
 };
 
-inline KeyEvent key(std::string code) { return KeyEvent::ofKey(std::move(code)); }
-inline KeyEvent extended(int code) { return KeyEvent::ofKey(std::string{'\0', static_cast<char>(code)}); }
-inline KeyEvent control(ControlKey which) { return KeyEvent::ofControl(which); }
+inline KeyEvent key(std::string code) {
+    return KeyEvent::ofKey(std::move(code));
+}
+inline KeyEvent extended(int code) {
+    return KeyEvent::ofKey(std::string{'\0', static_cast<char>(code)});
+}
+inline KeyEvent control(ControlKey which) {
+    return KeyEvent::ofControl(which);
+}
 // One key per byte of the text.
 inline std::vector<KeyEvent> typed(std::string_view text) {
     std::vector<KeyEvent> events;
@@ -34,7 +40,7 @@ inline std::vector<KeyEvent> typed(std::string_view text) {
 }
 
 class ScriptedMachine : public Machine {
-public:
+  public:
     ScriptedMachine() : listFile_([this] { return nextKeyForDevice(); }) {}
 
     // Keys that are already waiting when the program starts.
@@ -81,7 +87,7 @@ public:
     std::function<void()> onPause;
     std::function<void(const Text&)> onCommand;
 
-private:
+  private:
     Text nextKeyForDevice() {
         for (;;) {
             if (std::optional<KeyPress> press = keys_.take()) return press->code;

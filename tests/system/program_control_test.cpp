@@ -5,8 +5,8 @@
 
 #include "app/main_flow.hpp"
 #include "system/error_report.hpp"
-#include "tests/support/scripted_machine.hpp"
 #include "tests/support/screen_helpers.hpp"
+#include "tests/support/scripted_machine.hpp"
 
 namespace picbatch {
 namespace {
@@ -61,11 +61,12 @@ TEST(ErrorReportTest, FormsOfTheReport) {
     const auto here = std::source_location::current();
     const std::string location = locationCode(here);
     EXPECT_THAT(location, MatchesRegex("[0-9A-F]{4}:[0-9A-F]{4}"));
-    EXPECT_EQ(errorReport(inputPastEndOfFile, 40, here),
-              "\r\nInput past end of file in line 40 of module PICBATCH at address " + location +
-                  "\r\n");
-    EXPECT_EQ(errorReport(99, 10, here),
-              "\r\nUnprintable error in line 10 of module PICBATCH at address " + location + "\r\n");
+    EXPECT_EQ(
+        errorReport(inputPastEndOfFile, 40, here),
+        "\r\nInput past end of file in line 40 of module PICBATCH at address " + location + "\r\n");
+    EXPECT_EQ(
+        errorReport(99, 10, here),
+        "\r\nUnprintable error in line 10 of module PICBATCH at address " + location + "\r\n");
     EXPECT_EQ(errorReport(stringSpaceCorrupt, std::nullopt, here),
               "\r\nString space corrupt in module PICBATCH at address " + location + "\r\n");
     EXPECT_EQ(errorReport(startupOutOfMemory, 5, here), "\r\nOut of memory\r\n");
@@ -79,7 +80,7 @@ TEST(ErrorReportTest, DifferentCallSitesGetDifferentCodes) {
 }
 
 class StatementCheckTest : public ::testing::Test {
-protected:
+  protected:
     ProgramExit expectExit(const std::function<void()>& call) {
         try {
             call();
@@ -154,7 +155,8 @@ TEST_F(StatementCheckTest, UntrappedErrorReportsThenWaitsForAKey) {
     EXPECT_EQ(machine.standardOutput, report + "\r\nHit any key to return to system\r\n");
     // The cursor stood at column 1: one blank line, the report, a blank line, the prompt.
     EXPECT_EQ(trimmedRow(machine.console(), 1), "");
-    EXPECT_THAT(trimmedRow(machine.console(), 2), ::testing::StartsWith("Input past end of file in line 40"));
+    EXPECT_THAT(trimmedRow(machine.console(), 2),
+                ::testing::StartsWith("Input past end of file in line 40"));
     EXPECT_EQ(trimmedRow(machine.console(), 3), "");
     EXPECT_EQ(trimmedRow(machine.console(), 4), "Hit any key to return to system");
 }

@@ -1,16 +1,13 @@
 #include "app/batch_run.hpp"
 
+#include "app/colours.hpp"
 #include "system/list_file.hpp"
 #include "system/read_file_item.hpp"
 
 namespace picbatch {
 namespace {
 
-constexpr int black = 0;
-constexpr int lightBlue = 9;
-constexpr int lightRed = 12;
-constexpr int yellow = 14;
-constexpr int brightWhite = 15;
+using namespace colours;
 
 constexpr std::chrono::milliseconds finalPauseLength{1500};
 

@@ -1,18 +1,12 @@
 #include "app/dialogue.hpp"
 
+#include "app/colours.hpp"
 #include "console/line_editor.hpp"
 
 namespace picbatch {
 namespace {
 
-// Colour numbers as the screens use them.
-constexpr int black = 0;
-constexpr int lightBlue = 9;
-constexpr int lightRed = 12;
-constexpr int lightMagenta = 13;
-constexpr int yellow = 14;
-constexpr int brightWhite = 15;
-constexpr int blinkingYellow = 30;
+using namespace colours;
 
 constexpr std::chrono::milliseconds farewellPause{1000};
 

@@ -9,20 +9,14 @@
 #include "system/run_error.hpp"
 #include "tests/console/console_steps.hpp"
 #include "tests/console/screen_text.hpp"
+#include "tests/support/raised_error.hpp"
 
 namespace picbatch {
 namespace {
 
 using namespace test;
 
-ErrorNumber errorOf(const std::function<void()>& call) {
-    try {
-        call();
-    } catch (const RunError& error) {
-        return error.number();
-    }
-    return noError;
-}
+using testing_support::raisedBy;
 
 class ConsoleTest : public testing::Test {
   protected:
@@ -45,7 +39,7 @@ TEST_F(ConsoleTest, ColourRule) {
     for (const ColourCase& c : cases) {
         SCOPED_TRACE(testing::Message() << c.foreground << " on " << c.background);
         console.setColours(3, 5);
-        ErrorNumber error = errorOf([&] { console.setColours(c.foreground, c.background); });
+        ErrorNumber error = raisedBy([&] { console.setColours(c.foreground, c.background); });
         if (c.attribute < 0) {
             EXPECT_EQ(error, illegalFunctionCall);
             EXPECT_EQ(console.foreground(), 3);
@@ -78,7 +72,7 @@ TEST_F(ConsoleTest, PositionLimits) {
         if (console.keyLineShown() != c.keyLine) console.toggleKeyLine();
         console.positionCursor(3, 80);
         console.write("x");  // a pending wrap must survive a refused move
-        ErrorNumber error = errorOf([&] { console.positionCursor(c.row, c.column); });
+        ErrorNumber error = raisedBy([&] { console.positionCursor(c.row, c.column); });
         EXPECT_EQ(error, c.accepted ? noError : illegalFunctionCall);
         EXPECT_EQ(console.row(), c.accepted ? c.row : 3);
         EXPECT_EQ(console.column(), c.accepted ? c.column : 81);

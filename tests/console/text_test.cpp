@@ -4,18 +4,12 @@
 
 #include "console/cp437.hpp"
 #include "system/run_error.hpp"
+#include "tests/support/raised_error.hpp"
 
 namespace picbatch {
 namespace {
 
-ErrorNumber errorOf(auto&& call) {
-    try {
-        call();
-    } catch (const RunError& error) {
-        return error.number();
-    }
-    return noError;
-}
+using testing_support::raisedBy;
 
 TEST(TextTest, UpperCaseTouchesOnlyAsciiLetters) {
     EXPECT_EQ(upperCase("abz AZ\x1b\r\x82{"), "ABZ AZ\x1b\r\x82{");
@@ -26,11 +20,11 @@ TEST(TextTest, OutOfRangeArgumentsRaiseIllegalFunctionCall) {
     EXPECT_EQ(charFromCode(27), "\x1b");
     EXPECT_EQ(repeatChar(0, '-'), "");
     EXPECT_EQ(repeatChar(3, '-'), "---");
-    EXPECT_EQ(errorOf([] { charFromCode(256); }), illegalFunctionCall);
-    EXPECT_EQ(errorOf([] { charFromCode(-1); }), illegalFunctionCall);
-    EXPECT_EQ(errorOf([] { repeatChar(-1, ' '); }), illegalFunctionCall);
+    EXPECT_EQ(raisedBy([] { charFromCode(256); }), illegalFunctionCall);
+    EXPECT_EQ(raisedBy([] { charFromCode(-1); }), illegalFunctionCall);
+    EXPECT_EQ(raisedBy([] { repeatChar(-1, ' '); }), illegalFunctionCall);
     EXPECT_EQ(join(std::string(32766, 'a'), "b").size(), 32767u);
-    EXPECT_EQ(errorOf([] { join(std::string(32767, 'a'), "b"); }), illegalFunctionCall);
+    EXPECT_EQ(raisedBy([] { join(std::string(32767, 'a'), "b"); }), illegalFunctionCall);
 }
 
 TEST(Cp437Test, EveryGlyphButBlanksMapsBackToItsCode) {

@@ -2,6 +2,7 @@
 // it gives back every descriptor it takes.
 
 #include "system/list_file.hpp"
+#include "tests/support/raised_error.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -27,14 +28,7 @@ namespace {
 using testing_support::TempTree;
 using testing_support::WorkingDirectoryGuard;
 
-ErrorNumber raisedBy(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const RunError& error) {
-        return error.number();
-    }
-    return noError;
-}
+using testing_support::raisedBy;
 
 // The tree's root is the current directory; LIST.DIR holds three entries.
 class ListFileTest : public testing::Test {

@@ -6,6 +6,7 @@
 #include "fake_child_host.hpp"
 #include "system/run_command.hpp"
 #include "system/run_error.hpp"
+#include "tests/support/raised_error.hpp"
 #include "tool_directory.hpp"
 
 namespace picbatch {
@@ -18,14 +19,7 @@ constexpr const char* recordingTool =
     "echo run >> {dir}/runs\n"
     "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > {dir}/args";
 
-ErrorNumber errorOf(auto&& call) {
-    try {
-        call();
-    } catch (const RunError& error) {
-        return error.number();
-    }
-    return noError;
-}
+using testing_support::raisedBy;
 
 class RunCommandArgumentsTest : public test::ToolDirectoryTest {
   protected:
@@ -45,7 +39,7 @@ TEST_F(RunCommandArgumentsTest, TheLongestCommandIs124Characters) {
     console.setCursor(true, CursorShape::halfBlock);
     const CellGrid before = console.cells();
     host.presents = 0;
-    EXPECT_EQ(errorOf([&] { runCommand("dmgraph " + word + "w", host); }), illegalFunctionCall);
+    EXPECT_EQ(raisedBy([&] { runCommand("dmgraph " + word + "w", host); }), illegalFunctionCall);
     EXPECT_FALSE(exists("runs"));
     EXPECT_EQ(console.cells(), before);
     EXPECT_EQ(console.row(), 9);
@@ -98,7 +92,7 @@ TEST_F(RunCommandArgumentsTest, TheToolGetsEachWordLiterallyAndNothingElseRuns) 
 
 TEST_F(RunCommandArgumentsTest, AMissingToolGoesUnnoticed) {
     std::filesystem::remove(path("dmgraph"));
-    EXPECT_EQ(errorOf([&] { runCommand("dmgraph PIC1 -e PIC1.GIF", host); }), noError);
+    EXPECT_EQ(raisedBy([&] { runCommand("dmgraph PIC1 -e PIC1.GIF", host); }), noError);
     EXPECT_TRUE(host.shows("not found"));
 }
 
@@ -121,7 +115,7 @@ TEST_F(RunCommandArgumentsTest, AComspecThatCannotStartIsError5AfterTheConsoleIs
         console.positionCursor(11, 38);
         console.setCursor(true, CursorShape::halfBlock);
         const CellGrid before = console.cells();
-        EXPECT_EQ(errorOf([&] { runCommand("dmgraph PIC1", host); }), illegalFunctionCall);
+        EXPECT_EQ(raisedBy([&] { runCommand("dmgraph PIC1", host); }), illegalFunctionCall);
         EXPECT_FALSE(console.cursorVisible());  // taken back from the child
         EXPECT_EQ(console.row(), 11);
         EXPECT_EQ(console.column(), 38);

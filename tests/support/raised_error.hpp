@@ -1,0 +1,19 @@
+#pragma once
+// The number of the run-time error a call raises, or noError when it returns.
+
+#include <functional>
+
+#include "system/run_error.hpp"
+
+namespace picbatch::testing_support {
+
+inline ErrorNumber raisedBy(const std::function<void()>& call) {
+    try {
+        call();
+    } catch (const RunError& error) {
+        return error.number();
+    }
+    return noError;
+}
+
+}  // namespace picbatch::testing_support

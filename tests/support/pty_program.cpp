@@ -162,6 +162,27 @@ bool PtyProgram::pump(std::chrono::milliseconds timeout) {
     return any;
 }
 
+void PtyProgram::drainAfterExit() {
+    // The last bytes of a program that has ended may still be on their way through the
+    // pseudo-terminal; the master reports EIO once they have all been read.
+    if (drained_) return;
+    drained_ = true;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    char buffer[4096];
+    while (std::chrono::steady_clock::now() < deadline) {
+        pollfd in{master_, POLLIN, 0};
+        if (poll(&in, 1, 100) <= 0) continue;
+        ssize_t got = ::read(master_, buffer, sizeof buffer);
+        if (got > 0) {
+            output_.append(buffer, static_cast<std::size_t>(got));
+            vterm_input_write(vterm_, buffer, static_cast<std::size_t>(got));
+            continue;
+        }
+        if (got < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+        return;  // EIO or end of file: everything has been read
+    }
+}
+
 bool PtyProgram::waitFor(const std::function<bool()>& condition,
                          std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
@@ -178,8 +199,7 @@ bool PtyProgram::waitFor(const std::function<bool()>& condition,
                 }
             }
             if (status_) {
-                while (pump(std::chrono::milliseconds(0))) {
-                }
+                drainAfterExit();
                 return condition();
             }
         }
@@ -203,10 +223,7 @@ std::optional<int> PtyProgram::waitForExit(std::chrono::milliseconds timeout) {
             return status_.has_value();
         },
         timeout);
-    if (status_) {
-        while (pump(std::chrono::milliseconds(0))) {
-        }
-    }
+    if (status_) drainAfterExit();
     return status_;
 }
 

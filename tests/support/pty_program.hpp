@@ -65,10 +65,12 @@ class PtyProgram {
 
   private:
     bool pump(std::chrono::milliseconds timeout);
+    void drainAfterExit();
 
     int master_ = -1;
     pid_t pid_ = -1;
     std::optional<int> status_;
+    bool drained_ = false;
     VTerm* vterm_ = nullptr;
     VTermScreen* screen_ = nullptr;
     int rows_;

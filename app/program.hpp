@@ -41,7 +41,10 @@ void keyLoop(Program& program, Accepts accepts) {
         program.check();
         program.state.key = pollKeyboard(program.machine);
         program.check();
-        if (program.state.key.empty()) program.machine.waitForInput();
+        // A dropped key may have more keys behind it: wait only when none is left.
+        if (program.state.key.empty() && program.machine.keys().empty()) {
+            program.machine.waitForInput();
+        }
     }
 }
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "app/dialogue.hpp"
 #include "app/main_flow.hpp"
 #include "tests/support/pty_program.hpp"
@@ -259,6 +261,29 @@ TEST_F(BatchRunTest, SecondRunStartsClean) {
     ASSERT_EQ(pauseScreens.size(), 2u);
     EXPECT_EQ(pauseScreens[1][22], " 1  PPM images inserted.");
     EXPECT_EQ(pauseScreens[1][20], " 1  images worked with.");
+}
+
+int openDescriptors() {
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        ++count;
+    }
+    return count;
+}
+
+TEST_F(BatchRunTest, RunsAndRestartsLeaveNoFileOpen) {
+    directory.write("WAD.DIR", "ONE\r\nTWO\r\n");
+    const int before = openDescriptors();
+    for (int run = 0; run < 3; ++run) {
+        extractWithBlackBackground(run == 1 ? "missing" : "");
+        // A halt after the first entry leaves the list open until the restart.
+        machine.onCommand = [this](const Text&) { machine.typeAhead({key("x")}); };
+        machine.thenType({key("N")});
+    }
+    machine.thenType({key("E")});
+    runUntilScriptEnds();
+    EXPECT_EQ(pauseScreens.size(), 3u);
+    EXPECT_EQ(openDescriptors(), before);
 }
 
 }  // namespace

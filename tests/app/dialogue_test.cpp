@@ -200,6 +200,12 @@ TEST_F(DialogueTest, RefusedDirectoryAnswerIsAskedAgainBelow) {
     EXPECT_EQ(row(11), "Location and name of .DIR file (EX: C:\\DOOM\\WAD)? WAD.DIR");
 }
 
+TEST_F(DialogueTest, KeyBehindADroppedCharacterIsSeenWithoutWaiting) {
+    machine.typeAhead({KeyEvent::unmappableCharacter(), key("I"), enterKey, enterKey, key("G")});
+    ASSERT_EQ(run(), DialogueOutcome::startRun);
+    EXPECT_EQ(machine.waits, 0);
+}
+
 TEST_F(DialogueTest, KeyTypedAheadAnswersTheModeQuestionAtOnce) {
     machine.typeAhead({key("i")});
     machine.thenType({enterKey, enterKey, key("G")});

@@ -16,15 +16,13 @@ const Text separator(79, '-');
 }  // namespace
 
 Text buildCommandLine(const BatchState& state) {
-    Text line = "dmgraph ";
-    for (const Text* piece :
-         {&state.imageName, &state.toolSwitch, &state.imageDir, &state.imageName}) {
-        line = join(line, *piece);
-    }
-    for (std::string_view piece : {std::string_view("."), std::string_view(state.imageFormat),
-                                   std::string_view(" "), std::string_view(state.backgroundFlag)}) {
-        line = join(line, piece);
-    }
+    const std::string_view pieces[] = {"dmgraph ",          state.imageName,
+                                       state.toolSwitch,    state.imageDir,
+                                       state.imageName,     ".",
+                                       state.imageFormat,   " ",
+                                       state.backgroundFlag};
+    Text line;
+    for (std::string_view piece : pieces) line = join(line, piece);
     return line;
 }
 

@@ -12,13 +12,7 @@ class MachineLineKeys : public LineKeys {
   public:
     explicit MachineLineKeys(Machine& machine) : machine_(machine) {}
 
-    KeyPress waitKey() override {
-        for (;;) {
-            statementCheck(machine_);
-            if (std::optional<KeyPress> key = machine_.keys().take()) return *key;
-            machine_.waitForInput();
-        }
-    }
+    KeyPress waitKey() override { return waitForKey(machine_); }
 
     std::optional<KeyPress> takeWaitingKey() override {
         machine_.takeInput();

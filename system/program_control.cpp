@@ -40,9 +40,22 @@ void waitForOneKey(Machine& machine) {
 
 Text pollKeyboard(Machine& machine) {
     machine.takeInput();
-    std::optional<KeyPress> key = machine.keys().take();
-    if (!key || key->unmappable) return {};
-    return key->code;
+    return pollKeyboard(machine.keys());
+}
+
+KeyPress waitForKey(Machine& machine) {
+    for (;;) {
+        statementCheck(machine);
+        if (std::optional<KeyPress> key = machine.keys().take()) return *key;
+        machine.waitForInput();
+    }
+}
+
+Text readKeyboardDevice(Machine& machine) {
+    for (;;) {
+        KeyPress key = waitForKey(machine);
+        if (!key.unmappable) return key.code;
+    }
 }
 
 void statementCheck(Machine& machine) {

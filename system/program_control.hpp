@@ -14,6 +14,13 @@ namespace picbatch {
 // lacks is dropped.
 Text pollKeyboard(Machine& machine);
 
+// Blocks until a key is there and takes it, acting on the statement check while it waits.
+KeyPress waitForKey(Machine& machine);
+
+// The next key as the keyboard device delivers it to a reader: its key string; characters the
+// PC character set lacks are skipped.
+Text readKeyboardDevice(Machine& machine);
+
 // Acts on the break, pause and printer-echo keys. Returns, except after a break.
 void statementCheck(Machine& machine);
 

@@ -24,7 +24,7 @@ std::chrono::milliseconds until(Clock::time_point deadline) {
 TerminalMachine::TerminalMachine(Terminal& terminal)
     : terminal_(terminal),
       printer_(Printer::configuredPath()),
-      listFile_([this] { return waitKeyForDevice(); }) {
+      listFile_([this] { return readKeyboardDevice(*this); }) {
     TerminalSize size = terminal_.size();
     writer_.setTerminalSize(size.rows, size.columns);
     console_.setPrinter([this](std::string_view bytes) { printer_.send(bytes); });
@@ -32,7 +32,12 @@ TerminalMachine::TerminalMachine(Terminal& terminal)
 
 void TerminalMachine::decode(std::string_view bytes) {
     events_.clear();
-    decoder_.feed(bytes, Clock::now(), events_);
+    // Feeding resolves an Esc whose wait is over first; with nothing new, only that is left.
+    if (bytes.empty()) {
+        decoder_.expire(Clock::now(), events_);
+    } else {
+        decoder_.feed(bytes, Clock::now(), events_);
+    }
     for (const KeyEvent& event : events_) keys_.accept(event);
 }
 
@@ -54,11 +59,7 @@ void TerminalMachine::handleSignals() {
 
 void TerminalMachine::takeInput() {
     handleSignals();
-    std::string bytes = terminal_.readAvailable();
-    if (!bytes.empty()) decode(bytes);
-    events_.clear();
-    decoder_.expire(Clock::now(), events_);
-    for (const KeyEvent& event : events_) keys_.accept(event);
+    decode(terminal_.readAvailable());
 }
 
 void TerminalMachine::waitForInput() {
@@ -119,17 +120,6 @@ void TerminalMachine::onWake() {
 
 void TerminalMachine::returnUnreadInput(std::string bytes) {
     decode(bytes);
-}
-
-Text TerminalMachine::waitKeyForDevice() {
-    for (;;) {
-        statementCheck(*this);
-        if (std::optional<KeyPress> key = keys_.take()) {
-            if (!key->unmappable) return key->code;
-            continue;
-        }
-        waitForInput();
-    }
 }
 
 }  // namespace picbatch

@@ -45,7 +45,6 @@ class TerminalMachine : public Machine, private ChildHost {
 
     void decode(std::string_view bytes);
     void handleSignals();
-    Text waitKeyForDevice();
 
     Terminal& terminal_;
     Console console_;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/pty_program.hpp"
+#include "tests/support/temp_tree.hpp"
 
 namespace picbatch {
 namespace {
@@ -16,13 +17,13 @@ const char* const modePrompt = "Are you (E)xtracting or (I)nserting? _";
 class BatchPtyTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        directory.write("bin/dmgraph",
-                        "#!/bin/sh\n"
-                        "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$RECORD\"; done\n"
-                        "echo --- >> \"$RECORD\"\n"
-                        "echo \"tool ran for $1\"\n"
-                        "if [ -n \"$TOOL_SLEEP\" ]; then sleep \"$TOOL_SLEEP\"; fi\n",
-                        true);
+        directory.writeFile("bin/dmgraph",
+                            "#!/bin/sh\n"
+                            "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$RECORD\"; done\n"
+                            "echo --- >> \"$RECORD\"\n"
+                            "echo \"tool ran for $1\"\n"
+                            "if [ -n \"$TOOL_SLEEP\" ]; then sleep \"$TOOL_SLEEP\"; fi\n",
+                            true);
     }
 
     PtyProgram& start(std::vector<std::string> extra = {}) {
@@ -32,7 +33,7 @@ class BatchPtyTest : public ::testing::Test {
                                "PATH=" + directory.file("bin") + ":/usr/bin:/bin"};
         for (std::string& entry : extra) options.environment.push_back(std::move(entry));
         options.unset = {"COMSPEC"};
-        options.workingDirectory = directory.path();
+        options.workingDirectory = directory.root().string();
         program = std::make_unique<PtyProgram>(options);
         EXPECT_TRUE(program->waitForText(9, modePrompt)) << program->screenText();
         return *program;
@@ -71,14 +72,14 @@ class BatchPtyTest : public ::testing::Test {
         }
         return count;
     }
-    std::string record() { return directory.read("record"); }
+    std::string record() { return directory.readFile("record"); }
 
-    TemporaryDirectory directory;
+    TempTree directory;
     std::unique_ptr<PtyProgram> program;
 };
 
 TEST_F(BatchPtyTest, ExtractionRoadScreenByScreen) {
-    directory.write("WAD.DIR", "TITLEPIC\r\nCREDIT\r\n");
+    directory.writeFile("WAD.DIR", "TITLEPIC\r\nCREDIT\r\n");
     start();
     answer("E", "C:\\DOOM\\DOOMPIC", "", "\r", "Y");
     ASSERT_TRUE(screenHas(" 2  GIF images created.")) << program->screenText();
@@ -122,7 +123,7 @@ TEST_F(BatchPtyTest, ExtractionRoadScreenByScreen) {
 }
 
 TEST_F(BatchPtyTest, InsertionRunAndASecondRunThatStartsClean) {
-    directory.write("pics.dir", "ONE\r\nTWO");  // the last line has no line end
+    directory.writeFile("pics.dir", "ONE\r\nTWO");  // the last line has no line end
     start();
     answer("i", "", "PICS", "p", "");
     ASSERT_TRUE(screenHas(" 2  PPM images inserted.")) << program->screenText();
@@ -139,7 +140,7 @@ TEST_F(BatchPtyTest, InsertionRunAndASecondRunThatStartsClean) {
 }
 
 TEST_F(BatchPtyTest, ListThatCannotBeOpenedGivesFileError) {
-    directory.write("WAD.LST.DIR", "X\r\n");
+    directory.writeFile("WAD.LST.DIR", "X\r\n");
     for (std::string_view name : {"missing", "wad.lst"}) {
         SCOPED_TRACE(name);
         start();
@@ -149,11 +150,11 @@ TEST_F(BatchPtyTest, ListThatCannotBeOpenedGivesFileError) {
         EXPECT_EQ(program->cell(20, 1).foreground, 11);
         EXPECT_TRUE(program->waitForText(9, modePrompt));
     }
-    EXPECT_EQ(directory.read("record"), "");
+    EXPECT_EQ(directory.readFile("record"), "");
 }
 
 TEST_F(BatchPtyTest, KeyDuringASlowToolHaltsAfterIt) {
-    directory.write("WAD.DIR", "ONE\r\nTWO\r\nTHREE\r\n");
+    directory.writeFile("WAD.DIR", "ONE\r\nTWO\r\nTHREE\r\n");
     start({"TOOL_SLEEP=1"});
     answer("E", "", "", "g", "n");
     ASSERT_TRUE(screenHas("tool ran for ONE"));
@@ -176,14 +177,14 @@ TEST_F(BatchPtyTest, KeyDuringASlowToolHaltsAfterIt) {
 }
 
 TEST_F(BatchPtyTest, CommandLineOverTheLimitEndsTheRun) {
-    directory.write("WAD.DIR", "PIC\r\n");
+    directory.writeFile("WAD.DIR", "PIC\r\n");
     start();
     // "dmgraph PIC -e " + dir + "\PIC.GIF " = 24 + dir: 101 characters make 125.
     answer("E", std::string(101, 'D'), "", "g", "n");
     ASSERT_TRUE(screenHas(" 0  GIF images created.")) << program->screenText();
     EXPECT_NE(rowOf(" 1  images worked with."), 0);
     EXPECT_NE(rowOf("End of WAD.DIR encountered."), 0);
-    EXPECT_EQ(directory.read("record"), "");
+    EXPECT_EQ(directory.readFile("record"), "");
 }
 
 }  // namespace

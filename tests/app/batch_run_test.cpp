@@ -8,9 +8,9 @@
 
 #include "app/dialogue.hpp"
 #include "app/main_flow.hpp"
-#include "tests/support/pty_program.hpp"
 #include "tests/support/screen_helpers.hpp"
 #include "tests/support/scripted_machine.hpp"
+#include "tests/support/temp_tree.hpp"
 
 namespace picbatch {
 namespace {
@@ -57,8 +57,7 @@ TEST(CommandLineTest, JoinsTheNinePieces) {
 class BatchRunTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_NE(getcwd(oldDirectory_, sizeof oldDirectory_), nullptr);
-        ASSERT_EQ(chdir(directory.path().c_str()), 0);
+        ASSERT_EQ(chdir(directory.root().c_str()), 0);
         machine.onPause = [this] {
             if (machine.pauses.back() != std::chrono::milliseconds(1500)) return;
             std::vector<std::string> rows;
@@ -67,8 +66,6 @@ class BatchRunTest : public ::testing::Test {
             pauseAttributes.push_back(machine.console().cells());
         };
     }
-    void TearDown() override { ASSERT_EQ(chdir(oldDirectory_), 0); }
-
     void runUntilScriptEnds() { EXPECT_THROW(runMainFlow(machine), ScriptExhausted); }
     void extractWithBlackBackground(std::string_view list = "") {
         machine.thenType({key("E")});
@@ -82,7 +79,8 @@ class BatchRunTest : public ::testing::Test {
         return pauseAttributes.at(0)[row - 1][column - 1].attribute;
     }
 
-    TemporaryDirectory directory;
+    WorkingDirectoryGuard workingDirectory;
+    TempTree directory;
     ScriptedMachine machine;
     std::vector<std::vector<std::string>> pauseScreens;
     std::vector<CellGrid> pauseAttributes;
@@ -92,7 +90,7 @@ class BatchRunTest : public ::testing::Test {
 };
 
 TEST_F(BatchRunTest, ExtractionRunLogsEveryEntryAndSumsUp) {
-    directory.write("WAD.DIR", "TITLEPIC\r\nPIC2\r\n");
+    directory.writeFile("WAD.DIR", "TITLEPIC\r\nPIC2\r\n");
     extractWithBlackBackground();
     runUntilScriptEnds();
     EXPECT_THAT(machine.commands,
@@ -133,7 +131,7 @@ TEST_F(BatchRunTest, ExtractionRunLogsEveryEntryAndSumsUp) {
 }
 
 TEST_F(BatchRunTest, InsertionRunSaysInsertedAndEndsItsLines) {
-    directory.write("PICS.DIR", "A,B");
+    directory.writeFile("PICS.DIR", "A,B");
     machine.thenType({key("i")});
     machine.thenType(line("D"));
     machine.thenType(line("pics"));
@@ -159,7 +157,7 @@ TEST_F(BatchRunTest, ListThatCannotBeOpenedGivesFileError) {
             for (int row = 1; row <= 25; ++row)
                 screen.push_back(trimmedRow(scripted.console(), row));
         };
-        directory.write("NINECHARS.DIR", "X");
+        directory.writeFile("NINECHARS.DIR", "X");
         scripted.thenType({key("E"), enterKey});
         scripted.thenType(line(name));
         scripted.thenType({enterKey, key("n")});
@@ -175,7 +173,7 @@ TEST_F(BatchRunTest, ListThatCannotBeOpenedGivesFileError) {
 }
 
 TEST_F(BatchRunTest, KeyDuringToolBringsUpThePausePrompt) {
-    directory.write("WAD.DIR", "ONE\r\nTWO\r\nTHREE\r\n");
+    directory.writeFile("WAD.DIR", "ONE\r\nTWO\r\nTHREE\r\n");
     extractWithBlackBackground();
     machine.onCommand = [this](const Text&) {
         if (machine.commands.size() == 1) machine.typeAhead({key(" ")});
@@ -193,7 +191,7 @@ TEST_F(BatchRunTest, KeyDuringToolBringsUpThePausePrompt) {
 }
 
 TEST_F(BatchRunTest, AnyOtherKeyAtThePausePromptGoesOn) {
-    directory.write("WAD.DIR", "ONE\r\nTWO\r\n");
+    directory.writeFile("WAD.DIR", "ONE\r\nTWO\r\n");
     extractWithBlackBackground();
     machine.onCommand = [this](const Text&) {
         if (machine.commands.size() == 1) machine.typeAhead({key("q")});
@@ -206,7 +204,7 @@ TEST_F(BatchRunTest, AnyOtherKeyAtThePausePromptGoesOn) {
 }
 
 TEST_F(BatchRunTest, KeyWaitingBeforeTheRunStopsBeforeTheFirstEntry) {
-    directory.write("WAD.DIR", "ONE\r\n");
+    directory.writeFile("WAD.DIR", "ONE\r\n");
     machine.thenType({key("E")});
     machine.thenType(line(""));
     machine.thenType(line(""));
@@ -220,7 +218,7 @@ TEST_F(BatchRunTest, KeyWaitingBeforeTheRunStopsBeforeTheFirstEntry) {
 }
 
 TEST_F(BatchRunTest, FailingCommandEndsTheRunLikeTheEndOfTheList) {
-    directory.write("WAD.DIR", "ONE\r\nTWO\r\n");
+    directory.writeFile("WAD.DIR", "ONE\r\nTWO\r\n");
     extractWithBlackBackground();
     machine.onCommand = [](const Text&) { raiseError(illegalFunctionCall); };
     runUntilScriptEnds();
@@ -231,7 +229,7 @@ TEST_F(BatchRunTest, FailingCommandEndsTheRunLikeTheEndOfTheList) {
 }
 
 TEST_F(BatchRunTest, ErrorInsideAHandlerIsReported) {
-    directory.write("WAD.DIR", "");
+    directory.writeFile("WAD.DIR", "");
     extractWithBlackBackground();
     machine.onPause = [this] {
         if (machine.pauses.back() == std::chrono::milliseconds(1500)) raiseError(deviceFault);
@@ -247,8 +245,8 @@ TEST_F(BatchRunTest, ErrorInsideAHandlerIsReported) {
 }
 
 TEST_F(BatchRunTest, SecondRunStartsClean) {
-    directory.write("WAD.DIR", "ONE\r\n");
-    directory.write("INS.DIR", "TWO\r\n");
+    directory.writeFile("WAD.DIR", "ONE\r\n");
+    directory.writeFile("INS.DIR", "TWO\r\n");
     extractWithBlackBackground();
     machine.thenType({key("I")});
     machine.thenType(line(""));
@@ -265,14 +263,15 @@ TEST_F(BatchRunTest, SecondRunStartsClean) {
 
 int openDescriptors() {
     int count = 0;
-    for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    for ([[maybe_unused]] const auto& entry :
+         std::filesystem::directory_iterator("/proc/self/fd")) {
         ++count;
     }
     return count;
 }
 
 TEST_F(BatchRunTest, RunsAndRestartsLeaveNoFileOpen) {
-    directory.write("WAD.DIR", "ONE\r\nTWO\r\n");
+    directory.writeFile("WAD.DIR", "ONE\r\nTWO\r\n");
     const int before = openDescriptors();
     for (int run = 0; run < 3; ++run) {
         extractWithBlackBackground(run == 1 ? "missing" : "");

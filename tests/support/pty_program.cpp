@@ -5,7 +5,6 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
@@ -13,9 +12,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
 
 namespace picbatch::testing_support {
@@ -141,6 +137,21 @@ void PtyProgram::send(std::string_view bytes) {
     }
 }
 
+void PtyProgram::take(const char* bytes, std::size_t count) {
+    output_.append(bytes, count);
+    vterm_input_write(vterm_, bytes, count);
+}
+
+bool PtyProgram::reaped() {
+    if (!status_) {
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+    }
+    return status_.has_value();
+}
+
 bool PtyProgram::pump(std::chrono::milliseconds timeout) {
     pollfd in{master_, POLLIN, 0};
     int ready = poll(&in, 1, static_cast<int>(timeout.count()));
@@ -150,14 +161,8 @@ bool PtyProgram::pump(std::chrono::milliseconds timeout) {
     for (;;) {
         ssize_t got = ::read(master_, buffer, sizeof buffer);
         if (got <= 0) break;
-        output_.append(buffer, static_cast<std::size_t>(got));
-        vterm_input_write(vterm_, buffer, static_cast<std::size_t>(got));
+        take(buffer, static_cast<std::size_t>(got));
         any = true;
-    }
-    if (!any) {
-        // The other side is gone (EIO): nothing more will come.
-        pollfd again{master_, POLLIN, 0};
-        if (poll(&again, 1, 0) > 0 && (again.revents & (POLLHUP | POLLERR))) return false;
     }
     return any;
 }
@@ -174,8 +179,7 @@ void PtyProgram::drainAfterExit() {
         if (poll(&in, 1, 100) <= 0) continue;
         ssize_t got = ::read(master_, buffer, sizeof buffer);
         if (got > 0) {
-            output_.append(buffer, static_cast<std::size_t>(got));
-            vterm_input_write(vterm_, buffer, static_cast<std::size_t>(got));
+            take(buffer, static_cast<std::size_t>(got));
             continue;
         }
         if (got < 0 && (errno == EAGAIN || errno == EINTR)) continue;
@@ -192,13 +196,7 @@ bool PtyProgram::waitFor(const std::function<bool()>& condition,
         if (left.count() <= 0) return false;
         if (!pump(std::min(left, std::chrono::milliseconds(100)))) {
             // Nothing arrived: the program may have ended, then nothing more will come.
-            if (!status_) {
-                int status = 0;
-                if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-                }
-            }
-            if (status_) {
+            if (reaped()) {
                 drainAfterExit();
                 return condition();
             }
@@ -212,17 +210,7 @@ bool PtyProgram::waitForText(int row, std::string_view text, std::chrono::millis
 }
 
 std::optional<int> PtyProgram::waitForExit(std::chrono::milliseconds timeout) {
-    waitFor(
-        [&] {
-            if (!status_) {
-                int status = 0;
-                if (waitpid(pid_, &status, WNOHANG) == pid_) {
-                    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-                }
-            }
-            return status_.has_value();
-        },
-        timeout);
+    waitFor([&] { return reaped(); }, timeout);
     if (status_) drainAfterExit();
     return status_;
 }
@@ -264,35 +252,6 @@ termios PtyProgram::modes() const {
     termios current{};
     tcgetattr(master_, &current);
     return current;
-}
-
-TemporaryDirectory::TemporaryDirectory() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "picbatch-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-}
-
-TemporaryDirectory::~TemporaryDirectory() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-}
-
-void TemporaryDirectory::write(std::string_view name, std::string_view content,
-                               bool executable) const {
-    std::string path = file(name);
-    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
-    std::ofstream out(path, std::ios::binary);
-    out << content;
-    out.close();
-    if (executable) chmod(path.c_str(), 0755);
-}
-
-std::string TemporaryDirectory::read(std::string_view name) const {
-    std::ifstream in(file(name), std::ios::binary);
-    std::stringstream content;
-    content << in.rdbuf();
-    return content.str();
 }
 
 }  // namespace picbatch::testing_support

@@ -65,6 +65,8 @@ class PtyProgram {
 
   private:
     bool pump(std::chrono::milliseconds timeout);
+    void take(const char* bytes, std::size_t count);
+    bool reaped();
     void drainAfterExit();
 
     int master_ = -1;
@@ -79,20 +81,6 @@ class PtyProgram {
     int cursorColumn_ = 1;
     bool cursorVisible_ = true;
     std::string output_;
-};
-
-// A temporary directory, removed with everything in it.
-class TemporaryDirectory {
-  public:
-    TemporaryDirectory();
-    ~TemporaryDirectory();
-    const std::string& path() const { return path_; }
-    std::string file(std::string_view name) const { return path_ + "/" + std::string(name); }
-    void write(std::string_view name, std::string_view content, bool executable = false) const;
-    std::string read(std::string_view name) const;
-
-  private:
-    std::string path_;
 };
 
 }  // namespace picbatch::testing_support

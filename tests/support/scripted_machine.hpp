@@ -13,6 +13,7 @@
 #include "console/key_event.hpp"
 #include "system/list_file.hpp"
 #include "system/machine.hpp"
+#include "system/program_control.hpp"
 #include "system/teletype.hpp"
 
 namespace picbatch::testing_support {
@@ -41,7 +42,7 @@ inline std::vector<KeyEvent> typed(std::string_view text) {
 
 class ScriptedMachine : public Machine {
   public:
-    ScriptedMachine() : listFile_([this] { return nextKeyForDevice(); }) {}
+    ScriptedMachine() : listFile_([this] { return readKeyboardDevice(*this); }) {}
 
     // Keys that are already waiting when the program starts.
     void typeAhead(const std::vector<KeyEvent>& events) {
@@ -88,13 +89,6 @@ class ScriptedMachine : public Machine {
     std::function<void(const Text&)> onCommand;
 
   private:
-    Text nextKeyForDevice() {
-        for (;;) {
-            if (std::optional<KeyPress> press = keys_.take()) return press->code;
-            waitForInput();
-        }
-    }
-
     Console console_;
     KeyBuffer keys_;
     std::deque<std::vector<KeyEvent>> script_;

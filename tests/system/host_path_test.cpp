@@ -17,7 +17,7 @@
 #include "system/list_file.hpp"
 #include "system/read_file_item.hpp"
 #include "system/run_error.hpp"
-#include "tests/system/temp_tree.hpp"
+#include "tests/support/temp_tree.hpp"
 
 namespace picbatch {
 namespace {

@@ -20,7 +20,7 @@
 #include "system/close_all_files.hpp"
 #include "system/read_file_item.hpp"
 #include "system/run_error.hpp"
-#include "tests/system/temp_tree.hpp"
+#include "tests/support/temp_tree.hpp"
 
 namespace picbatch {
 namespace {

@@ -14,13 +14,13 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/temp_tree.hpp"
+
 namespace picbatch::test {
 
 class ToolDirectoryTest : public ::testing::Test {
   protected:
-    ToolDirectoryTest() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "picbatch-cmd-XXXXXX");
-        dir = ::mkdtemp(pattern.data()) ? pattern : std::string();
+    ToolDirectoryTest() : dir(tools_.root().string()) {
         savedPath = saved("PATH");
         savedComspec = saved("COMSPEC");
         ::setenv("PATH", (dir + ":" + savedPath.value_or("/usr/bin:/bin")).c_str(), 1);
@@ -29,8 +29,6 @@ class ToolDirectoryTest : public ::testing::Test {
     ~ToolDirectoryTest() override {
         restore("PATH", savedPath);
         restore("COMSPEC", savedComspec);
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
     }
 
     // Writes an executable shell script; {dir} in the body stands for the directory.
@@ -63,6 +61,10 @@ class ToolDirectoryTest : public ::testing::Test {
         return result;
     }
 
+  private:
+    testing_support::TempTree tools_;  // declared first: dir names it
+
+  protected:
     std::string dir;
 
   private:

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -49,12 +50,28 @@ class TempTree {
         return path;
     }
 
-    std::filesystem::path writeFile(const std::string& relative, std::string_view bytes) const {
+    std::filesystem::path writeFile(const std::string& relative, std::string_view bytes,
+                                    bool executable = false) const {
         std::filesystem::path path = root_ / relative;
         std::filesystem::create_directories(path.parent_path());
         std::ofstream out(path, std::ios::binary);
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        out.close();
+        if (executable) {
+            std::filesystem::permissions(path,
+                                         std::filesystem::perms::owner_exec |
+                                             std::filesystem::perms::group_exec |
+                                             std::filesystem::perms::others_exec,
+                                         std::filesystem::perm_options::add);
+        }
         return path;
+    }
+
+    std::string file(const std::string& relative) const { return (root_ / relative).string(); }
+
+    std::string readFile(const std::string& relative) const {
+        std::ifstream in(root_ / relative, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
   private:

@@ -8,9 +8,9 @@
 #include <fstream>
 #include <string>
 
-#include "system/list_file.hpp"
-#include "system/read_file_item.hpp"
-#include "system/run_error.hpp"
+#include "base/run_error.hpp"
+#include "dosfs/list_file.hpp"
+#include "dosfs/read_file_item.hpp"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "system/run_error.hpp"
+#include "base/run_error.hpp"
 
 namespace picbatch::testing_support {
 

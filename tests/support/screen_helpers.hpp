@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "console/console.hpp"
+#include "screen/console.hpp"
 
 namespace picbatch::testing_support {
 

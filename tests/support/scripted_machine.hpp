@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "console/key_event.hpp"
-#include "system/list_file.hpp"
-#include "system/machine.hpp"
-#include "system/program_control.hpp"
-#include "system/teletype.hpp"
+#include "dosfs/list_file.hpp"
+#include "keys/key_event.hpp"
+#include "picbatch/machine.hpp"
+#include "picbatch/program_control.hpp"
+#include "screen/teletype.hpp"
 
 namespace picbatch::testing_support {
 

@@ -1,0 +1,110 @@
+#include "dosfs/dos_name.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "base/run_error.hpp"
+
+namespace picbatch {
+namespace {
+
+bool isSeparator(char c) {
+    return c == '\\' || c == '/';
+}
+
+bool isForbiddenNameByte(char c) {
+    constexpr std::string_view forbidden = "\"+,:;<=>[]|*?";
+    return static_cast<unsigned char>(c) < 32 || forbidden.find(c) != std::string_view::npos;
+}
+
+// "." and ".." are the only parts that may begin with a dot.
+bool hasBadDots(std::string_view part) {
+    if (part == "." || part == "..") return false;
+    if (part.starts_with('.')) return true;
+    return std::count(part.begin(), part.end(), '.') > 1;
+}
+
+}  // namespace
+
+std::optional<ListDevice> listDeviceOf(std::string_view name) {
+    if (name.size() < 5 || name[4] != ':') return std::nullopt;
+    struct Word {
+        std::string_view word;
+        ListDevice device;
+    };
+    constexpr std::array<Word, 9> words{{
+        {"KYBD", ListDevice::keyboard},
+        {"SCRN", ListDevice::outputOnly},
+        {"CONS", ListDevice::outputOnly},
+        {"LPT1", ListDevice::outputOnly},
+        {"LPT2", ListDevice::outputOnly},
+        {"LPT3", ListDevice::outputOnly},
+        {"COM1", ListDevice::serialPort},
+        {"COM2", ListDevice::serialPort},
+        {"PIPE", ListDevice::pipe},
+    }};
+    Text word = upperCase(name.substr(0, 4));
+    for (const Word& entry : words) {
+        if (entry.word == word) return entry.device;
+    }
+    return std::nullopt;
+}
+
+DosName splitDosName(std::string_view name) {
+    DosName split{'C', false, {}};
+    if (name.size() >= 2 && name[1] == ':') {
+        split.drive = upperCase(name.substr(0, 1))[0];
+        name.remove_prefix(2);
+    }
+    if (!name.empty() && isSeparator(name.front())) {
+        split.fromRoot = true;
+        name.remove_prefix(1);
+    }
+    for (;;) {
+        auto end = std::find_if(name.begin(), name.end(), isSeparator);
+        auto length = static_cast<std::size_t>(end - name.begin());
+        split.parts.push_back(name.substr(0, length));
+        if (end == name.end()) break;
+        name.remove_prefix(length + 1);
+    }
+    return split;
+}
+
+std::optional<Text> shapePart(std::string_view upperPart) {
+    auto dot = upperPart.find('.');
+    if (dot == std::string_view::npos) {
+        if (upperPart.size() <= 8) return Text(upperPart);
+        return Text(upperPart.substr(0, 8)) + "." + Text(upperPart.substr(8, 3));
+    }
+    if (dot > 8 || upperPart.find('.', dot + 1) != std::string_view::npos) return std::nullopt;
+    return Text(upperPart.substr(0, dot + 1)) + Text(upperPart.substr(dot + 1, 3));
+}
+
+CheckedName checkDosName(std::string_view name, const DosName& split, std::size_t startDepth) {
+    // The length counts what the user sees: the typed name, with a drive or directory only
+    // where they were typed, never the host's idea of the current directory.
+    if (name.size() > maxListNameLength) raiseError(badFileName);
+
+    CheckedName checked;
+    for (std::string_view part : split.parts) {
+        if (part.empty() || hasBadDots(part)) raiseError(badFileName);
+        if (std::any_of(part.begin(), part.end(), isForbiddenNameByte)) raiseError(badFileName);
+        if (part == ".") continue;
+        if (part == "..") {
+            if (!checked.parts.empty()) {
+                checked.parts.pop_back();
+            } else if (checked.climb < startDepth) {
+                ++checked.climb;
+            } else {
+                raiseError(badFileName);  // above the root
+            }
+            continue;
+        }
+        std::optional<Text> shaped = shapePart(upperCase(part));
+        if (!shaped) raiseError(badFileName);
+        checked.parts.push_back({Text(part), *shaped});
+    }
+    return checked;
+}
+
+}  // namespace picbatch

@@ -1,0 +1,59 @@
+#pragma once
+// The rules a list name must follow before any disk is asked: device words, the drive, the
+// characters and dots allowed in a name part, and the 8.3 shape that parts are cut to.
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "base/text.hpp"
+
+namespace picbatch {
+
+// What a device name gives when it is opened as the list.
+enum class ListDevice {
+    keyboard,    // KYBD: reads keys
+    outputOnly,  // SCRN:, CONS:, LPT1:-LPT3: only take output
+    serialPort,  // COM1:, COM2: read the text after the colon as port settings
+    pipe,        // PIPE:
+};
+
+// A name of five characters or more whose fifth is a colon and whose first four are a device
+// word, in any case. Everything after the colon is then not a file name.
+std::optional<ListDevice> listDeviceOf(std::string_view name);
+
+// The longest list name accepted, counted as the name was typed.
+inline constexpr std::size_t maxListNameLength = 129;
+
+// A name cut at its drive and separators, unchecked.
+struct DosName {
+    char drive;     // upper case; 'C', the only drive there is, when none was typed
+    bool fromRoot;  // a separator follows the drive: the walk starts at the root
+    std::vector<std::string_view> parts;  // as typed, between separators; at least one
+};
+
+DosName splitDosName(std::string_view name);
+
+struct NamePart {
+    Text typed;   // as the user typed it: the host looks for this spelling first
+    Text shaped;  // upper case, cut to 8.3
+};
+
+// The parts left once "." and ".." have been applied. climb counts the ".." parts that lead
+// out of the starting directory, before the first part.
+struct CheckedName {
+    std::size_t climb = 0;
+    std::vector<NamePart> parts;
+};
+
+// Applies every check of a file name and raises error 64 on the first that fails. startDepth
+// is how many levels a ".." may climb from where the walk starts (0 from the root).
+CheckedName checkDosName(std::string_view name, const DosName& split, std::size_t startDepth);
+
+// An upper-case part cut to 8.3: a base longer than 8 characters without a dot gets a dot
+// before its ninth character, which starts the extension; an extension keeps 3 characters.
+// nullopt when the part cannot be shaped: a second dot, or a base over 8 with a dot already.
+std::optional<Text> shapePart(std::string_view upperPart);
+
+}  // namespace picbatch

@@ -1,0 +1,75 @@
+#pragma once
+// Where a list name lies on the host's disk.
+//
+// The program knows one drive, C:, whose root is the host's root directory (or another
+// directory given to the constructor). A name without a drive is on C:; any other drive
+// letter is a drive that does not exist (error 68). Backslash and slash both separate parts.
+// A name that does not begin with a separator (after its drive) starts in the current working
+// directory, which must lie under the root (else the drive has no current directory: 68).
+//
+// Each part is looked up in its directory in three rounds, and the first round that finds
+// anything decides:
+//   1. the part exactly as typed;
+//   2. a name equal to it with a-z and A-Z taken as the same letters;
+//   3. a name that, upper-cased and cut to 8.3 the way typed parts are, equals the typed part
+//      cut the same way. So a directory named LongDirectoryName is reached as
+//      LongDirectoryName, longdirectoryname or LONGDIRE.CTO.
+// Several names found in the same round: the byte-wise smallest wins (upper case before lower
+// case). For a directory on the way only directories count (a symbolic link counts as what it
+// points to); the list itself may be any kind of entry. A directory that cannot be listed is
+// only searched for the exact spelling.
+//
+// ".." and "." are applied to the typed name before the disk is asked, the way the user reads
+// them; a ".." before the first typed part leaves the current directory for its parent, and no
+// ".." may leave the root. Directories are entered one at a time from open descriptors, so the
+// length of the host's absolute path never matters, however deep the current directory is.
+//
+// Outcomes:
+//   - a file, or a symbolic link to one: opened;
+//   - no entry for the list: 53; a dangling symbolic link as the list: 53;
+//   - a directory on the way that is missing, or is not a directory: 76;
+//   - no permission to enter a directory or read the list: 75; a lock on the list: 70;
+//   - a directory given as the list: 75, the answer a directory gets when opened as a file;
+//   - a socket, or a device node without its device: 68;
+//   - a FIFO or a character device is opened as a character device (see ListFile).
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/text.hpp"
+#include "dosfs/dos_name.hpp"
+
+namespace picbatch {
+
+// A list name that passed every check and is ready to be walked to.
+struct ListPath {
+    bool onKnownDrive = true;  // false: a drive letter other than C:, refused when opened
+    bool fromRoot = false;
+    std::size_t climb = 0;  // ".." steps out of the current directory before the first part
+    std::vector<NamePart> parts;
+    Text fullName;  // the name as resolved, in the drive's own notation ("C:\DOOM\WAD.DIR")
+};
+
+class HostPath {
+  public:
+    explicit HostPath(std::string root = "/");
+
+    // Builds the full name: the drive, the current directory when the name does not start at
+    // the root, and the checks and shaping of every part. Raises 68 for an unknown drive
+    // without a leading separator or an unobtainable current directory, 64 for a bad name.
+    ListPath prepare(std::string_view name) const;
+
+    // Finds the list on the disk and opens it for reading, without waiting for a FIFO's
+    // writer (O_NONBLOCK is still set on the descriptor it returns). Raises the error of the
+    // first failure: 68, 76, 75, 70, 53, 7 or a hardware error.
+    int openForReading(const ListPath& path) const;
+
+  private:
+    std::size_t currentDirectoryDepth() const;
+
+    std::string root_;
+};
+
+}  // namespace picbatch

@@ -1,0 +1,158 @@
+#include "dosfs/list_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <new>
+#include <utility>
+
+#include "base/run_error.hpp"
+#include "base/unique_fd.hpp"
+#include "dosfs/dos_name.hpp"
+#include "dosfs/file_errors.hpp"
+
+namespace picbatch {
+namespace {
+
+constexpr std::uint8_t endMark = 26;  // Ctrl-Z
+
+}  // namespace
+
+ListFile::ListFile(KeyReader readKey, HostPath host, FileCalls calls)
+    : readKey_(std::move(readKey)),
+      host_(std::move(host)),
+      calls_(std::move(calls)),
+      closeAll_([this] { close(); }) {}
+
+ListFile::~ListFile() {
+    closeAll_.release();
+    if (fd_ >= 0) calls_.close(fd_);
+}
+
+void ListFile::open(std::string_view name) {
+    if (name.empty()) raiseError(badFileNameOrNumber);
+    if (std::optional<ListDevice> device = listDeviceOf(name)) {
+        if (isOpen()) raiseError(fileAlreadyOpen);
+        openDevice(*device);
+        return;
+    }
+    ListPath path = host_.prepare(name);
+    if (isOpen()) raiseError(fileAlreadyOpen);
+    openHostFile(path);
+}
+
+void ListFile::openDevice(ListDevice device) {
+    switch (device) {
+        case ListDevice::keyboard:
+            if (!readKey_) raiseError(deviceUnavailable);
+            // Room for an extended key's two bytes.
+            setUpRecord(Kind::keyboard, -1, 2, "KYBD:");
+            return;
+        case ListDevice::outputOnly:
+            raiseError(badFileMode);
+        case ListDevice::serialPort:
+            // No serial settings are understood, so whatever follows the colon (".DIR" from
+            // the dialogue, at least) is not a valid one.
+            raiseError(badFileName);
+        case ListDevice::pipe:
+            raiseError(deviceUnavailable);
+    }
+}
+
+void ListFile::openHostFile(const ListPath& path) {
+    UniqueFd fd(host_.openForReading(path));
+    struct stat status {};
+    if (fstat(fd.get(), &status) != 0) raiseError(deviceIoError);
+    if (S_ISDIR(status.st_mode)) raiseError(pathFileAccessError);
+    bool characterDevice = S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode);
+    setUpRecord(characterDevice ? Kind::device : Kind::diskFile, fd.get(),
+                characterDevice ? 1 : diskBlockSize, path.fullName);
+    // From here on reads wait for data, as a device read does.
+    int flags = fcntl(fd.get(), F_GETFL);
+    if (flags < 0 || fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) < 0) {
+        releaseRecord();
+        raiseError(deviceIoError);
+    }
+    fd.release();
+}
+
+void ListFile::setUpRecord(Kind kind, int fd, std::size_t bufferSize, Text fullName) {
+    try {
+        buffer_.assign(bufferSize, 0);
+        fullName_ = std::move(fullName);
+    } catch (const std::bad_alloc&) {
+        releaseRecord();
+        raiseError(outOfMemory);
+    }
+    kind_ = kind;
+    fd_ = fd;
+    byteCount_ = 0;
+    readPosition_ = 0;
+    dataMayRemain_ = true;
+}
+
+void ListFile::releaseRecord() {
+    kind_ = Kind::closed;
+    fd_ = -1;
+    fullName_.clear();
+    buffer_ = {};
+    byteCount_ = 0;
+    readPosition_ = 0;
+    dataMayRemain_ = false;
+}
+
+void ListFile::close() {
+    if (!isOpen()) return;
+    int fd = fd_;
+    bool characterDevice = isCharacterDevice();
+    releaseRecord();
+    // Linux has closed the descriptor even when close() reports EINTR: no retry.
+    if (fd >= 0 && calls_.close(fd) != 0 && errno != EINTR) {
+        raiseError(transferFailureError(errno, characterDevice));
+    }
+}
+
+bool ListFile::refill() {
+    if (kind_ == Kind::keyboard) {
+        // The reader blocks until a key comes; an empty key string is no key at all.
+        Text key;
+        while (key.empty()) key = readKey_();
+        buffer_.assign(key.begin(), key.end());
+        byteCount_ = buffer_.size();
+        readPosition_ = 0;
+        return true;
+    }
+    ssize_t got;
+    do {
+        got = calls_.read(fd_, buffer_.data(), buffer_.size());
+    } while (got < 0 && errno == EINTR);
+    // A failed read changes nothing: the file stays open with its buffer as it was.
+    if (got < 0) raiseError(transferFailureError(errno, isCharacterDevice()));
+    byteCount_ = static_cast<std::size_t>(got);
+    readPosition_ = 0;
+    return got > 0;
+}
+
+std::optional<std::uint8_t> ListFile::nextChar() {
+    if (!isOpen()) raiseError(badFileNameOrNumber);
+    if (!dataMayRemain_) return std::nullopt;
+    if (readPosition_ == byteCount_ && !refill()) {
+        dataMayRemain_ = false;
+        return std::nullopt;
+    }
+    std::uint8_t byte = buffer_[readPosition_++];
+    if (kind_ == Kind::diskFile && byte == endMark) {
+        // Left in place: nothing after the first Ctrl-Z is ever read.
+        --readPosition_;
+        dataMayRemain_ = false;
+        return std::nullopt;
+    }
+    return byte;
+}
+
+void ListFile::pushBack() {
+    if (readPosition_ > 0) --readPosition_;
+}
+
+}  // namespace picbatch

@@ -1,0 +1,126 @@
+#include "exec/child_session.hpp"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+
+#include "exec/start_failure.hpp"
+
+namespace picbatch {
+namespace {
+
+// Keys are read from the real terminal only while fewer than this many wait to be taken by
+// the child's terminal; the rest stay with the real terminal.
+constexpr std::size_t keyBacklogLimit = 4096;
+// Output taken in one go before the screen is shown and the keys are looked at again.
+constexpr std::size_t outputPerRound = 64 * 1024;
+// What is still read after the child has ended, in case something it left behind keeps
+// writing.
+constexpr std::size_t outputAfterEnd = 1024 * 1024;
+
+bool isReady(const pollfd& entry) {
+    return (entry.revents & (POLLIN | POLLHUP | POLLERR)) != 0;
+}
+
+}  // namespace
+
+ChildSession::ChildSession(ChildHost& host, ChildScreen& screen, int master, int ended,
+                           std::string& answers)
+    : host_(host),
+      screen_(screen),
+      master_(master),
+      ended_(ended),
+      input_(host.terminalInput()),
+      answers_(answers) {}
+
+void ChildSession::followUntilEnded() {
+    enum { masterSlot, endedSlot, inputSlot, wakeSlot, slotCount };
+    while (!childEnded_) {
+        std::array<pollfd, slotCount> slots{};
+        const bool sending = canSend_ && (!answers_.empty() || !keys_.empty());
+        slots[masterSlot] = {master_, static_cast<short>(POLLIN | (sending ? POLLOUT : 0)), 0};
+        slots[endedSlot] = {ended_, POLLIN, 0};
+        slots[inputSlot] = {keys_.size() < keyBacklogLimit ? input_ : -1, POLLIN, 0};
+        slots[wakeSlot] = {host_.wakeFd(), POLLIN, 0};
+        if (::poll(slots.data(), slots.size(), -1) < 0) {
+            if (errno == EINTR || errno == EAGAIN) continue;
+            throw StartFailure{errno};
+        }
+        if (master_ >= 0 && isReady(slots[masterSlot])) {
+            if (readOutput(outputPerRound)) {
+                show();
+            } else if ((slots[masterSlot].revents & (POLLHUP | POLLERR)) != 0) {
+                master_ = -1;  // hung up with nothing left to read
+            }
+        }
+        if (slots[inputSlot].fd >= 0 && isReady(slots[inputSlot])) readKeys();
+        if (master_ >= 0 && canSend_) sendToChild();
+        if (slots[wakeSlot].fd >= 0 && isReady(slots[wakeSlot])) host_.onWake();
+        if (isReady(slots[endedSlot])) childEnded_ = true;
+    }
+}
+
+void ChildSession::drainOutput() {
+    if (master_ >= 0 && readOutput(outputAfterEnd)) show();
+}
+
+bool ChildSession::readOutput(std::size_t limit) {
+    bool got = false;
+    std::array<char, 4096> buffer;
+    for (std::size_t taken = 0; taken < limit;) {
+        ssize_t count = ::read(master_, buffer.data(), buffer.size());
+        if (count > 0) {
+            screen_.feed(std::string_view(buffer.data(), static_cast<std::size_t>(count)));
+            taken += static_cast<std::size_t>(count);
+            got = true;
+            continue;
+        }
+        if (count < 0 && errno == EINTR) continue;
+        if (count == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+            master_ = -1;  // the terminal is gone: nothing more will come
+        }
+        break;
+    }
+    return got;
+}
+
+void ChildSession::readKeys() {
+    std::array<char, 1024> buffer;
+    std::size_t room = std::min(buffer.size(), keyBacklogLimit - keys_.size());
+    ssize_t count = ::read(input_, buffer.data(), room);
+    if (count > 0) {
+        keys_.append(buffer.data(), static_cast<std::size_t>(count));
+    } else if (count == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
+        input_ = -1;  // no keyboard any more
+    }
+}
+
+void ChildSession::sendToChild() {
+    for (std::string* waiting : {&answers_, &keys_}) {
+        while (!waiting->empty()) {
+            ssize_t count = ::write(master_, waiting->data(), waiting->size());
+            if (count > 0) {
+                waiting->erase(0, static_cast<std::size_t>(count));
+                continue;
+            }
+            if (count < 0 && errno == EINTR) continue;
+            // A full input queue: POLLOUT says when there is room. Anything else: the keys
+            // stay undelivered and go back to the host.
+            if (count == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) canSend_ = false;
+            return;
+        }
+    }
+}
+
+void ChildSession::show() {
+    Console& console = host_.console();
+    ScreenPlace at = screen_.cursor();
+    // The cursor is shown at the print position, so that is where the child's cursor goes;
+    // reclaimFromChild settles the print position when the child has ended.
+    if (at.row < screenRows || !console.keyLineShown()) console.positionCursor(at.row, at.column);
+    host_.present();
+}
+
+}  // namespace picbatch

@@ -1,0 +1,44 @@
+#pragma once
+// Follows a running child command until it ends: its output goes through the child screen
+// into the console and is shown, the real terminal's keys go to the child's terminal as
+// they come, the program's wake-ups reach the host. Nothing here waits but poll.
+
+#include <string>
+
+#include "exec/child_host.hpp"
+#include "exec/child_screen.hpp"
+
+namespace picbatch {
+
+class ChildSession {
+  public:
+    // master: the child's terminal, non-blocking; ended: readable when the child has ended;
+    // answers: where the child screen puts what the terminal answers the child, sent to it
+    // before any key still waiting.
+    ChildSession(ChildHost& host, ChildScreen& screen, int master, int ended, std::string& answers);
+
+    // Returns when the child has ended. Throws StartFailure when poll fails.
+    void followUntilEnded();
+    // Takes what the child wrote but was not read yet, and shows it.
+    void drainOutput();
+    // Keys read from the real terminal that never reached the child's terminal.
+    std::string keysNotDelivered() const { return keys_; }
+
+  private:
+    bool readOutput(std::size_t limit);
+    void readKeys();
+    void sendToChild();
+    void show();
+
+    ChildHost& host_;
+    ChildScreen& screen_;
+    int master_;
+    int ended_;
+    int input_;
+    bool childEnded_ = false;
+    bool canSend_ = true;
+    std::string& answers_;
+    std::string keys_;
+};
+
+}  // namespace picbatch

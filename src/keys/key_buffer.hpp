@@ -1,0 +1,55 @@
+#pragma once
+// The keyboard buffer that fills in the background, and the three flags that the break, pause
+// and printer-echo keys set at the moment they are pressed. Only the statement check reads and
+// clears the flags; key polling and the line editor take keys from the buffer.
+
+#include <cstddef>
+#include <deque>
+#include <optional>
+#include <utility>
+
+#include "keys/key_event.hpp"
+
+namespace picbatch {
+
+struct KeyFlags {
+    bool breakPending = false;
+    bool paused = false;
+    bool printerEcho = false;
+    bool operator==(const KeyFlags&) const = default;
+};
+
+class KeyBuffer {
+  public:
+    // Keys typed beyond this many waiting ones are lost, as in a hardware keyboard buffer.
+    static constexpr std::size_t capacity = 4096;
+
+    // Applies one key event in the order the keys were pressed. While paused, the first key
+    // other than Ins ends the pause and is swallowed; break ends it without a break.
+    void accept(const KeyEvent& event);
+
+    std::optional<KeyPress> take();
+    bool empty() const { return keys_.empty(); }
+    std::size_t size() const { return keys_.size(); }
+    // Every key typed ahead is dropped.
+    void discardAll() { keys_.clear(); }
+    // Adds a key at the end; false (and nothing added) when the buffer is full.
+    bool append(KeyPress key);
+    // Puts a taken key back in front of the others, so nothing typed is lost.
+    void pushFront(KeyPress key) { keys_.push_front(std::move(key)); }
+
+    KeyFlags& flags() { return flags_; }
+    const KeyFlags& flags() const { return flags_; }
+
+  private:
+    void acceptWhilePaused(const KeyEvent& event);
+
+    std::deque<KeyPress> keys_;
+    KeyFlags flags_;
+};
+
+// One waiting key as its key string, without waiting: the empty text when none is waiting. A
+// typed character the PC character set lacks is taken and gives the empty text too.
+Text pollKeyboard(KeyBuffer& buffer);
+
+}  // namespace picbatch

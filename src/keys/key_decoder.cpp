@@ -1,0 +1,286 @@
+#include "keys/key_decoder.hpp"
+
+#include <array>
+#include <cstdint>
+#include <utility>
+
+#include "base/cp437.hpp"
+#include "keys/key_tables.hpp"
+
+namespace picbatch {
+namespace {
+
+constexpr std::uint8_t escByte = 0x1B;
+constexpr std::uint8_t breakMarkByte = 0xFF;
+
+// Longest run of parameter bytes taken as one sequence; no key report comes near it.
+constexpr std::size_t maxParameterBytes = 64;
+
+std::uint8_t byteAt(std::string_view bytes, std::size_t index) {
+    return static_cast<std::uint8_t>(bytes[index]);
+}
+
+bool isFinalByte(std::uint8_t byte) {
+    return byte >= 0x40 && byte <= 0x7E;
+}
+bool isParameterOrIntermediate(std::uint8_t byte) {
+    return byte >= 0x20 && byte <= 0x3F;
+}
+
+// One decoded unit: how many bytes it took and what it means. Decoding functions return no
+// step when the bytes so far could still be the start of something longer.
+struct Step {
+    std::size_t length;
+    KeyAction action;
+};
+using MaybeStep = std::optional<Step>;
+
+struct Utf8Char {
+    enum class Status { complete, invalid, incomplete };
+    Status status;
+    std::size_t length;  // bytes it spans; for an invalid one, the bytes to drop with it
+    char32_t value = 0;
+};
+
+// Reads one UTF-8 character, refusing overlong forms, surrogates and values past U+10FFFF.
+Utf8Char readUtf8(std::string_view bytes) {
+    const std::uint8_t lead = byteAt(bytes, 0);
+    std::size_t length = 0;
+    char32_t value = 0;
+    std::uint8_t low = 0x80;
+    std::uint8_t high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        value = lead & 0x1Fu;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        value = lead & 0x0Fu;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        value = lead & 0x07u;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return {Utf8Char::Status::invalid, 1};
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        if (i >= bytes.size()) return {Utf8Char::Status::incomplete, i};
+        const std::uint8_t next = byteAt(bytes, i);
+        if (next < low || next > high) return {Utf8Char::Status::invalid, i};
+        low = 0x80;
+        high = 0xBF;
+        value = (value << 6) | (next & 0x3Fu);
+    }
+    return {Utf8Char::Status::complete, length, value};
+}
+
+MaybeStep unlessMoreMayCome(bool noMoreBytes, Step step) {
+    if (noMoreBytes) return step;
+    return std::nullopt;
+}
+
+struct Parameter {
+    int value = -1;  // -1: left out
+    int sub = -1;    // the first sub-parameter after ':', -1 when there is none
+};
+
+struct Parameters {
+    std::array<Parameter, 4> items{};
+    std::size_t count = 0;
+
+    int value(std::size_t index) const { return index < count ? items[index].value : -1; }
+};
+
+// Numeric parameters separated by ';' with optional ':' sub-parameters. Anything else (a
+// private marker, an intermediate byte) makes it no key report.
+std::optional<Parameters> parseParameters(std::string_view body) {
+    Parameters result;
+    if (body.empty()) return result;
+    result.count = 1;
+    int discarded = 0;
+    int* target = &result.items[0].value;
+    bool inSub = false;
+    for (char c : body) {
+        if (c >= '0' && c <= '9') {
+            if (*target < 0) *target = 0;
+            if (*target < 1'000'000) *target = *target * 10 + (c - '0');
+        } else if (c == ';') {
+            if (result.count == result.items.size()) return std::nullopt;
+            target = &result.items[result.count++].value;
+            inSub = false;
+        } else if (c == ':') {
+            // only the first sub-parameter matters (the event type of a key report)
+            target = inSub ? &discarded : &result.items[result.count - 1].sub;
+            inSub = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    return result;
+}
+
+constexpr int keyReleaseEvent = 3;
+
+KeyAction csiAction(std::string_view body, char final) {
+    const std::optional<Parameters> parameters = parseParameters(body);
+    if (!parameters || parameters->count > 2) return KeyAction::ignoredKey();
+    const Modifiers modifiers = modifiersFromParameter(parameters->value(1));
+
+    if (const std::optional<Modifiers> spelled = tildeFinalModifiers(final)) {
+        const std::optional<NamedKeyPress> press = tildeKey(parameters->value(0));
+        if (!press) return KeyAction::ignoredKey();
+        return actionFor(press->key, static_cast<Modifiers>(press->implied | *spelled | modifiers));
+    }
+    if (final == 'u') {
+        if (parameters->count == 2 && parameters->items[1].sub == keyReleaseEvent) {
+            return KeyAction::nothing();
+        }
+        return functionalKeyAction(parameters->value(0), modifiers);
+    }
+    if (body.empty()) {
+        if (const std::optional<NamedKeyPress> bare = bareCsiKey(final)) {
+            return actionFor(bare->key, bare->implied);
+        }
+    }
+    const std::optional<NamedKeyPress> press = csiLetterKey(final);
+    const int first = parameters->value(0);
+    if (!press || (first != -1 && first != 1)) return KeyAction::ignoredKey();
+    return actionFor(press->key, static_cast<Modifiers>(press->implied | modifiers));
+}
+
+// ESC [ [ X: the Linux console's F1-F5.
+MaybeStep decodeLinuxConsoleKey(std::string_view bytes, bool noMoreBytes) {
+    if (bytes.size() < 4)
+        return unlessMoreMayCome(noMoreBytes, {bytes.size(), KeyAction::ignoredKey()});
+    const std::uint8_t final = byteAt(bytes, 3);
+    if (!isFinalByte(final)) return Step{3, KeyAction::ignoredKey()};
+    const std::optional<NamedKeyPress> press = linuxConsoleKey(static_cast<char>(final));
+    return Step{4, press ? actionFor(press->key, press->implied) : KeyAction::ignoredKey()};
+}
+
+// ESC [, parameter and intermediate bytes, one final byte. A sequence broken off by any other
+// byte is dropped up to that byte, which is then decoded afresh.
+MaybeStep decodeCsi(std::string_view bytes, bool noMoreBytes) {
+    if (bytes.size() == 2) return unlessMoreMayCome(noMoreBytes, {2, altByteAction('[')});
+    if (bytes[2] == '[') return decodeLinuxConsoleKey(bytes, noMoreBytes);
+    std::size_t end = 2;
+    bool digitsOnly = true;
+    while (end < bytes.size()) {
+        const std::uint8_t byte = byteAt(bytes, end);
+        // rxvt ends Shift with an editing or function key with '$', an intermediate byte
+        if (byte == '$' && digitsOnly && end > 2) break;
+        if (!isParameterOrIntermediate(byte)) break;
+        if (end - 2 == maxParameterBytes) return Step{end, KeyAction::ignoredKey()};
+        digitsOnly = digitsOnly && byte >= '0' && byte <= '9';
+        ++end;
+    }
+    if (end == bytes.size()) return unlessMoreMayCome(noMoreBytes, {end, KeyAction::ignoredKey()});
+    const std::uint8_t final = byteAt(bytes, end);
+    if (!isFinalByte(final) && final != '$') return Step{end, KeyAction::ignoredKey()};
+    return Step{end + 1, csiAction(bytes.substr(2, end - 2), static_cast<char>(final))};
+}
+
+// ESC O and one final byte. Anything else after ESC O makes it Alt-O.
+MaybeStep decodeSs3(std::string_view bytes, bool noMoreBytes) {
+    if (bytes.size() == 2) return unlessMoreMayCome(noMoreBytes, {2, altByteAction('O')});
+    const std::uint8_t final = byteAt(bytes, 2);
+    if (!isFinalByte(final)) return Step{2, altByteAction('O')};
+    const std::optional<NamedKeyPress> press = ss3Key(static_cast<char>(final));
+    return Step{3, press ? actionFor(press->key, press->implied) : KeyAction::ignoredKey()};
+}
+
+MaybeStep decodeEscape(std::string_view bytes, bool noMoreBytes) {
+    const Step escKey{1, KeyAction::character(escByte)};
+    if (bytes.size() == 1) return unlessMoreMayCome(noMoreBytes, escKey);
+    const std::uint8_t next = byteAt(bytes, 1);
+    if (next == escByte) return escKey;  // the second Esc starts over
+    if (next == '[') return decodeCsi(bytes, noMoreBytes);
+    if (next == 'O') return decodeSs3(bytes, noMoreBytes);
+    if (next < 0x80) return Step{2, altByteAction(next)};
+    // Alt with a character outside ASCII has no PC code
+    const Utf8Char character = readUtf8(bytes.substr(1));
+    const Step step{1 + character.length, KeyAction::ignoredKey()};
+    if (character.status == Utf8Char::Status::incomplete)
+        return unlessMoreMayCome(noMoreBytes, step);
+    return step;
+}
+
+// With PARMRK the tty reports a break condition as FF 00 00 and doubles a real FF byte;
+// FF 00 and another byte is a byte received with a parity or framing error.
+MaybeStep decodeBreakMark(std::string_view bytes, bool noMoreBytes) {
+    if (bytes.size() == 1) return unlessMoreMayCome(noMoreBytes, {1, KeyAction::unmappable()});
+    if (byteAt(bytes, 1) == breakMarkByte) return Step{2, KeyAction::unmappable()};
+    if (byteAt(bytes, 1) != 0) return Step{1, KeyAction::unmappable()};
+    if (bytes.size() == 2) return unlessMoreMayCome(noMoreBytes, {2, KeyAction::unmappable()});
+    if (byteAt(bytes, 2) == 0) return Step{3, KeyAction::controlKey(ControlKey::breakKey)};
+    return Step{3, KeyAction::ignoredKey()};
+}
+
+MaybeStep decodeCharacter(std::string_view bytes, bool noMoreBytes) {
+    const Utf8Char character = readUtf8(bytes);
+    const Step unmappable{character.length, KeyAction::unmappable()};
+    switch (character.status) {
+        case Utf8Char::Status::incomplete:
+            return unlessMoreMayCome(noMoreBytes, unmappable);
+        case Utf8Char::Status::invalid:
+            return unmappable;
+        case Utf8Char::Status::complete:
+            break;
+    }
+    // U+0080-U+009F are never typed; a terminal whose Meta key sets the eighth bit sends
+    // Meta with a control key so.
+    if (character.value < 0xA0) {
+        const auto control = static_cast<std::uint8_t>(character.value - 0x80);
+        if (control == escByte) return Step{character.length, KeyAction::ignoredKey()};
+        return Step{character.length, altByteAction(control)};
+    }
+    if (const std::optional<std::uint8_t> code = unicodeToCp437(character.value)) {
+        return Step{character.length, KeyAction::character(*code)};
+    }
+    return unmappable;
+}
+
+MaybeStep decodeFront(std::string_view bytes, bool noMoreBytes) {
+    const std::uint8_t first = byteAt(bytes, 0);
+    if (first == escByte) return decodeEscape(bytes, noMoreBytes);
+    if (first < 0x80) return Step{1, byteAction(first)};
+    if (first == breakMarkByte) return decodeBreakMark(bytes, noMoreBytes);
+    return decodeCharacter(bytes, noMoreBytes);
+}
+
+}  // namespace
+
+void KeyDecoder::feed(std::string_view bytes, Clock::time_point now, std::vector<KeyEvent>& out) {
+    expire(now, out);
+    if (bytes.empty()) return;
+    pending_.append(bytes);
+    lastArrival_ = now;
+    decodePending(false, out);
+}
+
+std::optional<KeyDecoder::Clock::time_point> KeyDecoder::deadline() const {
+    if (pending_.empty()) return std::nullopt;
+    return lastArrival_ + escapeTimeout;
+}
+
+void KeyDecoder::expire(Clock::time_point now, std::vector<KeyEvent>& out) {
+    const std::optional<Clock::time_point> due = deadline();
+    if (due && now >= *due) decodePending(true, out);
+}
+
+void KeyDecoder::decodePending(bool noMoreBytes, std::vector<KeyEvent>& out) {
+    const std::string_view bytes = pending_;
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const MaybeStep step = decodeFront(bytes.substr(done), noMoreBytes);
+        if (!step) break;
+        if (std::optional<KeyEvent> event = step->action.toEvent())
+            out.push_back(std::move(*event));
+        done += step->length;
+    }
+    pending_.erase(0, done);
+}
+
+}  // namespace picbatch

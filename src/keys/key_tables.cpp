@@ -1,0 +1,297 @@
+#include "keys/key_tables.hpp"
+
+#include <array>
+#include <string_view>
+
+namespace picbatch {
+namespace {
+
+constexpr KeyAction ext(int code) {
+    return KeyAction::extended(static_cast<std::uint8_t>(code));
+}
+constexpr KeyAction none = KeyAction::ignoredKey();
+constexpr KeyAction pauseAction = KeyAction::controlKey(ControlKey::pauseKey);
+constexpr KeyAction breakAction = KeyAction::controlKey(ControlKey::breakKey);
+constexpr KeyAction echoAction = KeyAction::controlKey(ControlKey::printerEchoKey);
+
+struct PcKey {
+    NamedKey key;
+    KeyAction plain, shift, ctrl, alt;
+};
+
+// The PC keyboard's extended codes. Shift on the grey keys gives their plain code; the
+// combinations the program's key set leaves out (Ctrl-Up, Alt-Home, Ctrl-Ins, ...) are ignored.
+// Pause with Ctrl is Break; PrtSc reaches the program only with Ctrl, as the echo toggle.
+constexpr std::array pcKeys = {
+    PcKey{NamedKey::up, ext(72), ext(72), none, none},
+    PcKey{NamedKey::down, ext(80), ext(80), none, none},
+    PcKey{NamedKey::left, ext(75), ext(75), ext(115), none},
+    PcKey{NamedKey::right, ext(77), ext(77), ext(116), none},
+    PcKey{NamedKey::home, ext(71), ext(71), ext(119), none},
+    PcKey{NamedKey::end, ext(79), ext(79), ext(117), none},
+    PcKey{NamedKey::pageUp, ext(73), ext(73), ext(132), none},
+    PcKey{NamedKey::pageDown, ext(81), ext(81), ext(118), none},
+    PcKey{NamedKey::insert, ext(82), ext(82), none, none},
+    PcKey{NamedKey::del, ext(83), ext(83), none, none},
+    PcKey{NamedKey::f1, ext(59), ext(84), ext(94), ext(104)},
+    PcKey{NamedKey::f2, ext(60), ext(85), ext(95), ext(105)},
+    PcKey{NamedKey::f3, ext(61), ext(86), ext(96), ext(106)},
+    PcKey{NamedKey::f4, ext(62), ext(87), ext(97), ext(107)},
+    PcKey{NamedKey::f5, ext(63), ext(88), ext(98), ext(108)},
+    PcKey{NamedKey::f6, ext(64), ext(89), ext(99), ext(109)},
+    PcKey{NamedKey::f7, ext(65), ext(90), ext(100), ext(110)},
+    PcKey{NamedKey::f8, ext(66), ext(91), ext(101), ext(111)},
+    PcKey{NamedKey::f9, ext(67), ext(92), ext(102), ext(112)},
+    PcKey{NamedKey::f10, ext(68), ext(93), ext(103), ext(113)},
+    PcKey{NamedKey::f11, ext(133), ext(135), ext(137), ext(139)},
+    PcKey{NamedKey::f12, ext(134), ext(136), ext(138), ext(140)},
+    PcKey{NamedKey::backTab, ext(15), ext(15), none, none},
+    PcKey{NamedKey::pause, pauseAction, pauseAction, breakAction, none},
+    PcKey{NamedKey::printScreen, none, none, echoAction, none},
+};
+
+struct FinalKey {
+    char final;
+    NamedKeyPress press;
+};
+
+// The Linux console's Pause key sends ESC [ P. Its F1 is ESC [ [ A and other terminals send F1
+// as ESC O P or, modified, ESC [ 1 ; m P, so the bare form is taken as Pause.
+constexpr std::array bareCsiKeys = {
+    FinalKey{'P', {NamedKey::pause}},
+};
+
+// xterm, tmux and libvterm style; rxvt spells Shift with the arrows as lower-case finals.
+constexpr std::array csiLetterKeys = {
+    FinalKey{'A', {NamedKey::up}},
+    FinalKey{'B', {NamedKey::down}},
+    FinalKey{'C', {NamedKey::right}},
+    FinalKey{'D', {NamedKey::left}},
+    FinalKey{'H', {NamedKey::home}},
+    FinalKey{'F', {NamedKey::end}},
+    FinalKey{'P', {NamedKey::f1}},
+    FinalKey{'Q', {NamedKey::f2}},
+    FinalKey{'R', {NamedKey::f3}},
+    FinalKey{'S', {NamedKey::f4}},
+    FinalKey{'Z', {NamedKey::backTab}},
+    FinalKey{'a', {NamedKey::up, shiftModifier}},
+    FinalKey{'b', {NamedKey::down, shiftModifier}},
+    FinalKey{'c', {NamedKey::right, shiftModifier}},
+    FinalKey{'d', {NamedKey::left, shiftModifier}},
+};
+
+// Cursor keys in application mode and F1-F4; rxvt spells Ctrl with the arrows in lower case.
+constexpr std::array ss3Keys = {
+    FinalKey{'A', {NamedKey::up}},
+    FinalKey{'B', {NamedKey::down}},
+    FinalKey{'C', {NamedKey::right}},
+    FinalKey{'D', {NamedKey::left}},
+    FinalKey{'H', {NamedKey::home}},
+    FinalKey{'F', {NamedKey::end}},
+    FinalKey{'P', {NamedKey::f1}},
+    FinalKey{'Q', {NamedKey::f2}},
+    FinalKey{'R', {NamedKey::f3}},
+    FinalKey{'S', {NamedKey::f4}},
+    FinalKey{'a', {NamedKey::up, ctrlModifier}},
+    FinalKey{'b', {NamedKey::down, ctrlModifier}},
+    FinalKey{'c', {NamedKey::right, ctrlModifier}},
+    FinalKey{'d', {NamedKey::left, ctrlModifier}},
+};
+
+// The Linux console's F1-F5.
+constexpr std::array linuxConsoleKeys = {
+    FinalKey{'A', {NamedKey::f1}}, FinalKey{'B', {NamedKey::f2}}, FinalKey{'C', {NamedKey::f3}},
+    FinalKey{'D', {NamedKey::f4}}, FinalKey{'E', {NamedKey::f5}},
+};
+
+struct NumberedKey {
+    int number;
+    NamedKeyPress press;
+};
+
+// 1 and 4 are the VT220 Find and Select keys, which the Linux console and tmux send for Home
+// and End; 7 and 8 are rxvt's Home and End; 11-15 are F1-F5 of rxvt and older xterms. The
+// Linux console and rxvt send Shift-F1 to Shift-F10 as F11-F20, so 25-34 are Shift-F3 to
+// Shift-F10 (23 and 24 stay F11 and F12, which is what those numbers mostly mean).
+constexpr std::array tildeKeys = {
+    NumberedKey{1, {NamedKey::home}},
+    NumberedKey{2, {NamedKey::insert}},
+    NumberedKey{3, {NamedKey::del}},
+    NumberedKey{4, {NamedKey::end}},
+    NumberedKey{5, {NamedKey::pageUp}},
+    NumberedKey{6, {NamedKey::pageDown}},
+    NumberedKey{7, {NamedKey::home}},
+    NumberedKey{8, {NamedKey::end}},
+    NumberedKey{11, {NamedKey::f1}},
+    NumberedKey{12, {NamedKey::f2}},
+    NumberedKey{13, {NamedKey::f3}},
+    NumberedKey{14, {NamedKey::f4}},
+    NumberedKey{15, {NamedKey::f5}},
+    NumberedKey{17, {NamedKey::f6}},
+    NumberedKey{18, {NamedKey::f7}},
+    NumberedKey{19, {NamedKey::f8}},
+    NumberedKey{20, {NamedKey::f9}},
+    NumberedKey{21, {NamedKey::f10}},
+    NumberedKey{23, {NamedKey::f11}},
+    NumberedKey{24, {NamedKey::f12}},
+    NumberedKey{25, {NamedKey::f3, shiftModifier}},
+    NumberedKey{26, {NamedKey::f4, shiftModifier}},
+    NumberedKey{28, {NamedKey::f5, shiftModifier}},
+    NumberedKey{29, {NamedKey::f6, shiftModifier}},
+    NumberedKey{31, {NamedKey::f7, shiftModifier}},
+    NumberedKey{32, {NamedKey::f8, shiftModifier}},
+    NumberedKey{33, {NamedKey::f9, shiftModifier}},
+    NumberedKey{34, {NamedKey::f10, shiftModifier}},
+};
+
+struct TildeFinal {
+    char final;
+    Modifiers modifiers;
+};
+
+constexpr std::array tildeFinals = {
+    TildeFinal{'~', noModifiers},
+    TildeFinal{'$', shiftModifier},
+    TildeFinal{'^', ctrlModifier},
+    TildeFinal{'@', static_cast<Modifiers>(ctrlModifier | shiftModifier)},
+};
+
+struct FunctionalKey {
+    int first, last;              // a range of key numbers
+    std::optional<NamedKey> key;  // empty: modifier and lock keys, which give no event
+};
+
+// Key numbers of the unambiguous key report (ESC [ code u). Some terminals send them for
+// Pause and PrtSc even when no program asked for that report.
+constexpr std::array functionalKeys = {
+    FunctionalKey{57358, 57360, std::nullopt},  // Caps Lock, Scroll Lock, Num Lock
+    FunctionalKey{57361, 57361, NamedKey::printScreen},
+    FunctionalKey{57362, 57362, NamedKey::pause},
+    FunctionalKey{57441, 57452, std::nullopt},  // Shift, Ctrl, Alt, Super, Hyper, Meta (both)
+};
+
+// Alt with a letter gives that letter key's scan code.
+constexpr std::array<std::uint8_t, 26> altLetterCodes = {
+    30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,  // A-M
+    49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44,  // N-Z
+};
+
+// Alt-1 to Alt-9, Alt-0, Alt-minus and Alt-equals give 120-131 in this order.
+constexpr std::string_view altTopRow = "1234567890-=";
+constexpr int firstAltTopRowCode = 120;
+
+struct ByteKey {
+    std::uint8_t byte;
+    KeyAction action;
+};
+
+// The control keys ride on Ctrl-Alt with C, S and P, which the program does not use otherwise.
+// The Linux console's back-tab is Esc Tab.
+constexpr std::array altControlBytes = {
+    ByteKey{0x03, breakAction},
+    ByteKey{0x13, pauseAction},
+    ByteKey{0x10, echoAction},
+    ByteKey{0x09, ext(15)},
+};
+
+// NUL is Ctrl-2 (or Ctrl-Space); terminals send DEL for the Backspace key.
+constexpr std::array specialBytes = {
+    ByteKey{0x00, ext(3)},
+    ByteKey{0x7F, KeyAction::character(8)},
+};
+
+template <typename Table, typename Name, typename Field>
+auto findIn(const Table& table, Name name, Field field) -> const typename Table::value_type* {
+    for (const auto& entry : table) {
+        if (entry.*field == name) return &entry;
+    }
+    return nullptr;
+}
+
+std::optional<NamedKeyPress> findFinal(const auto& table, char final) {
+    if (const auto* entry = findIn(table, final, &FinalKey::final)) return entry->press;
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<KeyEvent> KeyAction::toEvent() const {
+    switch (kind) {
+        case Kind::nothing:
+            return std::nullopt;
+        case Kind::ignored:
+            return KeyEvent::ignoredKey();
+        case Kind::unmappable:
+            return KeyEvent::unmappableCharacter();
+        case Kind::character:
+            return KeyEvent::ofKey(Text(1, static_cast<char>(code)));
+        case Kind::extended:
+            return KeyEvent::ofKey(Text{'\0', static_cast<char>(code)});
+        case Kind::control:
+            return KeyEvent::ofControl(control);
+    }
+    return std::nullopt;
+}
+
+Modifiers modifiersFromParameter(int parameter) {
+    if (parameter <= 1) return noModifiers;
+    return static_cast<Modifiers>((parameter - 1) & (shiftModifier | altModifier | ctrlModifier));
+}
+
+KeyAction actionFor(NamedKey key, Modifiers modifiers) {
+    const PcKey* entry = findIn(pcKeys, key, &PcKey::key);
+    if (entry == nullptr) return none;
+    if (modifiers & altModifier) return entry->alt;
+    if (modifiers & ctrlModifier) return entry->ctrl;
+    if (modifiers & shiftModifier) return entry->shift;
+    return entry->plain;
+}
+
+std::optional<NamedKeyPress> bareCsiKey(char final) {
+    return findFinal(bareCsiKeys, final);
+}
+std::optional<NamedKeyPress> csiLetterKey(char final) {
+    return findFinal(csiLetterKeys, final);
+}
+std::optional<NamedKeyPress> ss3Key(char final) {
+    return findFinal(ss3Keys, final);
+}
+std::optional<NamedKeyPress> linuxConsoleKey(char final) {
+    return findFinal(linuxConsoleKeys, final);
+}
+
+std::optional<NamedKeyPress> tildeKey(int number) {
+    if (const auto* entry = findIn(tildeKeys, number, &NumberedKey::number)) return entry->press;
+    return std::nullopt;
+}
+
+std::optional<Modifiers> tildeFinalModifiers(char final) {
+    if (const auto* entry = findIn(tildeFinals, final, &TildeFinal::final)) return entry->modifiers;
+    return std::nullopt;
+}
+
+KeyAction functionalKeyAction(int code, Modifiers modifiers) {
+    for (const auto& entry : functionalKeys) {
+        if (code < entry.first || code > entry.last) continue;
+        if (!entry.key) return KeyAction::nothing();
+        return actionFor(*entry.key, modifiers);
+    }
+    return none;
+}
+
+KeyAction byteAction(std::uint8_t byte) {
+    if (const auto* entry = findIn(specialBytes, byte, &ByteKey::byte)) return entry->action;
+    return KeyAction::character(byte);
+}
+
+KeyAction altByteAction(std::uint8_t byte) {
+    if (byte >= 'a' && byte <= 'z') return ext(altLetterCodes[byte - 'a']);
+    if (byte >= 'A' && byte <= 'Z') return ext(altLetterCodes[byte - 'A']);
+    if (auto at = altTopRow.find(static_cast<char>(byte)); at != std::string_view::npos) {
+        return ext(firstAltTopRowCode + static_cast<int>(at));
+    }
+    if (const auto* entry = findIn(altControlBytes, byte, &ByteKey::byte)) return entry->action;
+    return none;
+}
+
+}  // namespace picbatch

@@ -1,0 +1,165 @@
+#include "picbatch/batch_run.hpp"
+
+#include "dosfs/list_file.hpp"
+#include "dosfs/read_file_item.hpp"
+#include "picbatch/colours.hpp"
+
+namespace picbatch {
+namespace {
+
+using namespace colours;
+
+constexpr std::chrono::milliseconds finalPauseLength{1500};
+
+const Text separator(79, '-');
+
+}  // namespace
+
+Text buildCommandLine(const BatchState& state) {
+    const std::string_view pieces[] = {"dmgraph ",          state.imageName,
+                                       state.toolSwitch,    state.imageDir,
+                                       state.imageName,     ".",
+                                       state.imageFormat,   " ",
+                                       state.backgroundFlag};
+    Text line;
+    for (std::string_view piece : pieces) line = join(line, piece);
+    return line;
+}
+
+NextStep runSetup(Program& program) {
+    Console& console = program.console();
+    BatchState& state = program.state;
+    program.check();
+    armTrap(program.trap, TrapTarget::fileError);
+    program.check();
+    state.workedCount = 0;
+    state.doneCount = 0;
+    program.check();
+    console.endLine();
+    console.endLine();
+    console.endLine();
+    program.check();
+    program.machine.listFile().open(state.listName);
+    program.check();
+    armTrap(program.trap, TrapTarget::endOfList);
+    return ProgramStep::haltCheck;
+}
+
+NextStep haltCheck(Program& program) {
+    program.check();
+    if (!pollKeyboard(program.machine).empty()) return ProgramStep::pausePrompt;
+    return ProgramStep::readEntry;
+}
+
+NextStep readEntry(Program& program) {
+    Console& console = program.console();
+    BatchState& state = program.state;
+    program.check();
+    state.imageName = readFileItem(program.machine.listFile());
+    state.workedCount += 1;
+    program.check();
+    console.setColours(yellow, black);
+    console.writeLine(separator);
+    program.check();
+    console.setColours(lightRed, black);
+    console.write(state.modeLabel);
+    console.write(state.imageName);
+    console.write(".....................");
+    console.endLine();
+    program.check();
+    state.commandLine = buildCommandLine(state);
+    program.machine.runCommand(state.commandLine);
+    program.check();
+    console.setColours(lightBlue, black);
+    if (state.modeLabel == "Extracting ") {
+        // The line stays open: the next separator does not fit behind it and starts a row.
+        console.write("Writing ");
+        console.write(join(state.imageDir, state.imageName));
+        console.write(".");
+        console.write(state.imageFormat);
+        console.write("!");
+    } else if (state.modeLabel == "Inserting ") {
+        console.write("Image ");
+        console.write(state.imageName);
+        console.write(".");
+        console.write(state.imageFormat);
+        console.writeLine(" inserted into DOOM.WAD.");
+    }
+    program.check();
+    state.doneCount += 1;
+    return ProgramStep::haltCheck;
+}
+
+NextStep pausePrompt(Program& program) {
+    Console& console = program.console();
+    BatchState& state = program.state;
+    program.check();
+    state.key.clear();
+    console.setColours(brightWhite, black);
+    console.endLine();
+    console.endLine();
+    console.write("Operation halted by user...........Continue(Y/N)? ");
+    program.check();
+    keyLoop(program, [](const Text& key) { return !key.empty(); });
+    program.check();
+    const bool stop = upperCase(state.key) == "N";
+    console.endLine();
+    // Going on reads the next entry at once, without another look at the keyboard.
+    return stop ? ProgramStep::summary : ProgramStep::readEntry;
+}
+
+NextStep fileErrorHandler(Program& program) {
+    Console& console = program.console();
+    program.check();
+    program.machine.listFile().close();
+    program.check();
+    console.endLine();
+    console.writeLine("File error.");
+    return ProgramStep::finalPause;
+}
+
+NextStep endOfListHandler(Program& program) {
+    Console& console = program.console();
+    BatchState& state = program.state;
+    program.check();
+    console.setColours(yellow, black);
+    console.writeLine(separator);
+    program.check();
+    console.setColours(brightWhite, black);
+    console.endLine();
+    console.write("End of ");
+    console.write(state.listName);
+    console.write(" encountered.");
+    console.endLine();
+    // The list file stays open; the restart closes it.
+    return ProgramStep::summary;
+}
+
+NextStep summary(Program& program) {
+    Console& console = program.console();
+    BatchState& state = program.state;
+    program.check();
+    console.endLine();
+    program.check();
+    console.writeNumber(state.workedCount);
+    console.writeLine(" images worked with.");
+    program.check();
+    console.endLine();
+    program.check();
+    console.writeNumber(state.doneCount);
+    console.write(" ");
+    console.write(state.imageFormat);
+    if (state.modeLabel == "Extracting ") console.writeLine(" images created.");
+    if (state.modeLabel == "Inserting ") console.writeLine(" images inserted.");
+    return ProgramStep::finalPause;
+}
+
+NextStep finalPause(Program& program) {
+    program.check();
+    busyPause(program, 77777, finalPauseLength);
+    // A break pressed during the pause is acted on here, before the restart.
+    program.check();
+    return std::nullopt;
+}
+
+}  // namespace picbatch

@@ -1,0 +1,25 @@
+#pragma once
+// Every answer of the dialogue and every value of a batch run. One record for the whole
+// program run; the restart empties it.
+
+#include "base/text.hpp"
+
+namespace picbatch {
+
+struct BatchState {
+    Text key;             // the last key string polled at a single-key question
+    Text modeLabel;       // "Extracting " or "Inserting "
+    Text toolSwitch;      // " -e " or " -s "
+    Text dirPrompt;       // the text of the directory question
+    Text imageDir;        // empty (current directory) or ending in a backslash
+    Text listName;        // the typed list name with ".DIR" appended
+    Text imageFormat;     // "PPM" or "GIF"
+    Text backgroundFlag;  // "-b" or empty
+    Text imageName;       // the current list entry
+    Text commandLine;     // the command built for one picture
+    float workedCount = 0;
+    float doneCount = 0;
+    float delayCounter = 0;
+};
+
+}  // namespace picbatch

@@ -1,0 +1,49 @@
+#pragma once
+// What the program stands on: the screen model, the keyboard buffer, the list file, command
+// execution and the standard streams. The terminal layer provides the real one; tests script
+// their own. Nothing behind this interface is visible to the front end as bytes or descriptors.
+
+#include <chrono>
+#include <string_view>
+
+#include "keys/key_buffer.hpp"
+#include "screen/console.hpp"
+
+namespace picbatch {
+
+class ListFile;
+
+class Machine {
+  public:
+    virtual ~Machine() = default;
+
+    virtual Console& console() = 0;
+    virtual KeyBuffer& keys() = 0;
+    // Moves whatever the keyboard has delivered into keys(); never waits.
+    virtual void takeInput() = 0;
+    // Blocks until more input (or a signal) may have arrived. The screen is brought up to
+    // date first, since the user is about to look at it.
+    virtual void waitForInput() = 0;
+    // A pause of fixed length that reads no key.
+    virtual void pauseFor(std::chrono::milliseconds length) = 0;
+    virtual void runCommand(const Text& command) = 0;
+    virtual ListFile& listFile() = 0;
+    // Whether standard input and standard output are both the terminal.
+    virtual bool standardStreamsAreConsole() const = 0;
+    // Plain characters on standard output, shown at the print position in the colours in
+    // force (the error report, "*Break*").
+    virtual void writeStandardOutput(std::string_view text) = 0;
+};
+
+// Unwinds to main(), which hands the terminal back and exits with the status. `afterScreen`
+// is written again once the program's own screen is gone, so that a report stays readable.
+struct ProgramExit {
+    int status = 0;
+    Text afterScreen;
+};
+
+[[noreturn]] inline void exitProgram(int status, Text afterScreen = {}) {
+    throw ProgramExit{status, std::move(afterScreen)};
+}
+
+}  // namespace picbatch

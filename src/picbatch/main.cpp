@@ -1,0 +1,56 @@
+// picbatch: asks what to do, then runs the picture tool once per list entry.
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <system_error>
+
+#include "picbatch/error_report.hpp"
+#include "picbatch/main_flow.hpp"
+#include "picbatch/terminal_machine.hpp"
+#include "tty/terminal.hpp"
+
+namespace {
+
+void writeAll(int fd, std::string_view text) {
+    while (!text.empty()) {
+        ssize_t written = ::write(fd, text.data(), text.size());
+        if (written <= 0) return;
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+}  // namespace
+
+int main() {
+    using namespace picbatch;
+    if (std::optional<std::string> reason = Terminal::unusableReason()) {
+        std::fprintf(stderr, "picbatch: %s\n", reason->c_str());
+        return 1;
+    }
+    Terminal terminal;
+    try {
+        terminal.enter();
+    } catch (const std::system_error&) {
+        writeAll(STDOUT_FILENO,
+                 errorReport(runtimeInitializationError, std::nullopt, std::source_location{}));
+        return 0;
+    }
+    ProgramExit ending;
+    {
+        TerminalMachine machine(terminal);
+        try {
+            runMainFlow(machine);
+        } catch (const ProgramExit& exit) {
+            ending = exit;
+        } catch (const RunError& error) {
+            // An error while the program was already ending (a printer failing under the last
+            // message): its report is all that is left to give.
+            ending.afterScreen = errorReport(error.number(), std::nullopt, error.where());
+        }
+        machine.console().restoreAtExit();
+        machine.leaveScreen();
+    }
+    writeAll(STDOUT_FILENO, ending.afterScreen);
+    return ending.status;
+}

@@ -1,0 +1,125 @@
+#include "picbatch/terminal_machine.hpp"
+
+#include <poll.h>
+#include <signal.h>
+
+#include <cerrno>
+
+#include "exec/run_command.hpp"
+#include "picbatch/program_control.hpp"
+#include "screen/teletype.hpp"
+
+namespace picbatch {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::chrono::milliseconds until(Clock::time_point deadline) {
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    return left.count() > 0 ? left : std::chrono::milliseconds(0);
+}
+
+}  // namespace
+
+TerminalMachine::TerminalMachine(Terminal& terminal)
+    : terminal_(terminal),
+      printer_(Printer::configuredPath()),
+      listFile_([this] { return readKeyboardDevice(*this); }) {
+    TerminalSize size = terminal_.size();
+    writer_.setTerminalSize(size.rows, size.columns);
+    console_.setPrinter([this](std::string_view bytes) { printer_.send(bytes); });
+}
+
+void TerminalMachine::decode(std::string_view bytes) {
+    events_.clear();
+    // Feeding resolves an Esc whose wait is over first; with nothing new, only that is left.
+    if (bytes.empty()) {
+        decoder_.expire(Clock::now(), events_);
+    } else {
+        decoder_.feed(bytes, Clock::now(), events_);
+    }
+    for (const KeyEvent& event : events_) keys_.accept(event);
+}
+
+void TerminalMachine::handleSignals() {
+    ArrivedSignals arrived = terminal_.takeSignals();
+    if (arrived.terminateSignal) terminal_.exitBySignal(arrived.terminateSignal);
+    if (arrived.interrupted) keys_.accept(KeyEvent::ofControl(ControlKey::breakKey));
+    if (arrived.suspendRequested) {
+        terminal_.suspend();
+        arrived.continued = true;
+    }
+    if (arrived.resized || arrived.continued) {
+        TerminalSize size = terminal_.size();
+        writer_.setTerminalSize(size.rows, size.columns);
+        writer_.invalidate();
+        present();
+    }
+}
+
+void TerminalMachine::takeInput() {
+    handleSignals();
+    decode(terminal_.readAvailable());
+}
+
+void TerminalMachine::waitForInput() {
+    present();
+    std::optional<std::chrono::milliseconds> timeout;
+    if (auto deadline = decoder_.deadline()) timeout = until(*deadline);
+    if (terminal_.inputClosed()) {
+        // Nobody can type any more: the terminal hung up. End as a hangup would.
+        terminal_.exitBySignal(SIGHUP);
+    }
+    terminal_.wait(timeout);
+    takeInput();
+}
+
+void TerminalMachine::pauseFor(std::chrono::milliseconds length) {
+    present();
+    const Clock::time_point deadline = Clock::now() + length;
+    // Keys are left where they are: the pause reads none. Only signals are looked at.
+    for (;;) {
+        std::chrono::milliseconds left = until(deadline);
+        if (left.count() == 0) return;
+        pollfd wake{terminal_.signalFd(), POLLIN, 0};
+        int ready = poll(&wake, 1, static_cast<int>(left.count()));
+        if (ready > 0) handleSignals();
+    }
+}
+
+void TerminalMachine::runCommand(const Text& command) {
+    picbatch::runCommand(command, *this);
+}
+
+void TerminalMachine::writeStandardOutput(std::string_view text) {
+    writeTeletype(console_, text);
+}
+
+void TerminalMachine::present() {
+    Frame frame;
+    frame.cells = &console_.cells();
+    frame.cursorRow = console_.row();
+    frame.cursorColumn = std::min(console_.column(), screenColumns);
+    frame.cursorVisible = console_.cursorVisible();
+    frame.cursorShape = console_.cursorShape();
+    frame.scrolls = console_.takeScrollLog();
+    frame.beeps = console_.takeBeeps();
+    std::string bytes = writer_.render(frame);
+    if (!bytes.empty()) terminal_.write(bytes);
+}
+
+void TerminalMachine::leaveScreen() {
+    present();
+    terminal_.leave();
+    terminal_.discardTypedInput();
+}
+
+void TerminalMachine::onWake() {
+    handleSignals();
+}
+
+void TerminalMachine::returnUnreadInput(std::string bytes) {
+    decode(bytes);
+}
+
+}  // namespace picbatch

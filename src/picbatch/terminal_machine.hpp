@@ -1,0 +1,59 @@
+#pragma once
+// The machine the program really runs on: the screen model shown on the terminal, keys
+// decoded from what the terminal sends, the list file, the printer and child commands.
+
+#include <string>
+
+#include "dosfs/list_file.hpp"
+#include "exec/child_host.hpp"
+#include "keys/key_buffer.hpp"
+#include "keys/key_decoder.hpp"
+#include "picbatch/machine.hpp"
+#include "screen/console.hpp"
+#include "screen/frame_writer.hpp"
+#include "tty/printer.hpp"
+#include "tty/terminal.hpp"
+
+namespace picbatch {
+
+class TerminalMachine : public Machine, private ChildHost {
+  public:
+    explicit TerminalMachine(Terminal& terminal);
+
+    Console& console() override { return console_; }
+    KeyBuffer& keys() override { return keys_; }
+    void takeInput() override;
+    void waitForInput() override;
+    void pauseFor(std::chrono::milliseconds length) override;
+    void runCommand(const Text& command) override;
+    ListFile& listFile() override { return listFile_; }
+    bool standardStreamsAreConsole() const override { return true; }
+    void writeStandardOutput(std::string_view text) override;
+
+    // Brings the terminal up to date with the screen model.
+    void present() override;
+    // The screen as the user last saw it, then the shell's screen back.
+    void leaveScreen();
+
+  private:
+    // ChildHost: while a command runs.
+    int terminalInput() const override { return terminal_.inputFd(); }
+    const ::termios* startModes() const override { return &terminal_.startModes(); }
+    int wakeFd() const override { return terminal_.signalFd(); }
+    void onWake() override;
+    void returnUnreadInput(std::string bytes) override;
+
+    void decode(std::string_view bytes);
+    void handleSignals();
+
+    Terminal& terminal_;
+    Console console_;
+    FrameWriter writer_;
+    KeyDecoder decoder_;
+    KeyBuffer keys_;
+    Printer printer_;
+    ListFile listFile_;
+    std::vector<KeyEvent> events_;
+};
+
+}  // namespace picbatch

@@ -1,0 +1,27 @@
+#pragma once
+// Which handler takes over when a service fails.
+
+#include "base/run_error.hpp"
+
+namespace picbatch {
+
+enum class TrapTarget { none, fileError, endOfList };
+
+struct TrapState {
+    TrapTarget armed = TrapTarget::none;
+    bool inHandler = false;
+    ErrorNumber errorNumber = noError;
+};
+
+// Arming replaces whatever handler was armed before.
+inline void armTrap(TrapState& trap, TrapTarget target) {
+    trap.armed = target;
+}
+
+bool isMessageOnlyCondition(ErrorNumber number);
+
+// Applies the trap decision to a raised error. Returns the handler that takes over (and marks
+// it running), or none when the error ends the program.
+TrapTarget trapError(TrapState& trap, ErrorNumber number);
+
+}  // namespace picbatch

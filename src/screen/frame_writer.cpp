@@ -1,0 +1,232 @@
+#include "screen/frame_writer.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+
+#include "base/cp437.hpp"
+
+namespace picbatch {
+namespace {
+
+// The PC palette counts blue, green, cyan, red, ...; the terminal's colour numbers count red,
+// green, yellow, blue, ... The low three bits pick the hue, bit 3 the bright half.
+constexpr std::array<int, 8> terminalHue = {0, 4, 2, 6, 1, 5, 3, 7};
+
+int foregroundCode(std::uint8_t attribute) {
+    const int colour = attribute & 0x0F;
+    return (colour >= 8 ? 90 : 30) + terminalHue[colour & 7];
+}
+
+// Backgrounds are 0-7 only: the attribute has three bits for them.
+int backgroundCode(std::uint8_t attribute) {
+    return 40 + terminalHue[(attribute >> 4) & 7];
+}
+
+bool blinks(std::uint8_t attribute) {
+    return (attribute & 0x80) != 0;
+}
+
+void appendParameter(std::string& parameters, int value) {
+    if (!parameters.empty()) parameters += ';';
+    parameters += std::to_string(value);
+}
+
+}  // namespace
+
+std::string_view FrameWriter::enterBytes() {
+    // The clear runs in the terminal's own colours: the screen's cells are all written by the
+    // first render, in their own colours, and what lies outside them stays the terminal's.
+    return "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[0m\x1b[r\x1b[H\x1b[2J";
+}
+
+std::string_view FrameWriter::leaveBytes() {
+    return "\x1b[0m\x1b[r\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
+}
+
+void FrameWriter::invalidate() {
+    frontKnown_ = false;
+    pen_.reset();
+    cursorRow_ = cursorColumn_ = 0;
+    cursorShown_.reset();
+    cursorShape_.reset();
+}
+
+void FrameWriter::setTerminalSize(int rows, int columns) {
+    const int visible = std::min(rows, screenRows);
+    const bool wider = columns > screenColumns;
+    if (visible == visibleRows_ && wider == widerThanScreen_) return;
+    visibleRows_ = visible;
+    widerThanScreen_ = wider;
+    invalidate();
+}
+
+std::string FrameWriter::render(const Frame& frame) {
+    out_.clear();
+    if (!frontKnown_) {
+        appendCsi("0", 'm');
+        appendCsi("", 'r');
+        appendCsi("2", 'J');
+    } else if (!frame.scrolls.overflowed) {
+        // A log that overflowed lost the order of its scrolls; comparing every cell is
+        // still right, only dearer.
+        replayScrolls(frame.scrolls);
+    }
+
+    // The PC screen is 80 x 25 whatever the terminal's size: it sits in the top-left corner,
+    // and the cells right of column 80 or below row 25 belong to no screen cell, so they are
+    // never written and stay blank from the clear.
+    const CellGrid& cells = *frame.cells;
+    for (int row = 1; row <= visibleRows_; ++row) {
+        for (int column = 1; column <= screenColumns; ++column) {
+            const Cell& cell = cells[row - 1][column - 1];
+            if (!frontKnown_ || front_[row - 1][column - 1] != cell) writeCell(row, column, cell);
+        }
+    }
+    frontKnown_ = true;
+
+    showCursor(frame);
+    out_.append(static_cast<std::size_t>(std::clamp(frame.beeps, 0, maxBellsPerFrame)), '\a');
+    return std::move(out_);
+}
+
+// Every line end at the bottom of the text window scrolls rows 1-24, so the log would
+// repaint 23 rows per line. The terminal's own scrolling moves them for a few bytes; the
+// front grid moves the same way, and the cell comparison then writes only the new lines.
+void FrameWriter::replayScrolls(const ScrollLog& log) {
+    bool regionSet = false;
+    for (const ScrollEvent& event : log.events) {
+        const int top = std::max(event.top, 1);
+        const int bottom = std::min(event.bottom, visibleRows_);
+        if (top > bottom || event.count == 0) continue;
+        const int lines = std::min(std::abs(event.count), bottom - top + 1);
+
+        std::string region;
+        appendParameter(region, top);
+        appendParameter(region, bottom);
+        appendCsi(region, 'r');  // also homes the cursor
+        regionSet = true;
+        cursorRow_ = cursorColumn_ = 0;
+        // The terminal fills the freed lines with the current background.
+        setPen(event.fillAttribute);
+        appendCsi(lines == 1 ? "" : std::to_string(lines), event.count > 0 ? 'S' : 'T');
+
+        const int signedLines = event.count > 0 ? lines : -lines;
+        shiftFront(top, bottom, signedLines, event.fillAttribute);
+        if (widerThanScreen_) {
+            if (signedLines > 0)
+                eraseBeyondColumn80(bottom - lines + 1, bottom);
+            else
+                eraseBeyondColumn80(top, top + lines - 1);
+        }
+    }
+    if (regionSet) {
+        appendCsi("", 'r');
+        cursorRow_ = cursorColumn_ = 0;
+    }
+}
+
+void FrameWriter::shiftFront(int top, int bottom, int count, std::uint8_t fillAttribute) {
+    const auto first = front_.begin() + (top - 1);
+    const auto last = front_.begin() + bottom;
+    std::array<Cell, screenColumns> blank;
+    blank.fill(Cell{' ', fillAttribute});
+    if (count > 0) {
+        std::move(first + count, last, first);
+        std::fill(last - count, last, blank);
+    } else {
+        std::move_backward(first, last + count, last);
+        std::fill(first, first - count, blank);
+    }
+}
+
+// A terminal wider than the screen scrolls its whole width, and a freed line takes the
+// fill background right across. Outside the screen it must stay as the clear left it.
+void FrameWriter::eraseBeyondColumn80(int firstRow, int lastRow) {
+    appendCsi("0", 'm');
+    pen_.reset();
+    for (int row = firstRow; row <= lastRow; ++row) {
+        std::string position;
+        appendParameter(position, row);
+        appendParameter(position, screenColumns + 1);
+        appendCsi(position, 'H');
+        appendCsi("", 'K');
+    }
+    cursorRow_ = cursorColumn_ = 0;
+}
+
+void FrameWriter::writeCell(int row, int column, Cell cell) {
+    moveTo(row, column);
+    setPen(cell.attribute);
+    // Every code, the control codes included, goes out as its glyph: a raw control byte
+    // would act on the terminal instead of showing.
+    out_ += cp437ToUtf8(cell.code);
+    front_[row - 1][column - 1] = cell;
+    // After column 80 the terminal's cursor stays there on an 80-column terminal and moves
+    // on a wider one; the next write positions it explicitly.
+    cursorColumn_ = column < screenColumns ? column + 1 : 0;
+}
+
+void FrameWriter::moveTo(int row, int column) {
+    if (row == cursorRow_ && column == cursorColumn_) return;
+    std::string parameters;
+    if (row == cursorRow_ && cursorColumn_ != 0 && column > cursorColumn_) {
+        const int distance = column - cursorColumn_;
+        if (distance > 1) appendParameter(parameters, distance);
+        appendCsi(parameters, 'C');
+    } else {
+        if (row != 1 || column != 1) appendParameter(parameters, row);
+        if (column != 1) appendParameter(parameters, column);
+        appendCsi(parameters, 'H');
+    }
+    cursorRow_ = row;
+    cursorColumn_ = column;
+}
+
+void FrameWriter::setPen(std::uint8_t attribute) {
+    if (pen_ == attribute) return;
+    std::string parameters;
+    if (!pen_) {
+        appendParameter(parameters, 0);
+        appendParameter(parameters, foregroundCode(attribute));
+        appendParameter(parameters, backgroundCode(attribute));
+        if (blinks(attribute)) appendParameter(parameters, 5);
+    } else {
+        const std::uint8_t old = *pen_;
+        if (foregroundCode(old) != foregroundCode(attribute))
+            appendParameter(parameters, foregroundCode(attribute));
+        if (backgroundCode(old) != backgroundCode(attribute))
+            appendParameter(parameters, backgroundCode(attribute));
+        if (blinks(old) != blinks(attribute))
+            appendParameter(parameters, blinks(attribute) ? 5 : 25);
+    }
+    appendCsi(parameters, 'm');
+    pen_ = attribute;
+}
+
+void FrameWriter::showCursor(const Frame& frame) {
+    // A cursor on row 25 of a 24-row terminal has nowhere to show.
+    const bool shown =
+        frame.cursorVisible && frame.cursorRow >= 1 && frame.cursorRow <= visibleRows_;
+    if (shown) {
+        if (cursorShape_ != frame.cursorShape) {
+            // The terminal has no half-height block: the insert cursor is a blinking full
+            // block, the overwrite cursor a blinking underline, both as the PC blinks them.
+            appendCsi(frame.cursorShape == CursorShape::underline ? "3 " : "1 ", 'q');
+            cursorShape_ = frame.cursorShape;
+        }
+        moveTo(frame.cursorRow, std::clamp(frame.cursorColumn, 1, screenColumns));
+    }
+    if (cursorShown_ != shown) {
+        appendCsi("?25", shown ? 'h' : 'l');
+        cursorShown_ = shown;
+    }
+}
+
+void FrameWriter::appendCsi(std::string_view parameters, char final) {
+    out_ += "\x1b[";
+    out_ += parameters;
+    out_ += final;
+}
+
+}  // namespace picbatch

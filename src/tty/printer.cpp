@@ -1,0 +1,49 @@
+#include "tty/printer.hpp"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+
+#include "base/run_error.hpp"
+
+namespace picbatch {
+
+Printer::Printer(std::string path)
+    : path_(std::move(path)), closeRegistration_([this] { close(); }) {}
+
+Printer::~Printer() {
+    close();
+}
+
+std::string Printer::configuredPath() {
+    const char* configured = std::getenv("PICBATCH_PRINTER");
+    return configured && *configured ? configured : "/dev/lp0";
+}
+
+void Printer::send(std::string_view bytes) {
+    if (fd_ < 0) {
+        fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC);
+        if (fd_ < 0) raiseError(deviceTimeout);
+    }
+    while (!bytes.empty()) {
+        ssize_t written = ::write(fd_, bytes.data(), bytes.size());
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            const int failure = errno;
+            close();
+            if (failure == ENOSPC) raiseError(outOfPaper);
+            if (failure == EIO) raiseError(deviceFault);
+            raiseError(deviceIoError);
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+void Printer::close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+}  // namespace picbatch

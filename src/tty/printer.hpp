@@ -1,0 +1,32 @@
+#pragma once
+// The first printer, for the printer echo. It is the file or device named by PICBATCH_PRINTER
+// (default /dev/lp0), opened for appending when the first character goes to it. It is never
+// created: a printer that is not there is a printer that is not ready.
+
+#include <string>
+#include <string_view>
+
+#include "base/close_all_files.hpp"
+
+namespace picbatch {
+
+class Printer {
+  public:
+    explicit Printer(std::string path);
+    ~Printer();
+    Printer(const Printer&) = delete;
+    Printer& operator=(const Printer&) = delete;
+
+    // Raises 24 when the printer cannot be reached, 25 on a write fault, 27 when it is full.
+    void send(std::string_view bytes);
+    void close();
+
+    static std::string configuredPath();
+
+  private:
+    std::string path_;
+    int fd_ = -1;
+    CloseAllRegistration closeRegistration_;
+};
+
+}  // namespace picbatch

@@ -1,0 +1,404 @@
+// The list file as an open file: devices, the keyboard, how it reads, its failures, and that
+// it gives back every descriptor it takes.
+
+#include "dosfs/list_file.hpp"
+#include "tests/support/raised_error.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <pty.h>
+#include <sys/stat.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "base/close_all_files.hpp"
+#include "base/run_error.hpp"
+#include "dosfs/read_file_item.hpp"
+#include "tests/support/temp_tree.hpp"
+
+namespace picbatch {
+namespace {
+
+using testing_support::TempTree;
+using testing_support::WorkingDirectoryGuard;
+
+using testing_support::raisedBy;
+
+// The tree's root is the current directory; LIST.DIR holds three entries.
+class ListFileTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        tree.writeFile("LIST.DIR", "ONE\r\nTWO\r\nTHREE\r\n");
+        ASSERT_EQ(chdir(tree.root().c_str()), 0);
+    }
+
+    TempTree tree;
+    WorkingDirectoryGuard cwd;
+};
+
+// Keys handed out one per call, as the keyboard would give them; the test fails if the list
+// asks for a key nobody typed (the real reader would wait for ever).
+class ScriptedKeys {
+  public:
+    explicit ScriptedKeys(std::vector<Text> keys) : keys_(keys.begin(), keys.end()) {}
+    ListFile::KeyReader reader() {
+        return [this] {
+            ++calls_;
+            if (keys_.empty()) {
+                ADD_FAILURE() << "a key was awaited that was never typed";
+                return Text("\r");
+            }
+            Text key = keys_.front();
+            keys_.pop_front();
+            return key;
+        };
+    }
+    int calls() const { return calls_; }
+
+  private:
+    std::deque<Text> keys_;
+    int calls_ = 0;
+};
+
+struct DeviceCase {
+    const char* label;
+    const char* name;
+    ErrorNumber error;
+};
+
+void PrintTo(const DeviceCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class ListDeviceTest : public ListFileTest, public testing::WithParamInterface<DeviceCase> {};
+
+TEST_P(ListDeviceTest, OpensOrRefuses) {
+    const DeviceCase& c = GetParam();
+    ScriptedKeys keys({});
+    ListFile list(keys.reader());
+    EXPECT_EQ(raisedBy([&] { list.open(c.name); }), c.error) << c.name;
+    EXPECT_EQ(list.isOpen(), c.error == noError);
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, ListDeviceTest,
+                         testing::Values(DeviceCase{"emptyName", "", badFileNameOrNumber},
+                                         DeviceCase{"keyboard", "KYBD:.DIR", noError},
+                                         DeviceCase{"keyboardLowerCase", "kybd:.DIR", noError},
+                                         DeviceCase{"keyboardBare", "Kybd:", noError},
+                                         DeviceCase{"screen", "SCRN:.DIR", badFileMode},
+                                         DeviceCase{"console", "cons:.DIR", badFileMode},
+                                         DeviceCase{"printer1", "LPT1:.DIR", badFileMode},
+                                         DeviceCase{"printer2", "lpt2:.DIR", badFileMode},
+                                         DeviceCase{"printer3", "LPT3:.DIR", badFileMode},
+                                         DeviceCase{"serial1", "COM1:.DIR", badFileName},
+                                         DeviceCase{"serial2", "com2:.DIR", badFileName},
+                                         DeviceCase{"pipe", "PIPE:.DIR", deviceUnavailable},
+                                         DeviceCase{"notADeviceWord", "LPT4:.DIR", badFileName},
+                                         DeviceCase{"colonTooEarly", "KYB:.DIR", badFileName}),
+                         [](const testing::TestParamInfo<DeviceCase>& row) {
+                             return std::string(row.param.label);
+                         });
+
+TEST_F(ListFileTest, KeyboardDeliversKeysAndStopsAtTheLineEnd) {
+    // An extended key gives 0 and its code; the 0 is dropped like any NUL.
+    ScriptedKeys keys({"p", "I", Text("\0H", 2), "\x1A", "\r", "\"", "A", ",", "B", "\"", "\r"});
+    ListFile list(keys.reader());
+    list.open("KYBD:.DIR");
+    EXPECT_TRUE(list.isCharacterDevice());
+    EXPECT_FALSE(list.readsAheadAfterLineEnd());
+    EXPECT_EQ(list.fullName(), "KYBD:");
+
+    EXPECT_EQ(readFileItem(list), "pIH\x1A");
+    EXPECT_EQ(keys.calls(), 5) << "no key may be awaited after Enter";
+    EXPECT_EQ(readFileItem(list), "A,B");
+    EXPECT_EQ(keys.calls(), 11);
+}
+
+TEST_F(ListFileTest, KeyboardWithoutKeysIsUnavailable) {
+    ListFile list;
+    EXPECT_EQ(raisedBy([&] { list.open("KYBD:.DIR"); }), deviceUnavailable);
+}
+
+// Wraps the real calls and notes the size of every read asked for.
+FileCalls recordingReads(std::vector<std::size_t>& sizes) {
+    FileCalls calls;
+    calls.read = [&sizes](int fd, void* bytes, std::size_t count) {
+        sizes.push_back(count);
+        return ::read(fd, bytes, count);
+    };
+    return calls;
+}
+
+TEST_F(ListFileTest, DiskFileIsReadOneBlockPerRead) {
+    tree.writeFile("BIG.DIR", std::string(1300, 'X'));
+    std::vector<std::size_t> sizes;
+    ListFile list({}, HostPath(), recordingReads(sizes));
+    list.open("BIG.DIR");
+    EXPECT_FALSE(list.isCharacterDevice());
+    EXPECT_TRUE(list.readsAheadAfterLineEnd());
+    EXPECT_EQ(raisedBy([&] { readFileItem(list); }), noError);
+    // 512 + 512 + 276 bytes, then the read that finds the end.
+    EXPECT_EQ(sizes, std::vector<std::size_t>(4, 512));
+}
+
+TEST_F(ListFileTest, NothingAfterCtrlZIsRead) {
+    tree.writeFile("STOP.DIR", "A\r\n\x1A" + std::string(3000, 'B'));
+    std::vector<std::size_t> sizes;
+    ListFile list({}, HostPath(), recordingReads(sizes));
+    list.open("STOP.DIR");
+    EXPECT_EQ(readFileItem(list), "A");
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(raisedBy([&] { readFileItem(list); }), inputPastEndOfFile);
+    }
+    EXPECT_EQ(sizes.size(), 1u);
+}
+
+TEST_F(ListFileTest, FifoIsReadByteByByteWithCtrlZOrdinary) {
+    ASSERT_EQ(mkfifo("FEED.DIR", 0600), 0);
+    std::vector<std::size_t> sizes;
+    ListFile list({}, HostPath(), recordingReads(sizes));
+    list.open("FEED.DIR");  // must not wait for a writer
+    EXPECT_TRUE(list.isCharacterDevice());
+    EXPECT_TRUE(list.readsAheadAfterLineEnd());
+
+    int writer = ::open("FEED.DIR", O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+    const std::string data =
+        "A\x1A"
+        "B\r\nC";
+    ASSERT_EQ(::write(writer, data.data(), data.size()), static_cast<ssize_t>(data.size()));
+    ::close(writer);
+
+    EXPECT_EQ(readFileItem(list),
+              "A\x1A"
+              "B");
+    EXPECT_EQ(readFileItem(list), "C");
+    EXPECT_EQ(raisedBy([&] { readFileItem(list); }), inputPastEndOfFile);
+    EXPECT_EQ(sizes, std::vector<std::size_t>(sizes.size(), 1));
+    EXPECT_EQ(sizes.size(), data.size() + 1);
+}
+
+TEST_F(ListFileTest, FifoWithoutWriterReadsAsEmpty) {
+    ASSERT_EQ(mkfifo("FEED.DIR", 0600), 0);
+    ListFile list;
+    list.open("FEED.DIR");
+    EXPECT_EQ(raisedBy([&] { readFileItem(list); }), inputPastEndOfFile);
+}
+
+TEST_F(ListFileTest, CharacterDeviceKeepsCtrlZ) {
+    int master = -1, slave = -1;
+    ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+    termios raw{};
+    ASSERT_EQ(tcgetattr(slave, &raw), 0);
+    cfmakeraw(&raw);
+    ASSERT_EQ(tcsetattr(slave, TCSANOW, &raw), 0);
+    std::string slaveName = ttyname(slave);
+    ::close(slave);
+
+    {
+        ListFile list;
+        list.open("C:" + slaveName);
+        EXPECT_TRUE(list.isCharacterDevice());
+        // The trailing "C," lets the look-ahead after the carriage return find a byte.
+        const std::string data =
+            "A\x1A"
+            "B\rC,";
+        ASSERT_EQ(::write(master, data.data(), data.size()), static_cast<ssize_t>(data.size()));
+        EXPECT_EQ(readFileItem(list),
+                  "A\x1A"
+                  "B");
+        EXPECT_EQ(readFileItem(list), "C");
+    }
+    ::close(master);
+}
+
+TEST_F(ListFileTest, NullDeviceHasNoEntries) {
+    ListFile list;
+    list.open("C:\\DEV\\NULL");
+    EXPECT_TRUE(list.isCharacterDevice());
+    EXPECT_EQ(raisedBy([&] { readFileItem(list); }), inputPastEndOfFile);
+}
+
+TEST_F(ListFileTest, HardwareReadFailureIsDeviceIoError) {
+    // Reading process memory at address 0 fails with EIO, though the file is a regular one.
+    ListFile list;
+    if (raisedBy([&] { list.open("C:\\PROC\\SELF\\MEM"); }) != noError) {
+        GTEST_SKIP() << "/proc/self/mem cannot be opened here";
+    }
+    EXPECT_FALSE(list.isCharacterDevice());
+    EXPECT_EQ(raisedBy([&] { readFileItem(list); }), deviceIoError);
+    EXPECT_TRUE(list.isOpen());
+}
+
+struct FailureCase {
+    const char* label;
+    bool fromFifo;
+    int error;
+    ErrorNumber raised;
+};
+
+void PrintTo(const FailureCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class ListFailureTest : public ListFileTest, public testing::WithParamInterface<FailureCase> {
+  protected:
+    // Opens a list of "A", 600 B's and "C", on disk or through a FIFO whose writer has
+    // already written everything and gone.
+    void openList(ListFile& list) {
+        const std::string data = "A\r\n" + std::string(600, 'B') + "\r\nC";
+        if (!GetParam().fromFifo) {
+            tree.writeFile("FAIL.DIR", data);
+            list.open("FAIL.DIR");
+            return;
+        }
+        ASSERT_EQ(mkfifo("FAIL.DIR", 0600), 0);
+        list.open("FAIL.DIR");
+        int writer = ::open("FAIL.DIR", O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(writer, 0);
+        ASSERT_EQ(::write(writer, data.data(), data.size()), static_cast<ssize_t>(data.size()));
+        ::close(writer);
+    }
+};
+
+TEST_P(ListFailureTest, ReadFailureLeavesTheFileAsItWas) {
+    const FailureCase& c = GetParam();
+    int reads = 0;
+    int failAt = c.fromFifo ? 10 : 2;  // within the B's
+    FileCalls calls;
+    calls.read = [&](int fd, void* bytes, std::size_t count) -> ssize_t {
+        if (++reads == failAt) {
+            errno = c.error;
+            return -1;
+        }
+        return ::read(fd, bytes, count);
+    };
+    ListFile list({}, HostPath(), calls);
+    openList(list);
+    EXPECT_EQ(readFileItem(list), "A");
+    EXPECT_EQ(raisedBy([&] { readFileItem(list); }), c.raised);
+    EXPECT_TRUE(list.isOpen());
+    // The B's delivered before the failure went with the abandoned entry; the rest follow.
+    std::size_t delivered = c.fromFifo ? 6 : 512 - 3;
+    EXPECT_EQ(readFileItem(list), std::string(600 - delivered, 'B'));
+    EXPECT_EQ(readFileItem(list), "C");
+}
+
+TEST_P(ListFailureTest, CloseFailureStillCloses) {
+    const FailureCase& c = GetParam();
+    FileCalls calls;
+    calls.close = [&](int fd) {
+        ::close(fd);
+        errno = c.error;
+        return -1;
+    };
+    ListFile list({}, HostPath(), calls);
+    openList(list);
+    EXPECT_NE(raisedBy([&] { list.close(); }), noError);
+    EXPECT_FALSE(list.isOpen());
+    EXPECT_EQ(raisedBy([&] { list.open("LIST.DIR"); }), noError);
+    EXPECT_NE(raisedBy([&] { list.close(); }), noError);
+    EXPECT_FALSE(list.isOpen());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Failures, ListFailureTest,
+    testing::Values(FailureCase{"diskLock", false, EAGAIN, permissionDenied},
+                    FailureCase{"diskDenied", false, EACCES, pathFileAccessError},
+                    FailureCase{"diskBadDescriptor", false, EBADF, pathFileAccessError},
+                    FailureCase{"diskHardware", false, EIO, deviceIoError},
+                    FailureCase{"diskMediumGone", false, ENOMEDIUM, diskNotReady},
+                    FailureCase{"deviceLock", true, EAGAIN, deviceIoError},
+                    FailureCase{"deviceDenied", true, EACCES, deviceIoError}),
+    [](const testing::TestParamInfo<FailureCase>& row) { return std::string(row.param.label); });
+
+TEST_F(ListFileTest, OpenChecksComeInTheirOrder) {
+    tree.makeDirectory("SUB");
+    ListFile list;
+    list.open("LIST.DIR");
+    EXPECT_EQ(readFileItem(list), "ONE");
+    // Name errors come before "already open"; the disk is only asked after it.
+    EXPECT_EQ(raisedBy([&] { list.open(""); }), badFileNameOrNumber);
+    EXPECT_EQ(raisedBy([&] { list.open("D:LIST.DIR"); }), deviceUnavailable);
+    EXPECT_EQ(raisedBy([&] { list.open("A+B.DIR"); }), badFileName);
+    EXPECT_EQ(raisedBy([&] { list.open("LIST.DIR"); }), fileAlreadyOpen);
+    EXPECT_EQ(raisedBy([&] { list.open("MISSING.DIR"); }), fileAlreadyOpen);
+    EXPECT_EQ(raisedBy([&] { list.open("SUB"); }), fileAlreadyOpen);
+    EXPECT_EQ(raisedBy([&] { list.open("SCRN:.DIR"); }), fileAlreadyOpen);
+    EXPECT_EQ(raisedBy([&] { list.open("D:\\LIST.DIR"); }), fileAlreadyOpen);
+    // The open list is untouched by all of that.
+    EXPECT_EQ(readFileItem(list), "TWO");
+}
+
+TEST_F(ListFileTest, CloseAndCloseAllEndTheRun) {
+    ListFile list;
+    EXPECT_EQ(raisedBy([&] { list.close(); }), noError);
+    EXPECT_EQ(raisedBy([&] { closeAllFiles(); }), noError);
+    EXPECT_EQ(raisedBy([&] { list.nextChar(); }), badFileNameOrNumber);
+
+    ListFile other;
+    list.open("LIST.DIR");
+    other.open("list.dir");
+    EXPECT_EQ(readFileItem(list), "ONE");
+    closeAllFiles();
+    EXPECT_FALSE(list.isOpen());
+    EXPECT_FALSE(other.isOpen());
+
+    // A new run reads from the start again.
+    list.open("LIST.DIR");
+    EXPECT_EQ(readFileItem(list), "ONE");
+    list.close();
+    EXPECT_EQ(raisedBy([&] { list.nextChar(); }), badFileNameOrNumber);
+}
+
+int openDescriptorCount() {
+    int count = 0;
+    DIR* fds = opendir("/proc/self/fd");
+    if (fds == nullptr) return -1;
+    while (dirent* entry = readdir(fds)) {
+        if (entry->d_name[0] != '.') ++count;
+    }
+    closedir(fds);
+    return count;
+}
+
+TEST_F(ListFileTest, NoDescriptorOutlivesItsRun) {
+    tree.writeFile("Sub/Deeper/Found.Dir", "FOUND\r\n");
+    tree.makeDirectory("ADIR.DIR");
+    ASSERT_EQ(mkfifo("FEED.DIR", 0600), 0);
+    const int before = openDescriptorCount();
+    ASSERT_GT(before, 0);
+
+    ScriptedKeys keys(std::vector<Text>(100, "\r"));
+    ListFile list(keys.reader());
+    for (int run = 0; run < 100; ++run) {
+        // Every way a run can go: good opens ended by closeAllFiles or close, failed opens.
+        list.open(run % 2 ? "LIST.DIR" : "sub\\deeper\\found.dir");
+        readFileItem(list);
+        EXPECT_EQ(raisedBy([&] { list.open("LIST.DIR"); }), fileAlreadyOpen);
+        closeAllFiles();
+        EXPECT_EQ(raisedBy([&] { list.open("MISSING.DIR"); }), fileNotFound);
+        EXPECT_EQ(raisedBy([&] { list.open("SUB\\NONE\\X.DIR"); }), pathNotFound);
+        EXPECT_EQ(raisedBy([&] { list.open("ADIR.DIR"); }), pathFileAccessError);
+        list.open("FEED.DIR");
+        EXPECT_EQ(raisedBy([&] { readFileItem(list); }), inputPastEndOfFile);
+        list.close();
+        list.open("KYBD:.DIR");
+        readFileItem(list);
+        closeAllFiles();
+    }
+    {
+        ListFile destroyedOpen;
+        destroyedOpen.open("LIST.DIR");
+    }
+    EXPECT_EQ(openDescriptorCount(), before);
+}
+
+}  // namespace
+}  // namespace picbatch

@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/run_error.hpp"
+#include "exec/run_command.hpp"
+#include "tests/exec/fake_child_host.hpp"
+#include "tests/exec/tool_directory.hpp"
+#include "tests/support/raised_error.hpp"
+
+namespace picbatch {
+namespace {
+
+using test::FakeChildHost;
+
+// The fake tool notes each run and its arguments, one a line.
+constexpr const char* recordingTool =
+    "echo run >> {dir}/runs\n"
+    "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > {dir}/args";
+
+using testing_support::raisedBy;
+
+class RunCommandArgumentsTest : public test::ToolDirectoryTest {
+  protected:
+    RunCommandArgumentsTest() { writeTool("dmgraph", recordingTool); }
+
+    FakeChildHost host;
+};
+
+TEST_F(RunCommandArgumentsTest, TheLongestCommandIs124Characters) {
+    const std::string word(116, 'w');
+    runCommand("dmgraph " + word, host);
+    EXPECT_EQ(lines("args"), std::vector<std::string>{word});
+
+    std::filesystem::remove(path("runs"));
+    Console& console = host.console();
+    console.positionCursor(9, 29);
+    console.setCursor(true, CursorShape::halfBlock);
+    const CellGrid before = console.cells();
+    host.presents = 0;
+    EXPECT_EQ(raisedBy([&] { runCommand("dmgraph " + word + "w", host); }), illegalFunctionCall);
+    EXPECT_FALSE(exists("runs"));
+    EXPECT_EQ(console.cells(), before);
+    EXPECT_EQ(console.row(), 9);
+    EXPECT_EQ(console.column(), 29);
+    EXPECT_TRUE(console.cursorVisible());
+    EXPECT_EQ(console.cursorShape(), CursorShape::halfBlock);
+    EXPECT_EQ(host.presents, 0);
+}
+
+struct ArgumentCase {
+    const char* command;  // {dir} stands for the tool directory
+    std::vector<std::string> arguments;
+};
+
+TEST_F(RunCommandArgumentsTest, TheToolGetsEachWordLiterallyAndNothingElseRuns) {
+    const ArgumentCase cases[] = {
+        {"dmgraph PIC1 -e C:\\DOOM\\DOOMPIC\\PIC1.GIF -b",
+         {"PIC1", "-e", "C:\\DOOM\\DOOMPIC\\PIC1.GIF", "-b"}},
+        {"dmgraph  -s C:\\PICS\\.PPM ", {"-s", "C:\\PICS\\.PPM"}},
+        {"dmgraph   a    b  ", {"a", "b"}},
+        {"dmgraph \ttab\tseparated", {"tab", "separated"}},
+        {"dmgraph", {}},
+        {"dmgraph a;touch {dir}/pwned", {"a;touch", "{dir}/pwned"}},
+        {"dmgraph $(touch {dir}/pwned)", {"$(touch", "{dir}/pwned)"}},
+        {"dmgraph `touch {dir}/pwned`", {"`touch", "{dir}/pwned`"}},
+        {"dmgraph a|touch {dir}/pwned", {"a|touch", "{dir}/pwned"}},
+        {"dmgraph a&&touch {dir}/pwned&", {"a&&touch", "{dir}/pwned&"}},
+        {"dmgraph >{dir}/pwned", {">{dir}/pwned"}},
+        {"dmgraph <{dir}/args 2>{dir}/pwned", {"<{dir}/args", "2>{dir}/pwned"}},
+        {"dmgraph it's \"quoted\" 'single' '", {"it's", "\"quoted\"", "'single'", "'"}},
+        {"dmgraph \"unbalanced 'x", {"\"unbalanced", "'x"}},
+        {"dmgraph back\\slash\\ \\n\\\\ \\'", {"back\\slash\\", "\\n\\\\", "\\'"}},
+        {"dmgraph * ~ ~root $HOME ${PATH} $0 $$ ! #x",
+         {"*", "~", "~root", "$HOME", "${PATH}", "$0", "$$", "!", "#x"}},
+        {"dmgraph \x82t\xe9 \xff", {"\x82t\xe9", "\xff"}},
+    };
+    for (const ArgumentCase& c : cases) {
+        const std::string command = withDir(c.command);
+        SCOPED_TRACE(command);
+        std::filesystem::remove(path("runs"));
+        std::filesystem::remove(path("args"));
+        runCommand(command, host);
+        std::vector<std::string> expected;
+        for (const std::string& argument : c.arguments) expected.push_back(withDir(argument));
+        EXPECT_EQ(lines("args"), expected);
+        EXPECT_EQ(lines("runs"), std::vector<std::string>{"run"});
+        EXPECT_FALSE(exists("pwned"));
+    }
+}
+
+TEST_F(RunCommandArgumentsTest, AMissingToolGoesUnnoticed) {
+    std::filesystem::remove(path("dmgraph"));
+    EXPECT_EQ(raisedBy([&] { runCommand("dmgraph PIC1 -e PIC1.GIF", host); }), noError);
+    EXPECT_TRUE(host.shows("not found"));
+}
+
+TEST_F(RunCommandArgumentsTest, ComspecIsStartedWithSlashCAndTheTextUnchanged) {
+    const std::string interpreter = writeTool(
+        "command.com", "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > {dir}/interpreter-args");
+    ::setenv("COMSPEC", interpreter.c_str(), 1);
+    const std::string command = "dmgraph  PIC1 -e C:\\X\\PIC1.GIF \"$x\" ";
+    runCommand(command, host);
+    EXPECT_EQ(lines("interpreter-args"), (std::vector<std::string>{"/C", command}));
+    EXPECT_FALSE(exists("runs"));
+}
+
+TEST_F(RunCommandArgumentsTest, AComspecThatCannotStartIsError5AfterTheConsoleIsBack) {
+    const std::string notExecutable = writeTool("plain.com", "exit 0", false);
+    for (const std::string& comspec : {path("missing.com"), notExecutable, dir, std::string()}) {
+        SCOPED_TRACE(comspec);
+        ::setenv("COMSPEC", comspec.c_str(), 1);
+        Console& console = host.console();
+        console.positionCursor(11, 38);
+        console.setCursor(true, CursorShape::halfBlock);
+        const CellGrid before = console.cells();
+        EXPECT_EQ(raisedBy([&] { runCommand("dmgraph PIC1", host); }), illegalFunctionCall);
+        EXPECT_FALSE(console.cursorVisible());  // taken back from the child
+        EXPECT_EQ(console.row(), 11);
+        EXPECT_EQ(console.column(), 38);
+        EXPECT_EQ(console.cells(), before);
+        EXPECT_FALSE(exists("runs"));
+    }
+}
+
+}  // namespace
+}  // namespace picbatch

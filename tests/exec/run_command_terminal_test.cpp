@@ -1,0 +1,185 @@
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "base/unique_fd.hpp"
+#include "exec/run_command.hpp"
+#include "tests/exec/fake_child_host.hpp"
+#include "tests/exec/tool_directory.hpp"
+#include "tests/support/screen_text.hpp"
+
+namespace picbatch {
+namespace {
+
+using test::FakeChildHost;
+using test::screenOf;
+using test::screenWith;
+
+class RunCommandTerminalTest : public test::ToolDirectoryTest {
+  protected:
+    RunCommandTerminalTest() { ::mkfifo(path("go").c_str(), 0600); }
+
+    // Lets a tool blocked in `read go < {dir}/go` carry on.
+    void releaseTool() {
+        UniqueFd go(::open(path("go").c_str(), O_WRONLY | O_CLOEXEC));
+        ssize_t written = ::write(go.get(), "\n", 1);
+        (void)written;
+    }
+
+    FakeChildHost host;
+};
+
+TEST_F(RunCommandTerminalTest, OutputLandsAtThePrintPositionAndTheProgramGoesOnWhereItEnds) {
+    struct Case {
+        const char* name;
+        const char* output;  // printf format
+        int startRow, startColumn;
+        std::vector<test::Placement> screen;
+        int row, column;
+    };
+    const Case cases[] = {
+        {"line end", "abc\\n", 5, 1, {{5, 1, "abc"}}, 6, 1},
+        {"no line end", "abc", 5, 1, {{5, 1, "abc"}}, 5, 4},
+        {"inside a row", "xyz", 7, 30, {{7, 30, "xyz"}}, 7, 33},
+        {"row 25", "one\\ntwo", 24, 1, {{23, 1, "one"}, {25, 1, "two"}}, 24, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeTool("dmgraph", std::string("printf '") + c.output + "'");
+        Console& console = host.console();
+        console.clearScreen();
+        console.positionCursor(c.startRow, c.startColumn);
+        runCommand("dmgraph", host);
+        EXPECT_EQ(screenOf(console), screenWith(c.screen));
+        EXPECT_EQ(console.row(), c.row);
+        EXPECT_EQ(console.column(), c.column);
+        EXPECT_FALSE(console.cursorVisible());
+    }
+}
+
+TEST_F(RunCommandTerminalTest, TheProgramsNextOutputFollowsTheTools) {
+    writeTool("dmgraph", "echo 'Picture written'");
+    Console& console = host.console();
+    console.writeLine("Extracting PIC1.....................");
+    runCommand("dmgraph PIC1", host);
+    console.write("Writing PIC1.GIF!");
+    EXPECT_EQ(screenOf(console), screenWith({{1, 1, "Extracting PIC1....................."},
+                                             {2, 1, "Picture written"},
+                                             {3, 1, "Writing PIC1.GIF!"}}));
+    EXPECT_GT(host.presents, 0);
+}
+
+TEST_F(RunCommandTerminalTest, TheTerminalAnswersTheTool) {
+    writeTool("dmgraph",
+              "stty -icanon -echo min 0 time 50\n"
+              "printf '\\033[6n'\n"
+              "dd bs=6 count=1 2>/dev/null > {dir}/report");
+    host.console().positionCursor(5, 1);
+    runCommand("dmgraph", host);
+    EXPECT_EQ(contents("report"), "\x1b[5;1R");
+}
+
+TEST_F(RunCommandTerminalTest, KeysTheToolDidNotReadComeBack) {
+    writeTool("dmgraph", "printf ready\nread go < {dir}/go");
+    bool typed = false;
+    bool released = false;
+    host.whenShown = [&](FakeChildHost& h) {
+        if (!typed && h.shows("ready")) {
+            h.type("k\r");
+            typed = true;
+        } else if (typed && !released && h.shows("readyk")) {  // the terminal's echo
+            releaseTool();
+            released = true;
+        }
+    };
+    runCommand("dmgraph", host);
+    EXPECT_TRUE(released);
+    EXPECT_EQ(host.unread, "k\r");
+}
+
+TEST_F(RunCommandTerminalTest, AToolThatReadsALineGetsIt) {
+    writeTool("dmgraph", "printf ready\nread line\nprintf '%s' \"$line\" > {dir}/got");
+    host.whenShown = [typed = false](FakeChildHost& h) mutable {
+        if (!typed && h.shows("ready")) {
+            h.type("hello\r");
+            typed = true;
+        }
+    };
+    runCommand("dmgraph", host);
+    EXPECT_EQ(contents("got"), "hello");
+    EXPECT_EQ(host.unread, "");
+}
+
+TEST_F(RunCommandTerminalTest, CtrlCEndsTheToolAndTheProgramGoesOn) {
+    writeTool("dmgraph", "printf ready\nsleep 30\ntouch {dir}/survived");
+    // A shell that is just starting its sleep can miss the interrupt, as on any terminal; so
+    // Ctrl-C is pressed again at each echo of the last one until the tool has gone.
+    int presses = 0;
+    host.whenShown = [&presses](FakeChildHost& h) {
+        if (presses < 1000 && h.shows("ready")) {
+            h.type("\x03");
+            ++presses;
+        }
+    };
+    runCommand("dmgraph", host);
+    EXPECT_FALSE(exists("survived"));
+    EXPECT_TRUE(host.shows("ready^C"));
+}
+
+TEST_F(RunCommandTerminalTest, WakeUpsReachTheHostAndItMayEndTheProgram) {
+    struct Ending {};
+    writeTool("dmgraph", "printf ready\nread go < {dir}/go\ntouch {dir}/survived");
+    host.useWakeFd();
+    host.whenShown = [woke = false](FakeChildHost& h) mutable {
+        if (!woke && h.shows("ready")) {
+            h.wake();
+            woke = true;
+        }
+    };
+    host.whenWoken = [](FakeChildHost&) { throw Ending{}; };
+    EXPECT_THROW(runCommand("dmgraph", host), Ending);
+    EXPECT_EQ(host.wakes, 1);
+    EXPECT_FALSE(host.console().cursorVisible());
+    // The tool was ended: nobody reads the pipe any more, so opening it would block.
+    EXPECT_LT(::open(path("go").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC), 0);
+    EXPECT_FALSE(exists("survived"));
+}
+
+TEST_F(RunCommandTerminalTest, TheToolRunsOnItsOwnTerminalWithTheEnvironmentAndNoOtherFd) {
+    writeTool("dmgraph",
+              "stty size > {dir}/size\n"
+              "printf '%s' \"$PICBATCH_PROBE\" > {dir}/probe\n"
+              "ls -l /proc/$$/fd | sed -n 's/.* \\([0-9]*\\) -> \\(.*\\)/\\1 \\2/p' > {dir}/fds");
+    ::setenv("PICBATCH_PROBE", "passed on", 1);
+    UniqueFd inheritable(::open(path("size").c_str(), O_RDWR | O_CREAT, 0600));
+    ASSERT_TRUE(inheritable.valid());
+    runCommand("dmgraph", host);
+    ::unsetenv("PICBATCH_PROBE");
+
+    EXPECT_EQ(contents("size"), "25 80\n");
+    EXPECT_EQ(contents("probe"), "passed on");
+    std::map<int, std::string> fds;
+    for (const std::string& line : lines("fds")) {
+        std::size_t blank = line.find(' ');
+        fds[std::stoi(line.substr(0, blank))] = line.substr(blank + 1);
+    }
+    ASSERT_TRUE(fds.count(0) && fds.count(1) && fds.count(2));
+    EXPECT_EQ(fds[0].rfind("/dev/pts/", 0), 0u) << fds[0];
+    EXPECT_EQ(fds[1], fds[0]);
+    EXPECT_EQ(fds[2], fds[0]);
+    for (const auto& [fd, target] : fds) {
+        // Above 2 only what the shell opens itself to read the script.
+        if (fd > 2) {
+            EXPECT_TRUE(target == path("dmgraph") || target == "/dev/null") << fd << target;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace picbatch

@@ -1,0 +1,365 @@
+#include "keys/key_decoder.hpp"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "tests/keys/key_printing.hpp"
+
+namespace picbatch {
+namespace {
+
+using Clock = KeyDecoder::Clock;
+using std::chrono::milliseconds;
+
+const Clock::time_point start{};
+const std::string esc = "\x1b";
+const std::string csi = "\x1b[";
+const std::string ss3 = "\x1bO";
+
+KeyEvent key(std::string code) {
+    return KeyEvent::ofKey(std::move(code));
+}
+KeyEvent ext(int code) {
+    return KeyEvent::ofKey(Text{'\0', static_cast<char>(code)});
+}
+const KeyEvent escKey = key("\x1b");
+const KeyEvent unmappable = KeyEvent::unmappableCharacter();
+const KeyEvent ignored = KeyEvent::ignoredKey();
+const KeyEvent breakKey = KeyEvent::ofControl(ControlKey::breakKey);
+const KeyEvent pauseKey = KeyEvent::ofControl(ControlKey::pauseKey);
+const KeyEvent echoKey = KeyEvent::ofControl(ControlKey::printerEchoKey);
+
+// Feeds the chunks at one moment, then lets whatever is still pending run out.
+std::vector<KeyEvent> decode(const std::vector<std::string>& chunks) {
+    KeyDecoder decoder;
+    std::vector<KeyEvent> out;
+    for (const std::string& chunk : chunks) decoder.feed(chunk, start, out);
+    if (auto due = decoder.deadline()) decoder.expire(*due, out);
+    EXPECT_FALSE(decoder.deadline().has_value());
+    return out;
+}
+
+std::vector<std::string> singleBytes(const std::string& bytes) {
+    std::vector<std::string> chunks;
+    for (char c : bytes) chunks.emplace_back(1, c);
+    return chunks;
+}
+
+struct DecodeCase {
+    std::string name;
+    std::string bytes;
+    std::vector<KeyEvent> events;
+};
+
+std::vector<DecodeCase> characterCases() {
+    return {
+        {"lowerCaseLetter", "e", {key("e")}},
+        {"upperCaseLetter", "E", {key("E")}},
+        {"space", " ", {key(" ")}},
+        {"tilde", "~", {key("~")}},
+        {"enterIsCarriageReturn", "\r", {key("\r")}},
+        {"ctrlEnterIsLineFeed", "\n", {key("\n")}},
+        {"tab", "\t", {key("\t")}},
+        {"backspaceAsDel", "\x7f", {key("\x08")}},
+        {"backspaceAsCtrlH", "\x08", {key("\x08")}},
+        {"ctrlA", "\x01", {key("\x01")}},
+        {"ctrlC", "\x03", {key("\x03")}},
+        {"ctrlZ", "\x1a", {key("\x1a")}},
+        {"ctrlBackslash", "\x1c", {key("\x1c")}},
+        {"ctrlUnderscore", "\x1f", {key("\x1f")}},
+        {"nulIsCtrl2", std::string(1, '\0'), {ext(3)}},
+        {"eAcute", "\xc3\xa9", {key("\x82")}},
+        {"pound", "\xc2\xa3", {key("\x9c")}},
+        {"house", "\xe2\x8c\x82", {key("\x7f")}},
+        {"boxDrawing", "\xe2\x95\x94", {key("\xc9")}},
+        {"euroIsUnmappable", "\xe2\x82\xac", {unmappable}},
+        {"emojiIsUnmappable", "\xf0\x9f\x98\x80", {unmappable}},
+        {"loneContinuationByte", "\x80", {unmappable}},
+        {"invalidLeadByte", "\xfe", {unmappable}},
+        {"truncatedBeforeAscii",
+         "\xc3"
+         "A",
+         {unmappable, key("A")}},
+        {"truncatedAtEnd", "\xe2\x82", {unmappable}},
+        {"surrogateHalf", "\xed\xa0\x80", {unmappable, unmappable, unmappable}},
+        {"mixedRun", "ab" + csi + "Ac", {key("a"), key("b"), ext(72), key("c")}},
+    };
+}
+
+std::vector<DecodeCase> escapeAndAltCases() {
+    std::vector<DecodeCase> cases = {
+        {"loneEsc", esc, {escKey}},
+        {"escEsc", esc + esc, {escKey, escKey}},
+        {"escEscThenArrow", esc + csi + "A", {escKey, ext(72)}},
+        {"escEscThenLetter", esc + esc + "x", {escKey, ext(45)}},
+        {"altShiftOAlone", ss3, {ext(24)}},
+        {"altShiftOThenEnter", ss3 + "\r", {ext(24), key("\r")}},
+        {"altBracketAlone", csi, {ignored}},
+        {"altComma", esc + ",", {ignored}},
+        {"altSpace", esc + " ", {ignored}},
+        {"altEnter", esc + "\r", {ignored}},
+        {"altBackspace", esc + "\x7f", {ignored}},
+        {"altNonAscii", esc + "\xc3\xa9", {ignored}},
+        {"escTabIsBackTab", esc + "\t", {ext(15)}},
+    };
+    // Alt with a letter gives the letter key's scan code, with or without Shift.
+    constexpr std::array<int, 26> letterCodes = {30, 48, 46, 32, 18, 33, 34, 35, 23,
+                                                 36, 37, 38, 50, 49, 24, 25, 16, 19,
+                                                 31, 20, 22, 47, 17, 45, 21, 44};
+    for (int i = 0; i < 26; ++i) {
+        const char lower = static_cast<char>('a' + i);
+        const char upper = static_cast<char>('A' + i);
+        cases.push_back({std::string("alt_") + lower, esc + lower, {ext(letterCodes[i])}});
+        // Alt-Shift-O and Alt-Shift-[ start sequences; they are decoded above.
+        if (upper != 'O') {
+            cases.push_back({std::string("altShift_") + upper, esc + upper, {ext(letterCodes[i])}});
+        }
+    }
+    const std::string topRow = "1234567890-=";
+    for (std::size_t i = 0; i < topRow.size(); ++i) {
+        cases.push_back(
+            {"altTopRow" + std::to_string(i), esc + topRow[i], {ext(120 + static_cast<int>(i))}});
+    }
+    return cases;
+}
+
+std::vector<DecodeCase> editingKeyCases() {
+    return {
+        {"upCsi", csi + "A", {ext(72)}},
+        {"downCsi", csi + "B", {ext(80)}},
+        {"rightCsi", csi + "C", {ext(77)}},
+        {"leftCsi", csi + "D", {ext(75)}},
+        {"upSs3", ss3 + "A", {ext(72)}},
+        {"downSs3", ss3 + "B", {ext(80)}},
+        {"rightSs3", ss3 + "C", {ext(77)}},
+        {"leftSs3", ss3 + "D", {ext(75)}},
+        {"homeCsiH", csi + "H", {ext(71)}},
+        {"homeSs3H", ss3 + "H", {ext(71)}},
+        {"homeFind", csi + "1~", {ext(71)}},
+        {"homeRxvt", csi + "7~", {ext(71)}},
+        {"endCsiF", csi + "F", {ext(79)}},
+        {"endSs3F", ss3 + "F", {ext(79)}},
+        {"endSelect", csi + "4~", {ext(79)}},
+        {"endRxvt", csi + "8~", {ext(79)}},
+        {"insert", csi + "2~", {ext(82)}},
+        {"delete", csi + "3~", {ext(83)}},
+        {"pageUp", csi + "5~", {ext(73)}},
+        {"pageDown", csi + "6~", {ext(81)}},
+        {"shiftUpIsUp", csi + "1;2A", {ext(72)}},
+        {"shiftInsertIsInsert", csi + "2;2~", {ext(82)}},
+        {"shiftUpRxvt", csi + "a", {ext(72)}},
+        {"ctrlLeft", csi + "1;5D", {ext(115)}},
+        {"ctrlRight", csi + "1;5C", {ext(116)}},
+        {"ctrlEnd", csi + "1;5F", {ext(117)}},
+        {"ctrlEndTilde", csi + "4;5~", {ext(117)}},
+        {"ctrlPageDown", csi + "6;5~", {ext(118)}},
+        {"ctrlHome", csi + "1;5H", {ext(119)}},
+        {"ctrlHomeTilde", csi + "1;5~", {ext(119)}},
+        {"ctrlPageUp", csi + "5;5~", {ext(132)}},
+        {"ctrlLeftRxvt", ss3 + "d", {ext(115)}},
+        {"ctrlRightRxvt", ss3 + "c", {ext(116)}},
+        {"ctrlEndRxvt", csi + "8^", {ext(117)}},
+        {"ctrlPageDownRxvt", csi + "6^", {ext(118)}},
+        {"ctrlHomeRxvt", csi + "7^", {ext(119)}},
+        {"ctrlPageUpRxvt", csi + "5^", {ext(132)}},
+        {"shiftTab", csi + "Z", {ext(15)}},
+        {"shiftTabWithParameter", csi + "1;2Z", {ext(15)}},
+    };
+}
+
+std::vector<DecodeCase> functionKeyCases() {
+    // xterm and tmux spell F1-F12, with an optional modifier m, as these.
+    const std::array<std::string, 12> xtermForms = {"1;#P",  "1;#Q",  "1;#R",  "1;#S",
+                                                    "15;#~", "17;#~", "18;#~", "19;#~",
+                                                    "20;#~", "21;#~", "23;#~", "24;#~"};
+    struct Column {
+        const char* name;
+        int modifier;
+        std::array<int, 12> codes;
+    };
+    const std::array<Column, 3> columns = {{
+        {"shift", 2, {84, 85, 86, 87, 88, 89, 90, 91, 92, 93, 135, 136}},
+        {"ctrl", 5, {94, 95, 96, 97, 98, 99, 100, 101, 102, 103, 137, 138}},
+        {"alt", 3, {104, 105, 106, 107, 108, 109, 110, 111, 112, 113, 139, 140}},
+    }};
+    const std::array<int, 12> plain = {59, 60, 61, 62, 63, 64, 65, 66, 67, 68, 133, 134};
+    std::vector<DecodeCase> cases;
+    for (std::size_t i = 0; i < 12; ++i) {
+        const std::string number = std::to_string(i + 1);
+        for (const Column& column : columns) {
+            std::string form = xtermForms[i];
+            form.replace(form.find('#'), 1, std::to_string(column.modifier));
+            cases.push_back(
+                {std::string(column.name) + "F" + number, csi + form, {ext(column.codes[i])}});
+        }
+        if (i >= 4) {
+            std::string form = xtermForms[i];
+            form.erase(form.find(';'), 2);
+            cases.push_back({"f" + number + "Tilde", csi + form, {ext(plain[i])}});
+        }
+    }
+    const std::string ss3Finals = "PQRS";
+    const std::string linuxFinals = "ABCDE";
+    for (std::size_t i = 0; i < 5; ++i) {
+        const std::string number = std::to_string(i + 1);
+        if (i < 4) cases.push_back({"f" + number + "Ss3", ss3 + ss3Finals[i], {ext(plain[i])}});
+        cases.push_back(
+            {"f" + number + "LinuxConsole", csi + "[" + linuxFinals[i], {ext(plain[i])}});
+        cases.push_back(
+            {"f" + number + "Vt220", csi + std::to_string(11 + i) + "~", {ext(plain[i])}});
+    }
+    // The Linux console and rxvt send Shift-F3 to Shift-F10 as F13-F20.
+    const std::array<int, 8> f13to20 = {25, 26, 28, 29, 31, 32, 33, 34};
+    for (std::size_t i = 0; i < f13to20.size(); ++i) {
+        cases.push_back({"shiftF" + std::to_string(i + 3) + "AsF" + std::to_string(i + 13),
+                         csi + std::to_string(f13to20[i]) + "~",
+                         {ext(86 + static_cast<int>(i))}});
+    }
+    cases.push_back({"shiftF1Rxvt", csi + "11$", {ext(84)}});
+    cases.push_back({"ctrlF1Rxvt", csi + "11^", {ext(94)}});
+    cases.push_back({"ctrlShiftF1IsCtrlF1", csi + "1;6P", {ext(94)}});
+    cases.push_back({"ctrlAltF1IsAltF1", csi + "1;7P", {ext(104)}});
+    cases.push_back({"altShiftF1IsAltF1", csi + "1;4P", {ext(104)}});
+    cases.push_back({"metaF1IsF1", csi + "1;9P", {ext(59)}});
+    return cases;
+}
+
+std::vector<DecodeCase> ignoredCases() {
+    return {
+        {"ctrlInsert", csi + "2;5~", {ignored}},
+        {"ctrlDelete", csi + "3;5~", {ignored}},
+        {"altUp", csi + "1;3A", {ignored}},
+        {"ctrlUp", csi + "1;5A", {ignored}},
+        {"altHome", csi + "1;3H", {ignored}},
+        {"keypadCentre", csi + "E", {ignored}},
+        {"unknownTildeNumber", csi + "99~", {ignored}},
+        {"pasteStart", csi + "200~", {ignored}},
+        {"linuxConsoleMacro", csi + "M", {ignored}},
+        {"linuxConsoleUnknown", csi + "[Z", {ignored}},
+        {"ss3KeypadEquals", ss3 + "X", {ignored}},
+        {"privateReportConsumedWhole", csi + "?1;2c" + "q", {ignored, key("q")}},
+        {"positionReport", csi + "12;40R", {ignored}},
+        {"threeParameters", csi + "123;45;6x" + "q", {ignored, key("q")}},
+        {"fiveParameters", csi + "1;2;3;4;5x", {ignored}},
+        {"intermediateByte", csi + "1 q", {ignored}},
+        {"otherUnambiguousKey", csi + "97;5u", {ignored}},
+        {"brokenByEnter", csi + "1;" + "\r", {ignored, key("\r")}},
+        {"brokenByEsc", csi + "1" + csi + "B", {ignored, ext(80)}},
+        {"unfinishedAtEnd", csi + "1;5", {ignored}},
+    };
+}
+
+std::vector<DecodeCase> controlKeyCases() {
+    return {
+        {"ctrlAltC", esc + "\x03", {breakKey}},
+        {"ctrlAltS", esc + "\x13", {pauseKey}},
+        {"ctrlAltP", esc + "\x10", {echoKey}},
+        {"linuxConsolePause", csi + "P", {pauseKey}},
+        {"reportedPause", csi + "57362u", {pauseKey}},
+        {"reportedShiftPause", csi + "57362;2u", {pauseKey}},
+        {"reportedPausePress", csi + "57362;1:1u", {pauseKey}},
+        {"reportedCtrlPause", csi + "57362;5u", {breakKey}},
+        {"reportedAltPause", csi + "57362;3u", {ignored}},
+        {"reportedCtrlPrintScreen", csi + "57361;5u", {echoKey}},
+        {"reportedPrintScreen", csi + "57361u", {ignored}},
+        {"reportedRelease", csi + "57362;5:3u", {}},
+        {"reportedShiftKey", csi + "57441u", {}},
+        {"reportedCapsLock", csi + "57358u", {}},
+        {"markedLineBreak", std::string("\xff\0\0", 3), {breakKey}},
+        {"markedRealFf", "\xff\xff", {unmappable}},
+        {"markedParityError", std::string("\xff\0x", 3), {ignored}},
+        {"eightBitMetaCtrlC", "\xc2\x83", {breakKey}},
+        {"eightBitMetaCtrlS", "\xc2\x93", {pauseKey}},
+        {"eightBitMetaCtrlP", "\xc2\x90", {echoKey}},
+        {"eightBitMetaCtrlA", "\xc2\x81", {ignored}},
+        {"eightBitMetaEsc", "\xc2\x9b", {ignored}},
+    };
+}
+
+void PrintTo(const DecodeCase& row, std::ostream* os) {
+    *os << row.name;
+}
+
+class KeyDecoderTest : public testing::TestWithParam<DecodeCase> {};
+
+TEST_P(KeyDecoderTest, DecodesInOneChunk) {
+    EXPECT_EQ(decode({GetParam().bytes}), GetParam().events);
+}
+
+TEST_P(KeyDecoderTest, DecodesTheSameByteByByte) {
+    EXPECT_EQ(decode(singleBytes(GetParam().bytes)), GetParam().events);
+}
+
+std::string caseName(const testing::TestParamInfo<DecodeCase>& info) {
+    return info.param.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Characters, KeyDecoderTest, testing::ValuesIn(characterCases()), caseName);
+INSTANTIATE_TEST_SUITE_P(EscapeAndAlt, KeyDecoderTest, testing::ValuesIn(escapeAndAltCases()),
+                         caseName);
+INSTANTIATE_TEST_SUITE_P(EditingKeys, KeyDecoderTest, testing::ValuesIn(editingKeyCases()),
+                         caseName);
+INSTANTIATE_TEST_SUITE_P(FunctionKeys, KeyDecoderTest, testing::ValuesIn(functionKeyCases()),
+                         caseName);
+INSTANTIATE_TEST_SUITE_P(Ignored, KeyDecoderTest, testing::ValuesIn(ignoredCases()), caseName);
+INSTANTIATE_TEST_SUITE_P(ControlKeys, KeyDecoderTest, testing::ValuesIn(controlKeyCases()),
+                         caseName);
+
+TEST(KeyDecoderTimingTest, LoneEscIsResolvedOnlyAtItsDeadline) {
+    KeyDecoder decoder;
+    std::vector<KeyEvent> out;
+    EXPECT_FALSE(decoder.deadline().has_value());
+    decoder.feed(esc, start, out);
+    EXPECT_TRUE(out.empty());
+    ASSERT_EQ(decoder.deadline(), start + escapeTimeout);
+    decoder.expire(start + escapeTimeout - milliseconds(1), out);
+    EXPECT_TRUE(out.empty());
+    decoder.expire(start + escapeTimeout, out);
+    EXPECT_EQ(out, std::vector<KeyEvent>{escKey});
+    EXPECT_FALSE(decoder.deadline().has_value());
+}
+
+TEST(KeyDecoderTimingTest, KeyAfterTheTimeoutFollowsTheEscInsteadOfJoiningIt) {
+    KeyDecoder decoder;
+    std::vector<KeyEvent> out;
+    decoder.feed(esc, start, out);
+    decoder.feed("a", start + escapeTimeout + milliseconds(5), out);
+    EXPECT_EQ(out, (std::vector<KeyEvent>{escKey, key("a")}));
+}
+
+TEST(KeyDecoderTimingTest, EachByteRestartsTheTimeout) {
+    KeyDecoder decoder;
+    std::vector<KeyEvent> out;
+    const auto step = escapeTimeout - milliseconds(5);
+    decoder.feed(esc, start, out);
+    decoder.feed("[1;", start + step, out);
+    decoder.expire(start + escapeTimeout, out);
+    decoder.feed("5C", start + 2 * step, out);
+    EXPECT_EQ(out, std::vector<KeyEvent>{ext(116)});
+    EXPECT_FALSE(decoder.deadline().has_value());
+}
+
+TEST(KeyDecoderTimingTest, CompleteInputLeavesNothingPending) {
+    KeyDecoder decoder;
+    std::vector<KeyEvent> out;
+    decoder.feed("a" + csi + "A", start, out);
+    EXPECT_FALSE(decoder.deadline().has_value());
+    EXPECT_EQ(out, (std::vector<KeyEvent>{key("a"), ext(72)}));
+}
+
+TEST(KeyDecoderSplitTest, EverySplitPointGivesTheSameKeys) {
+    const std::string stream = "x" + csi + "1;5D" + "\xc3\xa9" + esc + "a" + ss3 + "P" + csi +
+                               "[B" + esc + "\x13" + csi + "57362;5u" + csi + "?1c" + "\r";
+    const std::vector<KeyEvent> whole = decode({stream});
+    ASSERT_EQ(whole.size(), 10u);
+    for (std::size_t at = 0; at <= stream.size(); ++at) {
+        SCOPED_TRACE(at);
+        EXPECT_EQ(decode({stream.substr(0, at), stream.substr(at)}), whole);
+    }
+}
+
+}  // namespace
+}  // namespace picbatch

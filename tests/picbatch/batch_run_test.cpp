@@ -1,0 +1,289 @@
+#include "picbatch/batch_run.hpp"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "picbatch/dialogue.hpp"
+#include "picbatch/main_flow.hpp"
+#include "tests/support/screen_helpers.hpp"
+#include "tests/support/scripted_machine.hpp"
+#include "tests/support/temp_tree.hpp"
+
+namespace picbatch {
+namespace {
+
+using namespace testing_support;
+
+const KeyEvent enterKey = key("\r");
+
+std::vector<KeyEvent> line(std::string_view text) {
+    std::vector<KeyEvent> events = typed(text);
+    events.push_back(enterKey);
+    return events;
+}
+
+TEST(CommandLineTest, JoinsTheNinePieces) {
+    struct Case {
+        const char* entry;
+        const char* toolSwitch;
+        const char* dir;
+        const char* format;
+        const char* flag;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"PIC1", " -e ", "C:\\DOOM\\DOOMPIC\\", "GIF", "-b",
+         "dmgraph PIC1 -e C:\\DOOM\\DOOMPIC\\PIC1.GIF -b"},
+        {"PIC1", " -e ", "", "PPM", "", "dmgraph PIC1 -e PIC1.PPM "},
+        {"", " -e ", "C:\\P\\", "GIF", "", "dmgraph  -e C:\\P\\.GIF "},
+        {"TITLE", " -s ", "D\\", "GIF", "", "dmgraph TITLE -s D\\TITLE.GIF "},
+    };
+    for (const Case& c : cases) {
+        BatchState state;
+        state.imageName = c.entry;
+        state.toolSwitch = c.toolSwitch;
+        state.imageDir = c.dir;
+        state.imageFormat = c.format;
+        state.backgroundFlag = c.flag;
+        EXPECT_EQ(buildCommandLine(state), c.expected);
+    }
+}
+
+// Runs the whole program in a temporary working directory until it waits for a key that
+// the script does not have, and keeps the screen as it stood at each final pause.
+class BatchRunTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(chdir(directory.root().c_str()), 0);
+        machine.onPause = [this] {
+            if (machine.pauses.back() != std::chrono::milliseconds(1500)) return;
+            std::vector<std::string> rows;
+            for (int row = 1; row <= 25; ++row) rows.push_back(trimmedRow(machine.console(), row));
+            pauseScreens.push_back(rows);
+            pauseAttributes.push_back(machine.console().cells());
+        };
+    }
+    void runUntilScriptEnds() { EXPECT_THROW(runMainFlow(machine), ScriptExhausted); }
+    void extractWithBlackBackground(std::string_view list = "") {
+        machine.thenType({key("E")});
+        machine.thenType(line("C:\\DOOM\\DOOMPIC"));
+        machine.thenType(line(list));
+        machine.thenType({enterKey, key("Y")});
+    }
+    // Row r of the screen at the first final pause.
+    const std::string& at(int row) { return pauseScreens.at(0).at(row - 1); }
+    int attributeAt(int row, int column) {
+        return pauseAttributes.at(0)[row - 1][column - 1].attribute;
+    }
+
+    WorkingDirectoryGuard workingDirectory;
+    TempTree directory;
+    ScriptedMachine machine;
+    std::vector<std::vector<std::string>> pauseScreens;
+    std::vector<CellGrid> pauseAttributes;
+
+  private:
+    char oldDirectory_[4096];
+};
+
+TEST_F(BatchRunTest, ExtractionRunLogsEveryEntryAndSumsUp) {
+    directory.writeFile("WAD.DIR", "TITLEPIC\r\nPIC2\r\n");
+    extractWithBlackBackground();
+    runUntilScriptEnds();
+    EXPECT_THAT(machine.commands,
+                ::testing::ElementsAre("dmgraph TITLEPIC -e C:\\DOOM\\DOOMPIC\\TITLEPIC.GIF -b",
+                                       "dmgraph PIC2 -e C:\\DOOM\\DOOMPIC\\PIC2.GIF -b"));
+    ASSERT_EQ(pauseScreens.size(), 1u);
+    const std::string dashes(79, '-');
+    const std::vector<std::string> expected = {
+        "Do you want a black backround (Y/N)? Y",
+        "",
+        "",
+        "",
+        dashes,
+        "Extracting TITLEPIC.....................",
+        "Writing C:\\DOOM\\DOOMPIC\\TITLEPIC.GIF!",
+        dashes,
+        "Extracting PIC2.....................",
+        "Writing C:\\DOOM\\DOOMPIC\\PIC2.GIF!",
+        dashes,
+        "",
+        "End of WAD.DIR encountered.",
+        "",
+        " 2  images worked with.",
+        "",
+        " 2  GIF images created.",
+        "",
+    };
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(at(7 + int(i)), expected[i]) << 7 + i;
+    EXPECT_EQ(attributeAt(11, 1), 0x0E);
+    EXPECT_EQ(attributeAt(12, 1), 0x0C);
+    EXPECT_EQ(attributeAt(13, 1), 0x09);
+    EXPECT_EQ(attributeAt(19, 1), 0x0F);
+    EXPECT_EQ(attributeAt(21, 2), 0x0F);
+    // After the restart the start screen is back and the first question waits.
+    EXPECT_EQ(machine.console().rowText(1), bannerLine(bannerTitle));
+    EXPECT_EQ(trimmedRow(machine.console(), 9), "Are you (E)xtracting or (I)nserting? _");
+}
+
+TEST_F(BatchRunTest, InsertionRunSaysInsertedAndEndsItsLines) {
+    directory.writeFile("PICS.DIR", "A,B");
+    machine.thenType({key("i")});
+    machine.thenType(line("D"));
+    machine.thenType(line("pics"));
+    machine.thenType({key("g")});
+    runUntilScriptEnds();
+    EXPECT_THAT(machine.commands,
+                ::testing::ElementsAre("dmgraph A -s D\\A.GIF ", "dmgraph B -s D\\B.GIF "));
+    ASSERT_EQ(pauseScreens.size(), 1u);
+    EXPECT_EQ(at(24), "");
+    EXPECT_EQ(at(23), " 2  GIF images inserted.");
+    EXPECT_EQ(at(21), " 2  images worked with.");
+    EXPECT_EQ(at(19), "End of pics.DIR encountered.");
+    EXPECT_EQ(at(17), std::string(79, '-'));
+    EXPECT_EQ(at(16), "Image B.GIF inserted into DOOM.WAD.");
+}
+
+TEST_F(BatchRunTest, ListThatCannotBeOpenedGivesFileError) {
+    for (std::string_view name : {"missing", "two.dots", "ninechars"}) {
+        SCOPED_TRACE(name);
+        ScriptedMachine scripted;
+        std::vector<std::string> screen;
+        scripted.onPause = [&] {
+            for (int row = 1; row <= 25; ++row)
+                screen.push_back(trimmedRow(scripted.console(), row));
+        };
+        directory.writeFile("NINECHARS.DIR", "X");
+        scripted.thenType({key("E"), enterKey});
+        scripted.thenType(line(name));
+        scripted.thenType({enterKey, key("n")});
+        EXPECT_THROW(runMainFlow(scripted), ScriptExhausted);
+        EXPECT_TRUE(scripted.commands.empty());
+        ASSERT_EQ(screen.size(), 25u);
+        // Three empty rows from the set-up, one more, then the message in yellow.
+        EXPECT_EQ(screen[15], "");
+        EXPECT_EQ(screen[18], "");
+        EXPECT_EQ(screen[19], "File error.");
+        EXPECT_EQ(screen[20], "");
+    }
+}
+
+TEST_F(BatchRunTest, KeyDuringToolBringsUpThePausePrompt) {
+    directory.writeFile("WAD.DIR", "ONE\r\nTWO\r\nTHREE\r\n");
+    extractWithBlackBackground();
+    machine.onCommand = [this](const Text&) {
+        if (machine.commands.size() == 1) machine.typeAhead({key(" ")});
+    };
+    machine.thenType({key("n")});
+    runUntilScriptEnds();
+    ASSERT_EQ(machine.commands.size(), 1u);
+    ASSERT_EQ(pauseScreens.size(), 1u);
+    // After an extraction one empty row stands between the result line and the prompt.
+    EXPECT_EQ(at(17), "Writing C:\\DOOM\\DOOMPIC\\ONE.GIF!");
+    EXPECT_EQ(at(18), "");
+    EXPECT_EQ(at(19), "Operation halted by user...........Continue(Y/N)?");
+    EXPECT_EQ(at(21), " 1  images worked with.");
+    EXPECT_EQ(at(23), " 1  GIF images created.");
+}
+
+TEST_F(BatchRunTest, AnyOtherKeyAtThePausePromptGoesOn) {
+    directory.writeFile("WAD.DIR", "ONE\r\nTWO\r\n");
+    extractWithBlackBackground();
+    machine.onCommand = [this](const Text&) {
+        if (machine.commands.size() == 1) machine.typeAhead({key("q")});
+    };
+    machine.thenType({key("y")});
+    runUntilScriptEnds();
+    EXPECT_EQ(machine.commands.size(), 2u);
+    ASSERT_EQ(pauseScreens.size(), 1u);
+    EXPECT_EQ(at(23), " 2  GIF images created.");
+}
+
+TEST_F(BatchRunTest, KeyWaitingBeforeTheRunStopsBeforeTheFirstEntry) {
+    directory.writeFile("WAD.DIR", "ONE\r\n");
+    machine.thenType({key("E")});
+    machine.thenType(line(""));
+    machine.thenType(line(""));
+    machine.thenTypeAtOnce({enterKey, key("n"), key("x")});  // x is still waiting
+    machine.thenType({key("N")});
+    runUntilScriptEnds();
+    EXPECT_TRUE(machine.commands.empty());
+    ASSERT_EQ(pauseScreens.size(), 1u);
+    EXPECT_EQ(at(23), " 0  GIF images created.");
+    EXPECT_EQ(at(21), " 0  images worked with.");
+}
+
+TEST_F(BatchRunTest, FailingCommandEndsTheRunLikeTheEndOfTheList) {
+    directory.writeFile("WAD.DIR", "ONE\r\nTWO\r\n");
+    extractWithBlackBackground();
+    machine.onCommand = [](const Text&) { raiseError(illegalFunctionCall); };
+    runUntilScriptEnds();
+    ASSERT_EQ(pauseScreens.size(), 1u);
+    EXPECT_EQ(at(23), " 0  GIF images created.");
+    EXPECT_EQ(at(21), " 1  images worked with.");
+    EXPECT_EQ(at(19), "End of WAD.DIR encountered.");
+}
+
+TEST_F(BatchRunTest, ErrorInsideAHandlerIsReported) {
+    directory.writeFile("WAD.DIR", "");
+    extractWithBlackBackground();
+    machine.onPause = [this] {
+        if (machine.pauses.back() == std::chrono::milliseconds(1500)) raiseError(deviceFault);
+    };
+    machine.thenType({key("k")});
+    try {
+        runMainFlow(machine);
+        FAIL() << "the program went on";
+    } catch (const ProgramExit& exit) {
+        EXPECT_THAT(exit.afterScreen,
+                    ::testing::HasSubstr("Device fault in line 70 of module PICBATCH at address "));
+    }
+}
+
+TEST_F(BatchRunTest, SecondRunStartsClean) {
+    directory.writeFile("WAD.DIR", "ONE\r\n");
+    directory.writeFile("INS.DIR", "TWO\r\n");
+    extractWithBlackBackground();
+    machine.thenType({key("I")});
+    machine.thenType(line(""));
+    machine.thenType(line("ins"));
+    machine.thenType({key("P")});
+    runUntilScriptEnds();
+    EXPECT_THAT(machine.commands,
+                ::testing::ElementsAre("dmgraph ONE -e C:\\DOOM\\DOOMPIC\\ONE.GIF -b",
+                                       "dmgraph TWO -s TWO.PPM "));
+    ASSERT_EQ(pauseScreens.size(), 2u);
+    EXPECT_EQ(pauseScreens[1][22], " 1  PPM images inserted.");
+    EXPECT_EQ(pauseScreens[1][20], " 1  images worked with.");
+}
+
+int openDescriptors() {
+    int count = 0;
+    for ([[maybe_unused]] const auto& entry :
+         std::filesystem::directory_iterator("/proc/self/fd")) {
+        ++count;
+    }
+    return count;
+}
+
+TEST_F(BatchRunTest, RunsAndRestartsLeaveNoFileOpen) {
+    directory.writeFile("WAD.DIR", "ONE\r\nTWO\r\n");
+    const int before = openDescriptors();
+    for (int run = 0; run < 3; ++run) {
+        extractWithBlackBackground(run == 1 ? "missing" : "");
+        // A halt after the first entry leaves the list open until the restart.
+        machine.onCommand = [this](const Text&) { machine.typeAhead({key("x")}); };
+        machine.thenType({key("N")});
+    }
+    machine.thenType({key("E")});
+    runUntilScriptEnds();
+    EXPECT_EQ(pauseScreens.size(), 3u);
+    EXPECT_EQ(openDescriptors(), before);
+}
+
+}  // namespace
+}  // namespace picbatch

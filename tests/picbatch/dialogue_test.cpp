@@ -1,0 +1,217 @@
+#include "picbatch/dialogue.hpp"
+
+#include <gtest/gtest.h>
+
+#include "picbatch/main_flow.hpp"
+#include "tests/support/screen_helpers.hpp"
+#include "tests/support/scripted_machine.hpp"
+
+namespace picbatch {
+namespace {
+
+using namespace testing_support;
+
+const KeyEvent escKey = key("\x1b");
+const KeyEvent enterKey = key("\r");
+
+std::vector<KeyEvent> line(std::string_view text) {
+    std::vector<KeyEvent> events = typed(text);
+    events.push_back(enterKey);
+    return events;
+}
+
+class DialogueTest : public ::testing::Test {
+  protected:
+    DialogueOutcome run() { return runDialogue(program); }
+    ProgramExit runToExit() {
+        try {
+            runMainFlow(machine);
+        } catch (const ProgramExit& exit) {
+            return exit;
+        }
+    }
+    std::string row(int number) { return trimmedRow(machine.console(), number); }
+    int attributeAt(int rowNumber, int column) {
+        return machine.console().cell(rowNumber, column).attribute;
+    }
+
+    ScriptedMachine machine;
+    Program program{machine};
+};
+
+TEST_F(DialogueTest, StartScreenAndModeQuestionStandWhereAndAsTheyShould) {
+    machine.thenType({escKey});
+    runToExit();
+    const Console& console = machine.console();
+    EXPECT_EQ(console.rowText(1), bannerLine(bannerTitle));
+    EXPECT_EQ(bannerLine(bannerTitle).size(), 80u);
+    EXPECT_EQ(bannerLine(bannerTitle).substr(0, 17), Text(9, ' ') + "* * * *" + " ");
+    EXPECT_TRUE(attributeRun(console, 1, 1, 80, 0x1E));
+    EXPECT_EQ(row(2), "");
+    EXPECT_EQ(row(3),
+              "This program acts like a bath file for multiple image extraction/insertion.");
+    EXPECT_EQ(row(4), "DMGRAPH.EXE V1.0 by Harwoodsley does the actual extraction/insertion.");
+    EXPECT_EQ(row(5), "A .DIR file tells the program which images to work with.");
+    EXPECT_TRUE(attributeRun(console, 3, 1, 10, 0x0F));
+    EXPECT_EQ(row(6), "");
+    EXPECT_EQ(row(7), std::string(80, '-'));
+    EXPECT_TRUE(attributeRun(console, 7, 1, 80, 0x0C));
+    EXPECT_EQ(row(9), "Are you (E)xtracting or (I)nserting? _");
+    EXPECT_TRUE(attributeRun(console, 9, 1, 8, 0x0E));
+    EXPECT_TRUE(attributeRun(console, 9, 9, 12, 0x0C));
+    EXPECT_TRUE(attributeRun(console, 9, 21, 4, 0x0E));
+    EXPECT_TRUE(attributeRun(console, 9, 25, 11, 0x0D));
+    EXPECT_TRUE(attributeRun(console, 9, 36, 2, 0x0E));
+    EXPECT_EQ(attributeAt(9, 38), 0x8E);
+}
+
+TEST_F(DialogueTest, EscAtFirstQuestionSaysGoodbyeAndEnds) {
+    machine.thenType({escKey});
+    ProgramExit exit = runToExit();
+    EXPECT_EQ(exit.status, 0);
+    EXPECT_EQ(row(11), "Goodbye!");
+    EXPECT_EQ(attributeAt(11, 1), 0x0F);
+    ASSERT_EQ(machine.pauses.size(), 1u);
+    EXPECT_TRUE(machine.standardOutput.empty());
+}
+
+TEST_F(DialogueTest, FarewellCountsPastItsLimit) {
+    machine.thenType({escKey});
+    EXPECT_EQ(run(), DialogueOutcome::quit);
+    EXPECT_EQ(program.state.delayCounter, 70001.0f);
+}
+
+TEST_F(DialogueTest, ExtractionRoadFillsEveryAnswerInPlace) {
+    machine.thenType({key("e")});
+    machine.thenType(line("C:\\DOOM\\DOOMPIC"));
+    machine.thenType({enterKey, enterKey, key("y")});
+    ASSERT_EQ(run(), DialogueOutcome::startRun);
+    const BatchState& state = program.state;
+    EXPECT_EQ(state.modeLabel, "Extracting ");
+    EXPECT_EQ(state.toolSwitch, " -e ");
+    EXPECT_EQ(state.imageDir, "C:\\DOOM\\DOOMPIC\\");
+    EXPECT_EQ(state.listName, "WAD.DIR");
+    EXPECT_EQ(state.imageFormat, "GIF");
+    EXPECT_EQ(state.backgroundFlag, "-b");
+    EXPECT_EQ(row(9), "Image destination directory (EX: C:\\DOOM\\DOOMPIC)? C:\\DOOM\\DOOMPIC");
+    EXPECT_EQ(textAt(machine.console(), 9, 52, 15), "C:\\DOOM\\DOOMPIC");
+    EXPECT_EQ(row(10), "");
+    EXPECT_EQ(row(11), "Location and name of .DIR file (EX: C:\\DOOM\\WAD)? WAD.DIR");
+    EXPECT_EQ(row(13), "(P)PM or (G)IF file format? GIF");
+    EXPECT_EQ(attributeAt(13, 1), 0x0C);
+    EXPECT_EQ(attributeAt(13, 10), 0x0D);
+    EXPECT_EQ(attributeAt(13, 29), 0x0E);
+    EXPECT_EQ(row(15), "Do you want a black backround (Y/N)? Y");
+    EXPECT_EQ(machine.console().row(), 16);
+    EXPECT_EQ(machine.console().column(), 1);
+}
+
+TEST_F(DialogueTest, InsertionSkipsTheBackgroundQuestion) {
+    machine.thenType({key("I"), enterKey});
+    machine.thenType(line("pics"));
+    machine.thenType({key("p")});
+    ASSERT_EQ(run(), DialogueOutcome::startRun);
+    EXPECT_EQ(program.state.modeLabel, "Inserting ");
+    EXPECT_EQ(program.state.toolSwitch, " -s ");
+    EXPECT_EQ(program.state.imageDir, "");
+    EXPECT_EQ(program.state.listName, "pics.DIR");
+    EXPECT_EQ(program.state.imageFormat, "PPM");
+    EXPECT_EQ(program.state.backgroundFlag, "");
+    EXPECT_EQ(row(9), "Image source directory (EX: C:\\DOOM\\DOOMPIC)? (CURRENT DIRECTORY)");
+    EXPECT_EQ(textAt(machine.console(), 9, 47, 19), "(CURRENT DIRECTORY)");
+    EXPECT_EQ(row(11), "Location and name of .DIR file (EX: C:\\DOOM\\WAD)? pics.DIR");
+    EXPECT_EQ(row(15), "");
+    EXPECT_EQ(machine.console().row(), 15);
+}
+
+TEST_F(DialogueTest, KeysThatAnswerNothingAreDropped) {
+    // Enter and extended keys at the mode question; extended keys at the format question.
+    machine.thenType({enterKey, extended(72), key("x"), extended(59), key("E")});
+    machine.thenType(line("d"));
+    machine.thenType(line("l"));
+    machine.thenType({extended(80), key("q"), enterKey, extended(72)});
+    ASSERT_EQ(run(), DialogueOutcome::startRun);
+    EXPECT_EQ(program.state.imageFormat, "GIF");
+    EXPECT_EQ(program.state.backgroundFlag, "");
+    EXPECT_EQ(row(15), "Do you want a black backround (Y/N)? N");
+}
+
+TEST_F(DialogueTest, BackgroundQuestionTakesEveryOtherKeyAsNo) {
+    for (const KeyEvent& answer : {escKey, enterKey, extended(72), key("n"), key("\x03")}) {
+        SCOPED_TRACE(answer.code);
+        ScriptedMachine scripted;
+        Program fresh(scripted);
+        scripted.thenType({key("E"), enterKey, enterKey, enterKey, answer});
+        ASSERT_EQ(runDialogue(fresh), DialogueOutcome::startRun);
+        EXPECT_EQ(fresh.state.backgroundFlag, "");
+        EXPECT_EQ(trimmedRow(scripted.console(), 15), "Do you want a black backround (Y/N)? N");
+    }
+}
+
+TEST_F(DialogueTest, BackStepsBlankWhatTheyShould) {
+    machine.thenType({key("E")});
+    machine.thenType(line("dir1"));
+    machine.thenType(line("x"));  // list question: back to the directory question
+    EXPECT_THROW(run(), ScriptExhausted);
+    EXPECT_EQ(row(9), "Image destination directory (EX: C:\\DOOM\\DOOMPIC)?");
+    EXPECT_EQ(row(11), "");
+    EXPECT_EQ(program.state.imageDir, "");
+    EXPECT_EQ(program.state.listName, "x");  // kept until its question is asked again
+}
+
+TEST_F(DialogueTest, DirectoryXGoesBackToTheModeQuestion) {
+    machine.thenType({key("I")});
+    machine.thenType(line("X"));
+    machine.thenType({key("E")});
+    machine.thenType(line("C:\\PICS\\"));
+    machine.thenType(line("list"));
+    machine.thenType({escKey});  // format question: back to the list question
+    EXPECT_THROW(run(), ScriptExhausted);
+    EXPECT_EQ(program.state.modeLabel, "Extracting ");
+    EXPECT_EQ(program.state.imageDir, "C:\\PICS\\\\");
+    EXPECT_EQ(row(9), "Image destination directory (EX: C:\\DOOM\\DOOMPIC)? C:\\PICS\\");
+    EXPECT_EQ(row(11), "Location and name of .DIR file (EX: C:\\DOOM\\WAD)?");
+    EXPECT_EQ(row(12), "");
+    EXPECT_EQ(row(13), "");
+    EXPECT_EQ(program.state.listName, "");
+}
+
+TEST_F(DialogueTest, LongListNameMovesToTheNextRow) {
+    const std::string name(28, 'L');
+    machine.thenType({key("E"), enterKey});
+    machine.thenType(line(name));
+    machine.thenType({key("G"), key("Y")});
+    ASSERT_EQ(run(), DialogueOutcome::startRun);
+    EXPECT_EQ(row(11), "Location and name of .DIR file (EX: C:\\DOOM\\WAD)? " + name);
+    EXPECT_EQ(row(12), name + ".DIR");
+    EXPECT_EQ(row(13), "(P)PM or (G)IF file format? GIF");
+}
+
+TEST_F(DialogueTest, RefusedDirectoryAnswerIsAskedAgainBelow) {
+    machine.thenType({key("E")});
+    machine.thenType(line("A,B"));
+    machine.thenType(line("\"A,B\""));
+    machine.thenType(line(""));
+    machine.thenType({key("g"), key("N")});
+    ASSERT_EQ(run(), DialogueOutcome::startRun);
+    EXPECT_EQ(program.state.imageDir, "A,B\\");
+    EXPECT_EQ(row(9), "Image destination directory (EX: C:\\DOOM\\DOOMPIC)? A,B");
+    EXPECT_EQ(row(10), "Redo from start");
+    EXPECT_EQ(row(11), "Location and name of .DIR file (EX: C:\\DOOM\\WAD)? WAD.DIR");
+}
+
+TEST_F(DialogueTest, KeyBehindADroppedCharacterIsSeenWithoutWaiting) {
+    machine.typeAhead({KeyEvent::unmappableCharacter(), key("I"), enterKey, enterKey, key("G")});
+    ASSERT_EQ(run(), DialogueOutcome::startRun);
+    EXPECT_EQ(machine.waits, 0);
+}
+
+TEST_F(DialogueTest, KeyTypedAheadAnswersTheModeQuestionAtOnce) {
+    machine.typeAhead({key("i")});
+    machine.thenType({enterKey, enterKey, key("G")});
+    ASSERT_EQ(run(), DialogueOutcome::startRun);
+    EXPECT_EQ(program.state.modeLabel, "Inserting ");
+}
+
+}  // namespace
+}  // namespace picbatch

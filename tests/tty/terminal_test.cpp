@@ -1,0 +1,315 @@
+#include "tty/terminal.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <thread>
+
+#include "screen/frame_writer.hpp"
+
+namespace picbatch {
+
+void PrintTo(const ArrivedSignals& s, std::ostream* out) {
+    *out << "{resized " << s.resized << ", interrupted " << s.interrupted << ", suspend "
+         << s.suspendRequested << ", continued " << s.continued << ", terminate "
+         << s.terminateSignal << "}";
+}
+
+namespace {
+
+using namespace std::chrono_literals;
+
+termios modesOf(int fd) {
+    termios modes{};
+    EXPECT_EQ(tcgetattr(fd, &modes), 0);
+    return modes;
+}
+
+bool sameModes(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0 &&
+           cfgetispeed(&a) == cfgetispeed(&b) && cfgetospeed(&a) == cfgetospeed(&b);
+}
+
+// An 80 x 25 pseudo-terminal. Its start modes differ from the usual ones, so that modes
+// rebuilt from defaults instead of restored would show.
+class PtyTest : public ::testing::Test {
+  protected:
+    PtyTest() {
+        winsize size{25, 80, 0, 0};
+        EXPECT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
+        termios modes = modesOf(slave);
+        modes.c_cc[VERASE] = 0x08;
+        modes.c_lflag &= ~tcflag_t(ECHOE);
+        modes.c_iflag |= IXANY;
+        EXPECT_EQ(tcsetattr(slave, TCSANOW, &modes), 0);
+        before = modesOf(slave);
+    }
+    ~PtyTest() override {
+        close(master);
+        close(slave);
+    }
+
+    // What the program side wrote, up to and including the text; everything read so far if
+    // the text does not come within five seconds.
+    std::string readUntil(std::string_view text) {
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        std::size_t found;
+        while ((found = received.find(text)) == std::string::npos) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                deadline - std::chrono::steady_clock::now());
+            pollfd ready{master, POLLIN, 0};
+            if (left.count() <= 0 || poll(&ready, 1, static_cast<int>(left.count())) <= 0) {
+                return std::exchange(received, "");
+            }
+            char buffer[4096];
+            const ssize_t bytes = read(master, buffer, sizeof buffer);
+            if (bytes <= 0) return std::exchange(received, "");
+            received.append(buffer, static_cast<std::size_t>(bytes));
+        }
+        std::string upTo = received.substr(0, found + text.size());
+        received.erase(0, upTo.size());
+        return upTo;
+    }
+
+    static bool endsWith(std::string_view text, std::string_view end) {
+        return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
+    }
+
+    int master = -1;
+    int slave = -1;
+    termios before{};
+    std::string received;
+};
+
+// A forked program run; killed if a failed check leaves it behind.
+struct Child {
+    pid_t pid;
+    int waitFor(int options = 0) {
+        int status = 0;
+        EXPECT_EQ(waitpid(pid, &status, options), pid);
+        if (!WIFSTOPPED(status)) pid = 0;
+        return status;
+    }
+    ~Child() {
+        if (pid <= 0) return;
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+    }
+};
+
+TEST(TerminalCheckTest, NamesWhatMakesTheTerminalUnusable) {
+    struct Case {
+        const char* name;
+        bool inputIsPipe;
+        bool outputIsPipe;
+        unsigned short rows;
+        unsigned short columns;
+        const char* reason;  // a part of the text, or none when the terminal will do
+    };
+    const Case cases[] = {
+        {"input from a pipe", true, false, 25, 80, "standard input is not a terminal"},
+        {"output to a pipe", false, true, 25, 80, "standard output is not a terminal"},
+        {"too narrow", false, false, 25, 79, "79 x 25"},
+        {"too short", false, false, 23, 80, "80 x 23"},
+        {"24 rows", false, false, 24, 80, nullptr},
+        {"bigger", false, false, 50, 132, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        int master, slave, pipeFds[2];
+        winsize size{c.rows, c.columns, 0, 0};
+        ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
+        ASSERT_EQ(pipe(pipeFds), 0);
+        const auto reason = Terminal::unusableReason(c.inputIsPipe ? pipeFds[0] : slave,
+                                                     c.outputIsPipe ? pipeFds[1] : slave);
+        if (c.reason == nullptr) {
+            EXPECT_EQ(reason, std::nullopt);
+        } else {
+            ASSERT_TRUE(reason.has_value());
+            EXPECT_NE(reason->find(c.reason), std::string::npos) << *reason;
+            EXPECT_EQ(reason->find('\n'), std::string::npos);
+        }
+        for (int fd : {master, slave, pipeFds[0], pipeFds[1]}) close(fd);
+    }
+}
+
+TEST_F(PtyTest, EnterTakesRawModesAndLeaveRestoresTheStartModesExactly) {
+    {
+        Terminal terminal(slave, slave);
+        EXPECT_EQ(terminal.size().rows, 25);
+        EXPECT_EQ(terminal.size().columns, 80);
+        terminal.enter();
+        const termios raw = modesOf(slave);
+        EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
+        EXPECT_EQ(raw.c_iflag & (ICRNL | IXON), 0u);
+        EXPECT_EQ(raw.c_oflag & OPOST, 0u);
+        EXPECT_EQ(raw.c_cc[VMIN], 1);
+        EXPECT_EQ(raw.c_cc[VTIME], 0);
+        EXPECT_TRUE(sameModes(terminal.startModes(), before));
+        EXPECT_TRUE(endsWith(readUntil(FrameWriter::enterBytes()), FrameWriter::enterBytes()));
+
+        terminal.leave();
+        EXPECT_TRUE(sameModes(modesOf(slave), before));
+        terminal.leave();  // a second time writes nothing and changes nothing
+        terminal.write("|");
+        EXPECT_EQ(readUntil("|"), std::string(FrameWriter::leaveBytes()) + "|");
+        EXPECT_TRUE(sameModes(modesOf(slave), before));
+
+        terminal.enter();  // and again, to be left by the destructor
+    }
+    EXPECT_TRUE(sameModes(modesOf(slave), before));
+    EXPECT_TRUE(endsWith(readUntil(FrameWriter::leaveBytes()), FrameWriter::leaveBytes()));
+}
+
+TEST_F(PtyTest, WaitWakesOnInputAndReadAvailableTakesItAsTyped) {
+    Terminal terminal(slave, slave);
+    terminal.enter();
+    EXPECT_FALSE(terminal.wait(10ms));
+    EXPECT_EQ(terminal.readAvailable(), "");
+
+    // Cursor up, Ctrl-C, Ctrl-S and Enter: keys all, none turned into a signal, flow
+    // control or a line feed.
+    const std::string typed = "\x1b[A\x03\x13\r";
+    ASSERT_EQ(write(master, typed.data(), typed.size()), ssize_t(typed.size()));
+    std::string input;
+    while (input.size() < typed.size() && !terminal.inputClosed() && terminal.wait(5s))
+        input += terminal.readAvailable();
+    EXPECT_EQ(input, typed);
+    EXPECT_EQ(terminal.takeSignals(), ArrivedSignals{});
+    // Everything taken: the next wait blocks instead of returning at once for ever.
+    EXPECT_FALSE(terminal.wait(0ms));
+}
+
+TEST_F(PtyTest, WaitWakesOnEachSignalAndTakeSignalsNotesIt) {
+    struct Case {
+        int signal;
+        ArrivedSignals noted;
+    };
+    const Case cases[] = {
+        {SIGWINCH, {.resized = true}},           {SIGINT, {.interrupted = true}},
+        {SIGTSTP, {.suspendRequested = true}},   {SIGCONT, {.continued = true}},
+        {SIGTERM, {.terminateSignal = SIGTERM}}, {SIGHUP, {.terminateSignal = SIGHUP}},
+        {SIGQUIT, {.terminateSignal = SIGQUIT}},
+    };
+    Terminal terminal(slave, slave);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(strsignal(c.signal));
+        // Sent while the wait blocks, and before it starts: that one must not be lost.
+        std::thread sender([&] { kill(getpid(), c.signal); });
+        EXPECT_TRUE(terminal.wait(10s));
+        sender.join();
+        EXPECT_EQ(terminal.takeSignals(), c.noted);
+        raise(c.signal);
+        EXPECT_TRUE(terminal.wait(10s));
+        EXPECT_EQ(terminal.takeSignals(), c.noted);
+        EXPECT_FALSE(terminal.wait(0ms));
+    }
+}
+
+struct EndCase {
+    const char* name;
+    std::function<void(Terminal&)> end;
+    int signal;  // the signal that ends the program; 0 for an exit with status 0
+};
+
+void PrintTo(const EndCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class PtyEndTest : public PtyTest, public ::testing::WithParamInterface<EndCase> {};
+
+TEST_P(PtyEndTest, EveryWayOutRestoresTheTerminal) {
+    std::fflush(nullptr);  // what the test wrote so far, before the child inherits it
+    Child child{fork()};
+    ASSERT_GE(child.pid, 0);
+    if (child.pid == 0) {
+        const rlimit noCore{0, 0};
+        setrlimit(RLIMIT_CORE, &noCore);
+        dup2(open("/dev/null", O_WRONLY), STDERR_FILENO);  // the terminate handler's report
+        Terminal terminal(slave, slave);
+        terminal.enter();
+        GetParam().end(terminal);
+        _exit(99);
+    }
+    const int status = child.waitFor();
+    if (GetParam().signal == 0) {
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    } else {
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(WTERMSIG(status), GetParam().signal);
+    }
+    EXPECT_TRUE(sameModes(modesOf(slave), before));
+    const std::string shown = readUntil(FrameWriter::leaveBytes());
+    EXPECT_EQ(shown,
+              std::string(FrameWriter::enterBytes()) + std::string(FrameWriter::leaveBytes()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ends, PtyEndTest,
+    ::testing::Values(
+        EndCase{"Exit", [](Terminal&) { std::exit(0); }, 0},
+        EndCase{"Terminate", [](Terminal&) { std::terminate(); }, SIGABRT},
+        EndCase{"Abort", [](Terminal&) { std::abort(); }, SIGABRT},
+        EndCase{"NullWrite",
+                [](Terminal&) {
+                    volatile int* volatile nowhere = nullptr;
+                    *nowhere = 1;
+                },
+                SIGSEGV},
+        EndCase{"BusError", [](Terminal&) { raise(SIGBUS); }, SIGBUS},
+        EndCase{"FloatingPoint", [](Terminal&) { raise(SIGFPE); }, SIGFPE},
+        EndCase{"IllegalInstruction", [](Terminal&) { raise(SIGILL); }, SIGILL},
+        EndCase{"Sigterm", [](Terminal& program) { program.exitBySignal(SIGTERM); }, SIGTERM},
+        EndCase{"Sighup", [](Terminal& program) { program.exitBySignal(SIGHUP); }, SIGHUP},
+        EndCase{"Sigquit", [](Terminal& program) { program.exitBySignal(SIGQUIT); }, SIGQUIT}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(PtyTest, SuspendGivesTheTerminalBackUntilTheProgramContinues) {
+    std::fflush(nullptr);
+    Child child{fork()};
+    ASSERT_GE(child.pid, 0);
+    if (child.pid == 0) {
+        setpgid(0, 0);  // a job of its own: a stop sent to an orphaned group is discarded
+        Terminal terminal(slave, slave);
+        terminal.enter();
+        terminal.suspend();
+        terminal.write("resumed");
+        std::string key;
+        bool continued = false;
+        while (key.empty() && !terminal.inputClosed() && terminal.wait(10s)) {
+            continued |= terminal.takeSignals().continued;
+            key += terminal.readAvailable();
+        }
+        terminal.leave();
+        _exit(key == "k" && continued ? 0 : 1);
+    }
+    int status = child.waitFor(WUNTRACED);
+    ASSERT_TRUE(WIFSTOPPED(status));
+    EXPECT_EQ(WSTOPSIG(status), SIGTSTP);
+    EXPECT_TRUE(sameModes(modesOf(slave), before));
+    EXPECT_TRUE(endsWith(readUntil(FrameWriter::leaveBytes()), FrameWriter::leaveBytes()));
+
+    kill(child.pid, SIGCONT);
+    EXPECT_EQ(readUntil("resumed"), std::string(FrameWriter::enterBytes()) + "resumed");
+    EXPECT_EQ(modesOf(slave).c_lflag & ICANON, 0u);
+    ASSERT_EQ(write(master, "k", 1), 1);
+    status = child.waitFor();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_TRUE(sameModes(modesOf(slave), before));
+}
+
+}  // namespace
+}  // namespace picbatch

@@ -129,7 +129,6 @@ struct ChildScreen::Bridge {
         return 1;
     }
 
-    static int resize(int, int, VTermPos*, void*) { return 1; }
     static int setLineInfo(int, const VTermLineInfo*, const VTermLineInfo*, void*) { return 1; }
 
     static void output(const char* bytes, std::size_t length, void* user) {
@@ -148,7 +147,6 @@ struct ChildScreen::Bridge {
             .setpenattr = &setPenAttr,
             .settermprop = &setTermProp,
             .bell = &bell,
-            .resize = &resize,
             .setlineinfo = &setLineInfo,
         };
         return table;

@@ -136,19 +136,23 @@ struct ChildScreen::Bridge {
         if (self.answer) self.answer(std::string_view(bytes, length));
     }
 
+    // Filled field by field: the callbacks this screen leaves unset (resize and whatever
+    // later versions of the library add) stay null, whatever the structure's layout.
     static const VTermStateCallbacks& callbacks() {
-        static const VTermStateCallbacks table = {
-            .putglyph = &putGlyph,
-            .movecursor = &moveCursor,
-            .scrollrect = &scrollRect,
-            .moverect = &moveRect,
-            .erase = &erase,
-            .initpen = &initPen,
-            .setpenattr = &setPenAttr,
-            .settermprop = &setTermProp,
-            .bell = &bell,
-            .setlineinfo = &setLineInfo,
-        };
+        static const VTermStateCallbacks table = [] {
+            VTermStateCallbacks set{};
+            set.putglyph = &putGlyph;
+            set.movecursor = &moveCursor;
+            set.scrollrect = &scrollRect;
+            set.moverect = &moveRect;
+            set.erase = &erase;
+            set.initpen = &initPen;
+            set.setpenattr = &setPenAttr;
+            set.settermprop = &setTermProp;
+            set.bell = &bell;
+            set.setlineinfo = &setLineInfo;
+            return set;
+        }();
         return table;
     }
 };

@@ -9,7 +9,7 @@
 namespace picbatch {
 namespace {
 
-using testing_support::raisedBy;
+using test::raisedBy;
 
 TEST(TextTest, UpperCaseTouchesOnlyAsciiLetters) {
     EXPECT_EQ(upperCase("abz AZ\x1b\r\x82{"), "ABZ AZ\x1b\r\x82{");

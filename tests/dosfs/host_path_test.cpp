@@ -22,8 +22,8 @@
 namespace picbatch {
 namespace {
 
-using testing_support::TempTree;
-using testing_support::WorkingDirectoryGuard;
+using test::TempTree;
+using test::WorkingDirectoryGuard;
 
 // The first entry of the list the name reaches, or the error number its open raised.
 struct Outcome {

@@ -25,10 +25,10 @@
 namespace picbatch {
 namespace {
 
-using testing_support::TempTree;
-using testing_support::WorkingDirectoryGuard;
+using test::TempTree;
+using test::WorkingDirectoryGuard;
 
-using testing_support::raisedBy;
+using test::raisedBy;
 
 // The tree's root is the current directory; LIST.DIR holds three entries.
 class ListFileTest : public testing::Test {

@@ -13,8 +13,8 @@
 namespace picbatch {
 namespace {
 
-using testing_support::TempTree;
-using testing_support::WorkingDirectoryGuard;
+using test::TempTree;
+using test::WorkingDirectoryGuard;
 
 struct FormatCase {
     std::string name;

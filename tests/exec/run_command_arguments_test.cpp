@@ -19,7 +19,7 @@ constexpr const char* recordingTool =
     "echo run >> {dir}/runs\n"
     "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > {dir}/args";
 
-using testing_support::raisedBy;
+using test::raisedBy;
 
 class RunCommandArgumentsTest : public test::ToolDirectoryTest {
   protected:

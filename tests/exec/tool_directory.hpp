@@ -62,7 +62,7 @@ class ToolDirectoryTest : public ::testing::Test {
     }
 
   private:
-    testing_support::TempTree tools_;  // declared first: dir names it
+    test::TempTree tools_;  // declared first: dir names it
 
   protected:
     std::string dir;

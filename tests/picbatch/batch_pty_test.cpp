@@ -9,7 +9,7 @@
 namespace picbatch {
 namespace {
 
-using namespace testing_support;
+using namespace test;
 using namespace std::chrono_literals;
 
 const char* const modePrompt = "Are you (E)xtracting or (I)nserting? _";

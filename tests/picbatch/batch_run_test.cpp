@@ -15,7 +15,7 @@
 namespace picbatch {
 namespace {
 
-using namespace testing_support;
+using namespace test;
 
 const KeyEvent enterKey = key("\r");
 

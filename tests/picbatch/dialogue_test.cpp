@@ -9,7 +9,7 @@
 namespace picbatch {
 namespace {
 
-using namespace testing_support;
+using namespace test;
 
 const KeyEvent escKey = key("\x1b");
 const KeyEvent enterKey = key("\r");

@@ -11,7 +11,7 @@
 namespace picbatch {
 namespace {
 
-using namespace testing_support;
+using namespace test;
 using ::testing::MatchesRegex;
 
 struct TrapCase {

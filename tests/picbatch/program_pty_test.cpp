@@ -15,7 +15,7 @@
 namespace picbatch {
 namespace {
 
-using namespace testing_support;
+using namespace test;
 using namespace std::chrono_literals;
 
 // The terminal's palette numbers the colours in another order than the PC does.

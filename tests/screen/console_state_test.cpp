@@ -16,7 +16,7 @@ namespace {
 
 using namespace test;
 
-using testing_support::raisedBy;
+using test::raisedBy;
 
 class ConsoleTest : public testing::Test {
   protected:

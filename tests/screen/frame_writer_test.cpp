@@ -14,6 +14,8 @@
 namespace picbatch {
 namespace {
 
+using test::VtermScreen;
+
 // The terminal's number for each PC colour: PC 1 (blue) is the terminal's 4 (blue), PC 4
 // (red) the terminal's 1, PC 6 (brown) the terminal's 3, and 8-15 are the bright halves.
 constexpr int terminalColour[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};

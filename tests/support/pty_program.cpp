@@ -14,7 +14,7 @@
 #include <cstring>
 #include <stdexcept>
 
-namespace picbatch::testing_support {
+namespace picbatch::test {
 namespace {
 
 int onMoveCursor(VTermPos pos, VTermPos, int visible, void* user) {
@@ -254,4 +254,4 @@ termios PtyProgram::modes() const {
     return current;
 }
 
-}  // namespace picbatch::testing_support
+}  // namespace picbatch::test

@@ -14,7 +14,7 @@
 struct VTerm;
 struct VTermScreen;
 
-namespace picbatch::testing_support {
+namespace picbatch::test {
 
 struct ScreenCell {
     std::u32string text;  // the character, empty for a never-written cell
@@ -83,4 +83,4 @@ class PtyProgram {
     std::string output_;
 };
 
-}  // namespace picbatch::testing_support
+}  // namespace picbatch::test

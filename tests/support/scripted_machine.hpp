@@ -16,7 +16,7 @@
 #include "picbatch/program_control.hpp"
 #include "screen/teletype.hpp"
 
-namespace picbatch::testing_support {
+namespace picbatch::test {
 
 // Thrown when the program waits for a key that the script does not have: the test would
 // otherwise hang.
@@ -95,4 +95,4 @@ class ScriptedMachine : public Machine {
     ListFile listFile_;
 };
 
-}  // namespace picbatch::testing_support
+}  // namespace picbatch::test

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace picbatch::testing_support {
+namespace picbatch::test {
 
 class TempTree {
   public:
@@ -91,4 +91,4 @@ class WorkingDirectoryGuard {
     std::filesystem::path saved_;
 };
 
-}  // namespace picbatch::testing_support
+}  // namespace picbatch::test

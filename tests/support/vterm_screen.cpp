@@ -2,7 +2,7 @@
 
 #include <vterm.h>
 
-namespace picbatch {
+namespace picbatch::test {
 namespace {
 
 int colourOf(const VTermColor& colour, bool isBackground) {
@@ -90,4 +90,4 @@ int VtermScreen::cursorColumn() const {
     return position.col + 1;
 }
 
-}  // namespace picbatch
+}  // namespace picbatch::test

@@ -7,7 +7,7 @@
 struct VTerm;
 struct VTermScreen;
 
-namespace picbatch {
+namespace picbatch::test {
 
 class VtermScreen {
   public:
@@ -55,4 +55,4 @@ class VtermScreen {
     Seen seen_;
 };
 
-}  // namespace picbatch
+}  // namespace picbatch::test

@@ -1,8 +1,13 @@
 #pragma once
 // What a child command needs from the program's terminal side while it runs: the screen
-// model it writes into, a way to show that model now, the real keyboard, the terminal modes
-// the program started with, and the program's signal wake-ups.
+// model it writes into, a way to show that model now, the keys typed on the real terminal,
+// the terminal modes the program started with, and the program's signals. The terminal
+// itself stays with the host: the child's side only names its own descriptors to wait on.
 
+#include <poll.h>
+
+#include <cstddef>
+#include <span>
 #include <string>
 
 #include "screen/console.hpp"
@@ -13,6 +18,12 @@ namespace picbatch {
 
 class ChildHost {
   public:
+    // What a wait found ready besides the child's own descriptors.
+    struct WaitResult {
+        bool keys = false;    // readKeys() has something, without waiting
+        bool signal = false;  // onSignal() has something to act on
+    };
+
     virtual ~ChildHost() = default;
 
     // The screen model; the child's output turns into its cells.
@@ -20,20 +31,24 @@ class ChildHost {
     // Shows the model on the real terminal now. Called after each batch of child output.
     virtual void present() = 0;
 
-    // The real terminal's input, read raw while the child runs; -1 when there is none.
-    virtual int terminalInput() const = 0;
     // The terminal modes in force when the program started; the child's terminal gets them.
     // Null: the system's usual defaults for a new terminal.
     virtual const ::termios* startModes() const = 0;
 
-    // Becomes readable when a signal handler of the program has something to say; -1 when
-    // there is none. onWake() is called each time it is readable and must drain it. It may
-    // end the program (by an exception, which also ends the child) or note a break for later.
-    virtual int wakeFd() const = 0;
-    virtual void onWake() = 0;
+    // Blocks until one of `childFds` is ready (their revents are filled in), a key was typed
+    // (only with `wantKeys`; a keyboard that is gone is not waited on) or a signal arrived:
+    // all in one wait, so that nothing is polled in turn. Throws std::system_error when the
+    // wait itself fails.
+    virtual WaitResult wait(std::span<pollfd> childFds, bool wantKeys) = 0;
+    // Up to `limit` bytes typed on the real terminal, as it sent them, without waiting;
+    // empty when there are none.
+    virtual std::string readKeys(std::size_t limit) = 0;
+    // Acts on the signals a wait reported. It may end the program (by an exception, which
+    // also ends the child) or note a break for later.
+    virtual void onSignal() = 0;
 
     // Bytes typed while the child ran that it did not read, oldest first, as the real
-    // terminal sent them. They come before anything still unread on terminalInput().
+    // terminal sent them. They come before anything still unread on the real terminal.
     virtual void returnUnreadInput(std::string bytes) = 0;
 };
 

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cerrno>
+#include <system_error>
 
 #include "exec/start_failure.hpp"
 
@@ -28,25 +29,20 @@ bool isReady(const pollfd& entry) {
 
 ChildSession::ChildSession(ChildHost& host, ChildScreen& screen, int master, int ended,
                            std::string& answers)
-    : host_(host),
-      screen_(screen),
-      master_(master),
-      ended_(ended),
-      input_(host.terminalInput()),
-      answers_(answers) {}
+    : host_(host), screen_(screen), master_(master), ended_(ended), answers_(answers) {}
 
 void ChildSession::followUntilEnded() {
-    enum { masterSlot, endedSlot, inputSlot, wakeSlot, slotCount };
+    enum { masterSlot, endedSlot, slotCount };
     while (!childEnded_) {
         std::array<pollfd, slotCount> slots{};
         const bool sending = canSend_ && (!answers_.empty() || !keys_.empty());
         slots[masterSlot] = {master_, static_cast<short>(POLLIN | (sending ? POLLOUT : 0)), 0};
         slots[endedSlot] = {ended_, POLLIN, 0};
-        slots[inputSlot] = {keys_.size() < keyBacklogLimit ? input_ : -1, POLLIN, 0};
-        slots[wakeSlot] = {host_.wakeFd(), POLLIN, 0};
-        if (::poll(slots.data(), slots.size(), -1) < 0) {
-            if (errno == EINTR || errno == EAGAIN) continue;
-            throw StartFailure{errno};
+        ChildHost::WaitResult ready;
+        try {
+            ready = host_.wait(slots, keys_.size() < keyBacklogLimit);
+        } catch (const std::system_error& failure) {
+            throw StartFailure{failure.code().value()};
         }
         if (master_ >= 0 && isReady(slots[masterSlot])) {
             if (readOutput(outputPerRound)) {
@@ -55,9 +51,9 @@ void ChildSession::followUntilEnded() {
                 master_ = -1;  // hung up with nothing left to read
             }
         }
-        if (slots[inputSlot].fd >= 0 && isReady(slots[inputSlot])) readKeys();
+        if (ready.keys) keys_ += host_.readKeys(keyBacklogLimit - keys_.size());
         if (master_ >= 0 && canSend_) sendToChild();
-        if (slots[wakeSlot].fd >= 0 && isReady(slots[wakeSlot])) host_.onWake();
+        if (ready.signal) host_.onSignal();
         if (isReady(slots[endedSlot])) childEnded_ = true;
     }
 }
@@ -84,17 +80,6 @@ bool ChildSession::readOutput(std::size_t limit) {
         break;
     }
     return got;
-}
-
-void ChildSession::readKeys() {
-    std::array<char, 1024> buffer;
-    std::size_t room = std::min(buffer.size(), keyBacklogLimit - keys_.size());
-    ssize_t count = ::read(input_, buffer.data(), room);
-    if (count > 0) {
-        keys_.append(buffer.data(), static_cast<std::size_t>(count));
-    } else if (count == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
-        input_ = -1;  // no keyboard any more
-    }
 }
 
 void ChildSession::sendToChild() {

@@ -1,7 +1,8 @@
 #pragma once
 // Follows a running child command until it ends: its output goes through the child screen
 // into the console and is shown, the real terminal's keys go to the child's terminal as
-// they come, the program's wake-ups reach the host. Nothing here waits but poll.
+// they come, the program's signals reach the host. The child's terminal and its exit are
+// this session's to read; everything waits in the host's one wait.
 
 #include <string>
 
@@ -17,16 +18,15 @@ class ChildSession {
     // before any key still waiting.
     ChildSession(ChildHost& host, ChildScreen& screen, int master, int ended, std::string& answers);
 
-    // Returns when the child has ended. Throws StartFailure when poll fails.
+    // Returns when the child has ended. Throws StartFailure when the wait fails.
     void followUntilEnded();
     // Takes what the child wrote but was not read yet, and shows it.
     void drainOutput();
-    // Keys read from the real terminal that never reached the child's terminal.
+    // Keys taken from the real terminal that never reached the child's terminal.
     std::string keysNotDelivered() const { return keys_; }
 
   private:
     bool readOutput(std::size_t limit);
-    void readKeys();
     void sendToChild();
     void show();
 
@@ -34,7 +34,6 @@ class ChildSession {
     ChildScreen& screen_;
     int master_;
     int ended_;
-    int input_;
     bool childEnded_ = false;
     bool canSend_ = true;
     std::string& answers_;

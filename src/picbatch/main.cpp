@@ -1,7 +1,5 @@
 // picbatch: asks what to do, then runs the picture tool once per list entry.
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <system_error>
 
@@ -9,18 +7,6 @@
 #include "picbatch/main_flow.hpp"
 #include "picbatch/terminal_machine.hpp"
 #include "tty/terminal.hpp"
-
-namespace {
-
-void writeAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        ssize_t written = ::write(fd, text.data(), text.size());
-        if (written <= 0) return;
-        text.remove_prefix(static_cast<std::size_t>(written));
-    }
-}
-
-}  // namespace
 
 int main() {
     using namespace picbatch;
@@ -32,8 +18,8 @@ int main() {
     try {
         terminal.enter();
     } catch (const std::system_error&) {
-        writeAll(STDOUT_FILENO,
-                 errorReport(runtimeInitializationError, std::nullopt, std::source_location{}));
+        terminal.write(
+            errorReport(runtimeInitializationError, std::nullopt, std::source_location{}));
         return 0;
     }
     ProgramExit ending;
@@ -51,6 +37,6 @@ int main() {
         machine.console().restoreAtExit();
         machine.leaveScreen();
     }
-    writeAll(STDOUT_FILENO, ending.afterScreen);
+    terminal.write(ending.afterScreen);
     return ending.status;
 }

@@ -1,9 +1,6 @@
 #include "picbatch/terminal_machine.hpp"
 
-#include <poll.h>
 #include <signal.h>
-
-#include <cerrno>
 
 #include "exec/run_command.hpp"
 #include "picbatch/program_control.hpp"
@@ -81,9 +78,7 @@ void TerminalMachine::pauseFor(std::chrono::milliseconds length) {
     for (;;) {
         std::chrono::milliseconds left = until(deadline);
         if (left.count() == 0) return;
-        pollfd wake{terminal_.signalFd(), POLLIN, 0};
-        int ready = poll(&wake, 1, static_cast<int>(left.count()));
-        if (ready > 0) handleSignals();
+        if (terminal_.wait({}, left, false).signal) handleSignals();
     }
 }
 
@@ -114,7 +109,18 @@ void TerminalMachine::leaveScreen() {
     terminal_.discardTypedInput();
 }
 
-void TerminalMachine::onWake() {
+ChildHost::WaitResult TerminalMachine::wait(std::span<pollfd> childFds, bool wantKeys) {
+    // A terminal that hung up has no keys left; watching it would wake the wait for ever.
+    const Terminal::WaitResult ready =
+        terminal_.wait(childFds, std::nullopt, wantKeys && !terminal_.inputClosed());
+    return {.keys = ready.input, .signal = ready.signal};
+}
+
+std::string TerminalMachine::readKeys(std::size_t limit) {
+    return terminal_.readAvailable(limit);
+}
+
+void TerminalMachine::onSignal() {
     handleSignals();
 }
 

@@ -37,10 +37,10 @@ class TerminalMachine : public Machine, private ChildHost {
 
   private:
     // ChildHost: while a command runs.
-    int terminalInput() const override { return terminal_.inputFd(); }
     const ::termios* startModes() const override { return &terminal_.startModes(); }
-    int wakeFd() const override { return terminal_.signalFd(); }
-    void onWake() override;
+    WaitResult wait(std::span<pollfd> childFds, bool wantKeys) override;
+    std::string readKeys(std::size_t limit) override;
+    void onSignal() override;
     void returnUnreadInput(std::string bytes) override;
 
     void decode(std::string_view bytes);

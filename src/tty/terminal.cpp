@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <exception>
 #include <system_error>
+#include <vector>
 
 #include "screen/frame_writer.hpp"
 
@@ -278,10 +279,10 @@ void Terminal::write(std::string_view bytes) {
     writeAllBytes(outputFd_, bytes.data(), bytes.size());
 }
 
-std::string Terminal::readAvailable() {
+std::string Terminal::readAvailable(std::size_t limit) {
     std::string input;
     std::array<char, 4096> buffer;
-    while (!inputClosed_) {
+    while (!inputClosed_ && input.size() < limit) {
         pollfd ready{inputFd_, POLLIN, 0};
         const int count = poll(&ready, 1, 0);
         if (count < 0 && errno == EINTR) continue;
@@ -290,7 +291,8 @@ std::string Terminal::readAvailable() {
             inputClosed_ = true;  // hung up or failed, with nothing left to read
             break;
         }
-        const ssize_t bytes = ::read(inputFd_, buffer.data(), buffer.size());
+        const std::size_t room = std::min(buffer.size(), limit - input.size());
+        const ssize_t bytes = ::read(inputFd_, buffer.data(), room);
         if (bytes > 0) {
             input.append(buffer.data(), static_cast<std::size_t>(bytes));
         } else if (bytes < 0 && errno == EINTR) {
@@ -304,16 +306,46 @@ std::string Terminal::readAvailable() {
     return input;
 }
 
-bool Terminal::wait(std::optional<std::chrono::milliseconds> timeout) {
-    if (inputClosed_) return true;
-    std::array<pollfd, 2> watched = {pollfd{inputFd_, POLLIN, 0}, pollfd{wakeReadFd_, POLLIN, 0}};
-    const int milliseconds = timeout ? static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(
-                                           timeout->count(), 0, INT_MAX))
-                                     : -1;
+Terminal::WaitResult Terminal::wait(std::span<pollfd> extra,
+                                    std::optional<std::chrono::milliseconds> timeout,
+                                    bool watchInput) {
+    // A closed input would be reported ready for ever, so it is not polled; the others
+    // are still looked at, without blocking.
+    const bool inputGone = watchInput && inputClosed_;
+    enum { inputSlot, signalSlot, extraSlots };
+    std::vector<pollfd> watched(extraSlots + extra.size());
+    watched[inputSlot] = {watchInput && !inputGone ? inputFd_ : -1, POLLIN, 0};
+    watched[signalSlot] = {wakeReadFd_, POLLIN, 0};
+    for (std::size_t i = 0; i < extra.size(); ++i) {
+        watched[extraSlots + i] = {extra[i].fd, extra[i].events, 0};
+    }
+    int milliseconds = -1;
+    if (inputGone) {
+        milliseconds = 0;
+    } else if (timeout) {
+        milliseconds = static_cast<int>(
+            std::clamp<std::chrono::milliseconds::rep>(timeout->count(), 0, INT_MAX));
+    }
+    WaitResult result;
+    result.input = inputGone;
     const int count = poll(watched.data(), watched.size(), milliseconds);
-    // EINTR: a handler ran, so a signal arrived; its byte is in the pipe as well.
-    if (count < 0) return errno == EINTR;
-    return count > 0;
+    if (count < 0) {
+        if (errno != EINTR && errno != EAGAIN) fail("poll");
+        // EINTR: a handler ran, so a signal arrived; its byte is in the pipe as well.
+        result.signal = errno == EINTR;
+        for (pollfd& entry : extra) entry.revents = 0;
+        return result;
+    }
+    result.input |= watched[inputSlot].revents != 0;
+    result.signal = watched[signalSlot].revents != 0;
+    for (std::size_t i = 0; i < extra.size(); ++i)
+        extra[i].revents = watched[extraSlots + i].revents;
+    return result;
+}
+
+bool Terminal::wait(std::optional<std::chrono::milliseconds> timeout) {
+    const WaitResult ready = wait({}, timeout, true);
+    return ready.input || ready.signal;
 }
 
 ArrivedSignals Terminal::takeSignals() {

@@ -3,11 +3,15 @@
 // size and the signals. It knows nothing of the screen model; the frame writer makes the
 // bytes it writes, and the key decoder reads the bytes it returns.
 
+#include <poll.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstddef>
+#include <limits>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -64,22 +68,32 @@ class Terminal {
     void discardTypedInput();
     // Writes every byte, however many writes it takes.
     void write(std::string_view bytes);
-    // What has arrived, without waiting; empty when nothing has.
-    std::string readAvailable();
+    // What has arrived, up to `limit` bytes, without waiting; empty when nothing has.
+    // Whatever is over the limit stays with the terminal for the next read.
+    std::string readAvailable(std::size_t limit = std::numeric_limits<std::size_t>::max());
     // The terminal hung up or its input failed: no key will come again.
     bool inputClosed() const { return inputClosed_; }
-    // Blocks until input can be read or a signal arrived; false when the timeout passed
-    // first. No timeout waits for ever. Once the input is closed it returns at once.
+
+    // What a wait found ready.
+    struct WaitResult {
+        bool input = false;   // readAvailable() will not block: input came, or it closed
+        bool signal = false;  // a signal arrived; takeSignals() tells which
+    };
+    // The one place that blocks on the terminal: until its input (only with `watchInput`),
+    // a signal, or one of `extra` is ready, or the timeout passes. The caller's descriptors
+    // get their revents filled in, so that a child command's terminal and exit are watched
+    // in the same poll. No timeout waits for ever. Once the input is closed a watched input
+    // counts as ready at once. Throws std::system_error when poll itself fails.
+    WaitResult wait(std::span<pollfd> extra,
+                    std::optional<std::chrono::milliseconds> timeout = std::nullopt,
+                    bool watchInput = true);
+    // The same for the input and the signals alone; false when the timeout passed first.
     bool wait(std::optional<std::chrono::milliseconds> timeout = std::nullopt);
     ArrivedSignals takeSignals();
 
     TerminalSize size() const;
     // The modes in force before enter(), for a child command that needs the shell's modes.
     const termios& startModes() const { return startModes_; }
-    // For a module that polls while a child command runs: the terminal's input, and the
-    // descriptor that becomes readable when a signal arrives.
-    int inputFd() const { return inputFd_; }
-    int signalFd() const { return wakeReadFd_; }
 
   private:
     int inputFd_;

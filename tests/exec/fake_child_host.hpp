@@ -1,13 +1,19 @@
 #pragma once
-// A terminal side for child commands in tests: a real console, a pipe as the keyboard, and
-// a hook that runs whenever the child's output has been shown.
+// A terminal side for child commands in tests: a real console, a pipe as the keyboard, a
+// second pipe standing in for the signal wake-ups, and a hook that runs whenever the child's
+// output has been shown.
 
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <vector>
 
 #include "base/unique_fd.hpp"
 #include "exec/child_host.hpp"
@@ -24,6 +30,7 @@ class FakeChildHost : public ChildHost {
         if (::pipe(keyboard) == 0) {
             keyboardRead_ = UniqueFd(keyboard[0]);
             keyboardWrite_ = UniqueFd(keyboard[1]);
+            ::fcntl(keyboard[0], F_SETFL, O_NONBLOCK);  // readKeys never waits
         }
     }
 
@@ -32,10 +39,31 @@ class FakeChildHost : public ChildHost {
         ++presents;
         if (whenShown) whenShown(*this);
     }
-    int terminalInput() const override { return keyboardRead_.get(); }
     const ::termios* startModes() const override { return nullptr; }
-    int wakeFd() const override { return wakeRead_.get(); }
-    void onWake() override {
+    WaitResult wait(std::span<pollfd> childFds, bool wantKeys) override {
+        enum { keyboardSlot, wakeSlot, childSlots };
+        std::vector<pollfd> watched(childSlots);
+        watched[keyboardSlot] = {wantKeys && !keyboardGone_ ? keyboardRead_.get() : -1, POLLIN, 0};
+        watched[wakeSlot] = {wakeRead_.get(), POLLIN, 0};
+        watched.insert(watched.end(), childFds.begin(), childFds.end());
+        if (::poll(watched.data(), watched.size(), -1) < 0) {
+            if (errno != EINTR) throw std::system_error(errno, std::generic_category(), "poll");
+            watched.assign(watched.size(), pollfd{-1, 0, 0});
+        }
+        for (std::size_t i = 0; i < childFds.size(); ++i) {
+            childFds[i].revents = watched[childSlots + i].revents;
+        }
+        return {.keys = watched[keyboardSlot].revents != 0,
+                .signal = watched[wakeSlot].revents != 0};
+    }
+    std::string readKeys(std::size_t limit) override {
+        std::string keys(std::min<std::size_t>(limit, 1024), '\0');
+        ssize_t count = ::read(keyboardRead_.get(), keys.data(), keys.size());
+        if (count == 0) keyboardGone_ = true;
+        keys.resize(count > 0 ? static_cast<std::size_t>(count) : 0);
+        return keys;
+    }
+    void onSignal() override {
         char drained[64];
         while (::read(wakeRead_.get(), drained, sizeof drained) > 0) {
         }
@@ -81,6 +109,7 @@ class FakeChildHost : public ChildHost {
     Console console_;
     UniqueFd keyboardRead_;
     UniqueFd keyboardWrite_;
+    bool keyboardGone_ = false;
     UniqueFd wakeRead_;
     UniqueFd wakeWrite_;
 };

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -189,6 +190,104 @@ TEST_F(PtyTest, WaitWakesOnInputAndReadAvailableTakesItAsTyped) {
     EXPECT_EQ(terminal.takeSignals(), ArrivedSignals{});
     // Everything taken: the next wait blocks instead of returning at once for ever.
     EXPECT_FALSE(terminal.wait(0ms));
+}
+
+// One wait covers the terminal's input, the signals and the caller's own descriptors, and
+// reports each as it is; input that is not watched stays unread.
+TEST_F(PtyTest, WaitReportsWhatBecameReadyAmongInputSignalsAndTheCallersDescriptors) {
+    struct Case {
+        const char* name;
+        bool typed;
+        bool signalled;
+        bool extraWritten;
+        bool watchInput;
+        bool input, signal;  // what the wait reports
+    };
+    const Case cases[] = {
+        {"nothing", false, false, false, true, false, false},
+        {"a key", true, false, false, true, true, false},
+        {"a key, input not watched", true, false, false, false, false, false},
+        {"a signal", false, true, false, true, false, true},
+        {"a signal, input not watched", false, true, false, false, false, true},
+        {"the caller's descriptor", false, false, true, true, false, false},
+        {"everything at once", true, true, true, true, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Terminal terminal(slave, slave);
+        terminal.enter();
+        readUntil(FrameWriter::enterBytes());
+        int extraPipe[2];
+        ASSERT_EQ(pipe(extraPipe), 0);
+        if (c.typed) {
+            ASSERT_EQ(write(master, "k", 1), 1);
+        }
+        if (c.extraWritten) {
+            ASSERT_EQ(write(extraPipe[1], "x", 1), 1);
+        }
+        if (c.signalled) raise(SIGWINCH);
+        // The key needs a moment to cross the pseudo-terminal; nothing else does.
+        if (c.typed) {
+            pollfd arrived{slave, POLLIN, 0};
+            ASSERT_EQ(poll(&arrived, 1, 5000), 1);
+        }
+
+        std::array<pollfd, 2> extra = {pollfd{-1, POLLIN, 0}, pollfd{extraPipe[0], POLLIN, 0}};
+        const auto started = std::chrono::steady_clock::now();
+        const Terminal::WaitResult ready = terminal.wait(extra, 300ms, c.watchInput);
+        const bool timedOut = std::chrono::steady_clock::now() - started >= 300ms;
+        EXPECT_EQ(ready.input, c.input);
+        EXPECT_EQ(ready.signal, c.signal);
+        EXPECT_EQ(extra[0].revents, 0);
+        EXPECT_EQ(extra[1].revents, c.extraWritten ? POLLIN : 0);
+        EXPECT_EQ(timedOut, !(c.input || c.signal || c.extraWritten));
+
+        EXPECT_EQ(terminal.takeSignals().resized, c.signalled);
+        EXPECT_EQ(terminal.readAvailable(), c.typed ? "k" : "");
+        close(extraPipe[0]);
+        close(extraPipe[1]);
+        terminal.leave();
+        readUntil(FrameWriter::leaveBytes());
+    }
+}
+
+TEST_F(PtyTest, ReadAvailableTakesNoMoreThanTheLimitAndLeavesTheRest) {
+    Terminal terminal(slave, slave);
+    terminal.enter();
+    ASSERT_EQ(write(master, "abcdef", 6), 6);
+    std::string first;
+    while (first.size() < 4 && terminal.wait(5s)) first += terminal.readAvailable(4 - first.size());
+    EXPECT_EQ(first, "abcd");
+    EXPECT_EQ(terminal.readAvailable(), "ef");
+    EXPECT_EQ(terminal.readAvailable(0), "");
+}
+
+TEST_F(PtyTest, AHungUpTerminalEndsInputAndAWaitOnItNeverBlocks) {
+    Terminal terminal(slave, slave);
+    terminal.enter();
+    close(master);
+    master = -1;
+    EXPECT_EQ(terminal.readAvailable(), "");
+    EXPECT_TRUE(terminal.inputClosed());
+
+    int extraPipe[2];
+    ASSERT_EQ(pipe(extraPipe), 0);
+    ASSERT_EQ(write(extraPipe[1], "x", 1), 1);
+    std::array<pollfd, 1> extra = {pollfd{extraPipe[0], POLLIN, 0}};
+    // Watched, the closed input is ready at once, and the rest is still looked at.
+    const auto started = std::chrono::steady_clock::now();
+    Terminal::WaitResult ready = terminal.wait(extra, 10s, true);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 5s);
+    EXPECT_TRUE(ready.input);
+    EXPECT_EQ(extra[0].revents, POLLIN);
+    // Not watched, it does not wake the wait.
+    char drained;
+    ASSERT_EQ(read(extraPipe[0], &drained, 1), 1);
+    ready = terminal.wait(extra, 50ms, false);
+    EXPECT_FALSE(ready.input);
+    EXPECT_EQ(extra[0].revents, 0);
+    close(extraPipe[0]);
+    close(extraPipe[1]);
 }
 
 TEST_F(PtyTest, WaitWakesOnEachSignalAndTakeSignalsNotesIt) {

@@ -20,13 +20,9 @@ constexpr std::uint8_t endMark = 26;  // Ctrl-Z
 }  // namespace
 
 ListFile::ListFile(KeyReader readKey, HostPath host, FileCalls calls)
-    : readKey_(std::move(readKey)),
-      host_(std::move(host)),
-      calls_(std::move(calls)),
-      closeAll_([this] { close(); }) {}
+    : readKey_(std::move(readKey)), host_(std::move(host)), calls_(std::move(calls)) {}
 
 ListFile::~ListFile() {
-    closeAll_.release();
     if (fd_ >= 0) calls_.close(fd_);
 }
 

@@ -19,7 +19,6 @@
 #include <string_view>
 #include <vector>
 
-#include "base/close_all_files.hpp"
 #include "base/text.hpp"
 #include "dosfs/char_source.hpp"
 #include "dosfs/host_path.hpp"
@@ -86,9 +85,6 @@ class ListFile final : public CharSource {
     std::size_t byteCount_ = 0;
     std::size_t readPosition_ = 0;
     bool dataMayRemain_ = false;
-
-    // Last, so that it is unregistered before anything its action touches goes away.
-    CloseAllRegistration closeAll_;
 };
 
 }  // namespace picbatch

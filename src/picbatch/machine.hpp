@@ -28,6 +28,10 @@ class Machine {
     virtual void pauseFor(std::chrono::milliseconds length) = 0;
     virtual void runCommand(const Text& command) = 0;
     virtual ListFile& listFile() = 0;
+    // Closes every file the machine has open, so that nothing stays open from one run to the
+    // next. Each is closed even when another fails to close; then the first failure is
+    // raised. A file that is not open is left as it is.
+    virtual void closeAllFiles() = 0;
     // Whether standard input and standard output are both the terminal.
     virtual bool standardStreamsAreConsole() const = 0;
     // Plain characters on standard output, shown at the print position in the colours in

@@ -80,7 +80,7 @@ void runMainFlow(Machine& machine) {
     for (;;) {
         if (runDialogue(program) == DialogueOutcome::quit) endProgram(machine);
         runBatch(program);
-        restartProgram(program.trap, [&] { program.state = BatchState{}; });
+        restartProgram(machine, program.trap, [&] { program.state = BatchState{}; });
     }
 }
 

@@ -1,6 +1,5 @@
 #include "picbatch/program_control.hpp"
 
-#include "base/close_all_files.hpp"
 #include "picbatch/error_report.hpp"
 
 namespace picbatch {
@@ -25,7 +24,7 @@ void waitForOneKey(Machine& machine) {
 // After an untrapped error or a break. The key wait only makes sense when someone sits at
 // the terminal that both standard streams lead to.
 [[noreturn]] void endAfterFailure(Machine& machine, Text afterScreen) {
-    closeAllFiles();
+    machine.closeAllFiles();
     if (machine.standardStreamsAreConsole()) {
         machine.writeStandardOutput(lineEnd);
         machine.writeStandardOutput("Hit any key to return to system");
@@ -80,19 +79,20 @@ void fatalError(Machine& machine, const RunError& error, std::optional<int> sect
     Text report = errorReport(error.number(), section, error.where());
     machine.writeStandardOutput(report);
     if (isMessageOnlyCondition(error.number())) {
-        closeAllFiles();
+        machine.closeAllFiles();
         exitProgram(0, report);
     }
     endAfterFailure(machine, report);
 }
 
-void endProgram(Machine&) {
-    closeAllFiles();
+void endProgram(Machine& machine) {
+    machine.closeAllFiles();
     exitProgram(0);
 }
 
-void restartProgram(TrapState& trap, const std::function<void()>& clearProgramValues) {
-    closeAllFiles();
+void restartProgram(Machine& machine, TrapState& trap,
+                    const std::function<void()>& clearProgramValues) {
+    machine.closeAllFiles();
     clearProgramValues();
     trap = TrapState{};
 }

@@ -35,6 +35,7 @@ void statementCheck(Machine& machine);
 
 // Closes every file, empties the program's values through `clearProgramValues` and disarms
 // the handler. The screen and the keys typed ahead stay as they are.
-void restartProgram(TrapState& trap, const std::function<void()>& clearProgramValues);
+void restartProgram(Machine& machine, TrapState& trap,
+                    const std::function<void()>& clearProgramValues);
 
 }  // namespace picbatch

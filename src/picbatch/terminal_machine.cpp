@@ -2,7 +2,10 @@
 
 #include <signal.h>
 
+#include <functional>
+
 #include "exec/run_command.hpp"
+#include "picbatch/close_each.hpp"
 #include "picbatch/program_control.hpp"
 #include "screen/teletype.hpp"
 
@@ -84,6 +87,12 @@ void TerminalMachine::pauseFor(std::chrono::milliseconds length) {
 
 void TerminalMachine::runCommand(const Text& command) {
     picbatch::runCommand(command, *this);
+}
+
+void TerminalMachine::closeAllFiles() {
+    const std::function<void()> closes[] = {[this] { printer_.close(); },
+                                            [this] { listFile_.close(); }};
+    closeEach(closes);
 }
 
 void TerminalMachine::writeStandardOutput(std::string_view text) {

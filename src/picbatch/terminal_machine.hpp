@@ -27,6 +27,7 @@ class TerminalMachine : public Machine, private ChildHost {
     void pauseFor(std::chrono::milliseconds length) override;
     void runCommand(const Text& command) override;
     ListFile& listFile() override { return listFile_; }
+    void closeAllFiles() override;
     bool standardStreamsAreConsole() const override { return true; }
     void writeStandardOutput(std::string_view text) override;
 

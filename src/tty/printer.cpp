@@ -10,8 +10,7 @@
 
 namespace picbatch {
 
-Printer::Printer(std::string path)
-    : path_(std::move(path)), closeRegistration_([this] { close(); }) {}
+Printer::Printer(std::string path) : path_(std::move(path)) {}
 
 Printer::~Printer() {
     close();

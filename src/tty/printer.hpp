@@ -6,8 +6,6 @@
 #include <string>
 #include <string_view>
 
-#include "base/close_all_files.hpp"
-
 namespace picbatch {
 
 class Printer {
@@ -19,6 +17,7 @@ class Printer {
 
     // Raises 24 when the printer cannot be reached, 25 on a write fault, 27 when it is full.
     void send(std::string_view bytes);
+    // Nothing happens when it is not open.
     void close();
 
     static std::string configuredPath();
@@ -26,7 +25,6 @@ class Printer {
   private:
     std::string path_;
     int fd_ = -1;
-    CloseAllRegistration closeRegistration_;
 };
 
 }  // namespace picbatch

@@ -17,7 +17,6 @@
 #include <string>
 #include <vector>
 
-#include "base/close_all_files.hpp"
 #include "base/run_error.hpp"
 #include "dosfs/read_file_item.hpp"
 #include "tests/support/temp_tree.hpp"
@@ -336,18 +335,21 @@ TEST_F(ListFileTest, OpenChecksComeInTheirOrder) {
     EXPECT_EQ(readFileItem(list), "TWO");
 }
 
-TEST_F(ListFileTest, CloseAndCloseAllEndTheRun) {
+TEST_F(ListFileTest, CloseEndsTheRun) {
     ListFile list;
     EXPECT_EQ(raisedBy([&] { list.close(); }), noError);
-    EXPECT_EQ(raisedBy([&] { closeAllFiles(); }), noError);
+    EXPECT_EQ(raisedBy([&] { list.close(); }), noError);
     EXPECT_EQ(raisedBy([&] { list.nextChar(); }), badFileNameOrNumber);
 
     ListFile other;
     list.open("LIST.DIR");
     other.open("list.dir");
     EXPECT_EQ(readFileItem(list), "ONE");
-    closeAllFiles();
+    list.close();
     EXPECT_FALSE(list.isOpen());
+    EXPECT_TRUE(other.isOpen());  // each list is closed on its own
+    EXPECT_EQ(readFileItem(other), "ONE");
+    other.close();
     EXPECT_FALSE(other.isOpen());
 
     // A new run reads from the start again.
@@ -378,11 +380,11 @@ TEST_F(ListFileTest, NoDescriptorOutlivesItsRun) {
     ScriptedKeys keys(std::vector<Text>(100, "\r"));
     ListFile list(keys.reader());
     for (int run = 0; run < 100; ++run) {
-        // Every way a run can go: good opens ended by closeAllFiles or close, failed opens.
+        // Every way a run can go: good opens ended by close, failed opens.
         list.open(run % 2 ? "LIST.DIR" : "sub\\deeper\\found.dir");
         readFileItem(list);
         EXPECT_EQ(raisedBy([&] { list.open("LIST.DIR"); }), fileAlreadyOpen);
-        closeAllFiles();
+        list.close();
         EXPECT_EQ(raisedBy([&] { list.open("MISSING.DIR"); }), fileNotFound);
         EXPECT_EQ(raisedBy([&] { list.open("SUB\\NONE\\X.DIR"); }), pathNotFound);
         EXPECT_EQ(raisedBy([&] { list.open("ADIR.DIR"); }), pathFileAccessError);
@@ -391,7 +393,7 @@ TEST_F(ListFileTest, NoDescriptorOutlivesItsRun) {
         list.close();
         list.open("KYBD:.DIR");
         readFileItem(list);
-        closeAllFiles();
+        list.close();
     }
     {
         ListFile destroyedOpen;

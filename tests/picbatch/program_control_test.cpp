@@ -50,7 +50,8 @@ TEST(TrapTest, ArmingReplacesAndRestartResets) {
     EXPECT_EQ(trap.armed, TrapTarget::endOfList);
     trapError(trap, inputPastEndOfFile);
     bool cleared = false;
-    restartProgram(trap, [&] { cleared = true; });
+    ScriptedMachine machine;
+    restartProgram(machine, trap, [&] { cleared = true; });
     EXPECT_TRUE(cleared);
     EXPECT_EQ(trap.armed, TrapTarget::none);
     EXPECT_FALSE(trap.inHandler);
@@ -166,6 +167,38 @@ TEST_F(StatementCheckTest, MessageOnlyConditionEndsWithoutKeyWait) {
     expectExit([&] { fatalError(machine, error, std::nullopt); });
     EXPECT_EQ(machine.standardOutput, "\r\nOut of memory\r\n");
     EXPECT_EQ(machine.waits, 0);
+}
+
+// Whichever way the program ends or starts over, the list file is closed.
+TEST(ProgramEndTest, EveryEndAndTheRestartCloseTheFiles) {
+    const RunError untrapped(inputPastEndOfFile, std::source_location::current());
+    const RunError messageOnly(startupOutOfMemory, std::source_location::current());
+    struct Case {
+        const char* name;
+        std::function<void(ScriptedMachine&)> end;
+    };
+    const Case cases[] = {
+        {"restart",
+         [](ScriptedMachine& m) {
+             TrapState trap;
+             restartProgram(m, trap, [] {});
+         }},
+        {"normal end", [](ScriptedMachine& m) { endProgram(m); }},
+        {"break", [](ScriptedMachine& m) { breakProgram(m); }},
+        {"untrapped error", [&](ScriptedMachine& m) { fatalError(m, untrapped, 40); }},
+        {"message only", [&](ScriptedMachine& m) { fatalError(m, messageOnly, std::nullopt); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedMachine machine;
+        machine.thenType({key("k")});  // for the key wait after a break or an error
+        machine.listFile().open("KYBD:");
+        try {
+            c.end(machine);
+        } catch (const ProgramExit&) {
+        }
+        EXPECT_FALSE(machine.listFile().isOpen());
+    }
 }
 
 // The break key at each question of the dialogue ends the program there.

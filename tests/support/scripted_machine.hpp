@@ -74,6 +74,7 @@ class ScriptedMachine : public Machine {
         if (onCommand) onCommand(command);
     }
     ListFile& listFile() override { return listFile_; }
+    void closeAllFiles() override { listFile_.close(); }
     bool standardStreamsAreConsole() const override { return streamsAreConsole; }
     void writeStandardOutput(std::string_view text) override {
         standardOutput.append(text);

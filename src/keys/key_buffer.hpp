@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <deque>
 #include <optional>
-#include <utility>
 
 #include "keys/key_event.hpp"
 
@@ -35,8 +34,6 @@ class KeyBuffer {
     void discardAll() { keys_.clear(); }
     // Adds a key at the end; false (and nothing added) when the buffer is full.
     bool append(KeyPress key);
-    // Puts a taken key back in front of the others, so nothing typed is lost.
-    void pushFront(KeyPress key) { keys_.push_front(std::move(key)); }
 
     KeyFlags& flags() { return flags_; }
     const KeyFlags& flags() const { return flags_; }

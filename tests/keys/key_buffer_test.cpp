@@ -111,15 +111,16 @@ TEST(KeyBufferTest, KeysBeyondTheCapacityAreLost) {
     EXPECT_EQ(last, press("a"));
 }
 
-TEST(KeyBufferTest, TakenKeyCanBePutBackInFront) {
+TEST(KeyBufferTest, TakingAKeyMakesRoomForTheNextOne) {
     KeyBuffer buffer;
-    buffer.accept(key("a"));
+    for (std::size_t i = 0; i < KeyBuffer::capacity; ++i) buffer.accept(key("a"));
     buffer.accept(key("b"));
-    std::optional<KeyPress> first = buffer.take();
-    ASSERT_TRUE(first.has_value());
-    buffer.pushFront(*first);
     EXPECT_EQ(pollKeyboard(buffer), "a");
-    EXPECT_EQ(pollKeyboard(buffer), "b");
+    buffer.accept(key("c"));
+    Text polled;
+    while (!buffer.empty()) polled += pollKeyboard(buffer);
+    // The key typed while the buffer was full is missing; the one typed after is there.
+    EXPECT_EQ(polled, Text(KeyBuffer::capacity - 1, 'a') + "c");
 }
 
 TEST(KeyBufferTest, DiscardAllDropsKeysButNotFlags) {

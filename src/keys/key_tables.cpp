@@ -6,17 +6,17 @@
 namespace picbatch {
 namespace {
 
-constexpr KeyAction ext(int code) {
-    return KeyAction::extended(static_cast<std::uint8_t>(code));
+constexpr Key ext(int code) {
+    return Key::extended(static_cast<KeyCode>(code));
 }
-constexpr KeyAction none = KeyAction::ignoredKey();
-constexpr KeyAction pauseAction = KeyAction::controlKey(ControlKey::pauseKey);
-constexpr KeyAction breakAction = KeyAction::controlKey(ControlKey::breakKey);
-constexpr KeyAction echoAction = KeyAction::controlKey(ControlKey::printerEchoKey);
+constexpr Key none = Key::ignored();
+constexpr Key pauseKey = Key::control(ControlKey::pauseKey);
+constexpr Key breakKey = Key::control(ControlKey::breakKey);
+constexpr Key echoKey = Key::control(ControlKey::printerEchoKey);
 
 struct PcKey {
     NamedKey key;
-    KeyAction plain, shift, ctrl, alt;
+    Key plain, shift, ctrl, alt;
 };
 
 // The PC keyboard's extended codes. Shift on the grey keys gives their plain code; the
@@ -46,8 +46,8 @@ constexpr std::array pcKeys = {
     PcKey{NamedKey::f11, ext(133), ext(135), ext(137), ext(139)},
     PcKey{NamedKey::f12, ext(134), ext(136), ext(138), ext(140)},
     PcKey{NamedKey::backTab, ext(15), ext(15), none, none},
-    PcKey{NamedKey::pause, pauseAction, pauseAction, breakAction, none},
-    PcKey{NamedKey::printScreen, none, none, echoAction, none},
+    PcKey{NamedKey::pause, pauseKey, pauseKey, breakKey, none},
+    PcKey{NamedKey::printScreen, none, none, echoKey, none},
 };
 
 struct FinalKey {
@@ -156,7 +156,7 @@ constexpr std::array tildeFinals = {
     TildeFinal{'@', static_cast<Modifiers>(ctrlModifier | shiftModifier)},
 };
 
-struct FunctionalKey {
+struct FunctionalKeyRange {
     int first, last;              // a range of key numbers
     std::optional<NamedKey> key;  // empty: modifier and lock keys, which give no event
 };
@@ -164,10 +164,10 @@ struct FunctionalKey {
 // Key numbers of the unambiguous key report (ESC [ code u). Some terminals send them for
 // Pause and PrtSc even when no program asked for that report.
 constexpr std::array functionalKeys = {
-    FunctionalKey{57358, 57360, std::nullopt},  // Caps Lock, Scroll Lock, Num Lock
-    FunctionalKey{57361, 57361, NamedKey::printScreen},
-    FunctionalKey{57362, 57362, NamedKey::pause},
-    FunctionalKey{57441, 57452, std::nullopt},  // Shift, Ctrl, Alt, Super, Hyper, Meta (both)
+    FunctionalKeyRange{57358, 57360, std::nullopt},  // Caps Lock, Scroll Lock, Num Lock
+    FunctionalKeyRange{57361, 57361, NamedKey::printScreen},
+    FunctionalKeyRange{57362, 57362, NamedKey::pause},
+    FunctionalKeyRange{57441, 57452, std::nullopt},  // Shift, Ctrl, Alt, Super, Hyper, Meta (both)
 };
 
 // Alt with a letter gives that letter key's scan code.
@@ -180,24 +180,24 @@ constexpr std::array<std::uint8_t, 26> altLetterCodes = {
 constexpr std::string_view altTopRow = "1234567890-=";
 constexpr int firstAltTopRowCode = 120;
 
-struct ByteKey {
+struct ByteEntry {
     std::uint8_t byte;
-    KeyAction action;
+    Key key;
 };
 
 // The control keys ride on Ctrl-Alt with C, S and P, which the program does not use otherwise.
 // The Linux console's back-tab is Esc Tab.
 constexpr std::array altControlBytes = {
-    ByteKey{0x03, breakAction},
-    ByteKey{0x13, pauseAction},
-    ByteKey{0x10, echoAction},
-    ByteKey{0x09, ext(15)},
+    ByteEntry{0x03, breakKey},
+    ByteEntry{0x13, pauseKey},
+    ByteEntry{0x10, echoKey},
+    ByteEntry{0x09, ext(15)},
 };
 
 // NUL is Ctrl-2 (or Ctrl-Space); terminals send DEL for the Backspace key.
 constexpr std::array specialBytes = {
-    ByteKey{0x00, ext(3)},
-    ByteKey{0x7F, KeyAction::character(8)},
+    ByteEntry{0x00, ext(3)},
+    ByteEntry{0x7F, Key::character(8)},
 };
 
 template <typename Table, typename Name, typename Field>
@@ -215,30 +215,12 @@ std::optional<NamedKeyPress> findFinal(const auto& table, char final) {
 
 }  // namespace
 
-std::optional<KeyEvent> KeyAction::toEvent() const {
-    switch (kind) {
-        case Kind::nothing:
-            return std::nullopt;
-        case Kind::ignored:
-            return KeyEvent::ignoredKey();
-        case Kind::unmappable:
-            return KeyEvent::unmappableCharacter();
-        case Kind::character:
-            return KeyEvent::ofKey(Text(1, static_cast<char>(code)));
-        case Kind::extended:
-            return KeyEvent::ofKey(Text{'\0', static_cast<char>(code)});
-        case Kind::control:
-            return KeyEvent::ofControl(control);
-    }
-    return std::nullopt;
-}
-
 Modifiers modifiersFromParameter(int parameter) {
     if (parameter <= 1) return noModifiers;
     return static_cast<Modifiers>((parameter - 1) & (shiftModifier | altModifier | ctrlModifier));
 }
 
-KeyAction actionFor(NamedKey key, Modifiers modifiers) {
+Key keyFor(NamedKey key, Modifiers modifiers) {
     const PcKey* entry = findIn(pcKeys, key, &PcKey::key);
     if (entry == nullptr) return none;
     if (modifiers & altModifier) return entry->alt;
@@ -270,27 +252,27 @@ std::optional<Modifiers> tildeFinalModifiers(char final) {
     return std::nullopt;
 }
 
-KeyAction functionalKeyAction(int code, Modifiers modifiers) {
+std::optional<Key> functionalKey(int code, Modifiers modifiers) {
     for (const auto& entry : functionalKeys) {
         if (code < entry.first || code > entry.last) continue;
-        if (!entry.key) return KeyAction::nothing();
-        return actionFor(*entry.key, modifiers);
+        if (!entry.key) return std::nullopt;
+        return keyFor(*entry.key, modifiers);
     }
     return none;
 }
 
-KeyAction byteAction(std::uint8_t byte) {
-    if (const auto* entry = findIn(specialBytes, byte, &ByteKey::byte)) return entry->action;
-    return KeyAction::character(byte);
+Key byteKey(std::uint8_t byte) {
+    if (const auto* entry = findIn(specialBytes, byte, &ByteEntry::byte)) return entry->key;
+    return Key::character(byte);
 }
 
-KeyAction altByteAction(std::uint8_t byte) {
+Key altByteKey(std::uint8_t byte) {
     if (byte >= 'a' && byte <= 'z') return ext(altLetterCodes[byte - 'a']);
     if (byte >= 'A' && byte <= 'Z') return ext(altLetterCodes[byte - 'A']);
     if (auto at = altTopRow.find(static_cast<char>(byte)); at != std::string_view::npos) {
         return ext(firstAltTopRowCode + static_cast<int>(at));
     }
-    if (const auto* entry = findIn(altControlBytes, byte, &ByteKey::byte)) return entry->action;
+    if (const auto* entry = findIn(altControlBytes, byte, &ByteEntry::byte)) return entry->key;
     return none;
 }
 

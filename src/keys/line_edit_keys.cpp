@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
 #include <iterator>
 #include <utility>
 
@@ -83,14 +82,17 @@ LineEdit extendedEdit(int code) {
 
 }  // namespace
 
-LineEdit lineEditFor(const KeyPress& key) {
-    if (key.unmappable) return LineEdit::refuse;
-    if (key.code.size() == 1) {
-        auto code = static_cast<std::uint8_t>(key.code[0]);
-        return code < controlEdits.size() ? controlEdits[code] : LineEdit::store;
-    }
-    if (key.code.size() == 2 && key.code[0] == '\0') {
-        return extendedEdit(static_cast<std::uint8_t>(key.code[1]));
+LineEdit lineEditFor(const Key& key) {
+    switch (key.kind()) {
+        case Key::Kind::character:
+            return key.code() < controlEdits.size() ? controlEdits[key.code()] : LineEdit::store;
+        case Key::Kind::extended:
+            return extendedEdit(key.code());
+        case Key::Kind::unmappable:
+            return LineEdit::refuse;
+        case Key::Kind::ignored:
+        case Key::Kind::control:
+            break;
     }
     return LineEdit::ignore;
 }

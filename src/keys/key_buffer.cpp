@@ -1,12 +1,8 @@
 #include "keys/key_buffer.hpp"
 
+#include "keys/pc_keys.hpp"
+
 namespace picbatch {
-namespace {
-
-constexpr Key insertKey = Key::extended(0x52);
-constexpr Key ctrlPrintScreenKey = Key::extended(0x72);
-
-}  // namespace
 
 void KeyBuffer::accept(const Key& key) {
     if (flags_.paused) {
@@ -39,7 +35,7 @@ void KeyBuffer::acceptControl(ControlKey key) {
         case ControlKey::printerEchoKey:
             // Ctrl-PrtSc is also an ordinary extended key
             flags_.printerEcho = !flags_.printerEcho;
-            append(ctrlPrintScreenKey);
+            append(Key::extended(pc::ctrlPrintScreen));
             break;
     }
 }
@@ -47,7 +43,7 @@ void KeyBuffer::acceptControl(ControlKey key) {
 void KeyBuffer::acceptWhilePaused(const Key& key) {
     if (key.kind() != Key::Kind::control) {
         // Ins, like the shift and lock keys, leaves the pause on
-        if (key != insertKey) flags_.paused = false;
+        if (key != Key::extended(pc::insert)) flags_.paused = false;
         return;
     }
     switch (key.controlKey()) {

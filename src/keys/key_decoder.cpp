@@ -5,6 +5,7 @@
 
 #include "base/cp437.hpp"
 #include "keys/key_tables.hpp"
+#include "keys/pc_keys.hpp"
 
 namespace picbatch {
 namespace {
@@ -191,7 +192,7 @@ MaybeStep decodeSs3(std::string_view bytes, bool noMoreBytes) {
 }
 
 MaybeStep decodeEscape(std::string_view bytes, bool noMoreBytes) {
-    const Step escKey{1, Key::character(escByte)};
+    const Step escKey{1, Key::character(pc::esc)};
     if (bytes.size() == 1) return unlessMoreMayCome(noMoreBytes, escKey);
     const std::uint8_t next = byteAt(bytes, 1);
     if (next == escByte) return escKey;  // the second Esc starts over

@@ -1,55 +1,52 @@
 #include "keys/key_buffer.hpp"
 
-#include <utility>
+#include "keys/pc_keys.hpp"
 
 namespace picbatch {
-namespace {
 
-const Text insertKey{'\0', '\x52'};
-const Text ctrlPrintScreenKey{'\0', '\x72'};
-
-}  // namespace
-
-void KeyBuffer::accept(const KeyEvent& event) {
+void KeyBuffer::accept(const Key& key) {
     if (flags_.paused) {
-        acceptWhilePaused(event);
+        acceptWhilePaused(key);
         return;
     }
-    switch (event.kind) {
-        case KeyEvent::Kind::key:
-            append(KeyPress{event.code, false});
+    switch (key.kind()) {
+        case Key::Kind::character:
+        case Key::Kind::extended:
+        case Key::Kind::unmappable:
+            append(key);
             break;
-        case KeyEvent::Kind::unmappable:
-            append(KeyPress{{}, true});
+        case Key::Kind::ignored:
             break;
-        case KeyEvent::Kind::ignored:
-            break;
-        case KeyEvent::Kind::control:
-            switch (event.control) {
-                case ControlKey::breakKey:
-                    flags_.breakPending = true;
-                    flags_.paused = false;
-                    break;
-                case ControlKey::pauseKey:
-                    flags_.paused = true;
-                    break;
-                case ControlKey::printerEchoKey:
-                    // Ctrl-PrtSc is also an ordinary extended key
-                    flags_.printerEcho = !flags_.printerEcho;
-                    append(KeyPress{ctrlPrintScreenKey, false});
-                    break;
-            }
+        case Key::Kind::control:
+            acceptControl(key.controlKey());
             break;
     }
 }
 
-void KeyBuffer::acceptWhilePaused(const KeyEvent& event) {
-    if (event.kind != KeyEvent::Kind::control) {
+void KeyBuffer::acceptControl(ControlKey key) {
+    switch (key) {
+        case ControlKey::breakKey:
+            flags_.breakPending = true;
+            flags_.paused = false;
+            break;
+        case ControlKey::pauseKey:
+            flags_.paused = true;
+            break;
+        case ControlKey::printerEchoKey:
+            // Ctrl-PrtSc is also an ordinary extended key
+            flags_.printerEcho = !flags_.printerEcho;
+            append(Key::extended(pc::ctrlPrintScreen));
+            break;
+    }
+}
+
+void KeyBuffer::acceptWhilePaused(const Key& key) {
+    if (key.kind() != Key::Kind::control) {
         // Ins, like the shift and lock keys, leaves the pause on
-        if (!(event.kind == KeyEvent::Kind::key && event.code == insertKey)) flags_.paused = false;
+        if (key != Key::extended(pc::insert)) flags_.paused = false;
         return;
     }
-    switch (event.control) {
+    switch (key.controlKey()) {
         case ControlKey::breakKey:
             flags_.paused = false;
             break;
@@ -62,23 +59,23 @@ void KeyBuffer::acceptWhilePaused(const KeyEvent& event) {
     }
 }
 
-std::optional<KeyPress> KeyBuffer::take() {
+std::optional<Key> KeyBuffer::take() {
     if (keys_.empty()) return std::nullopt;
-    KeyPress key = std::move(keys_.front());
+    const Key key = keys_.front();
     keys_.pop_front();
     return key;
 }
 
-bool KeyBuffer::append(KeyPress key) {
+bool KeyBuffer::append(const Key& key) {
     if (keys_.size() >= capacity) return false;
-    keys_.push_back(std::move(key));
+    keys_.push_back(key);
     return true;
 }
 
 Text pollKeyboard(KeyBuffer& buffer) {
-    std::optional<KeyPress> key = buffer.take();
-    if (!key || key->unmappable) return {};
-    return std::move(key->code);
+    const std::optional<Key> key = buffer.take();
+    // An unmappable character has no key string, so it polls as no key.
+    return key ? key->keyString() : Text{};
 }
 
 }  // namespace picbatch

@@ -6,9 +6,8 @@
 #include <cstddef>
 #include <deque>
 #include <optional>
-#include <utility>
 
-#include "keys/key_event.hpp"
+#include "keys/key.hpp"
 
 namespace picbatch {
 
@@ -24,27 +23,30 @@ class KeyBuffer {
     // Keys typed beyond this many waiting ones are lost, as in a hardware keyboard buffer.
     static constexpr std::size_t capacity = 4096;
 
-    // Applies one key event in the order the keys were pressed. While paused, the first key
-    // other than Ins ends the pause and is swallowed; break ends it without a break.
-    void accept(const KeyEvent& event);
+    // Applies one key in the order the keys were pressed: key strings and unmappable
+    // characters are stored, ignored keys dropped, control keys turned into the flags. While
+    // paused, the first key other than Ins ends the pause and is swallowed; break ends it
+    // without a break.
+    void accept(const Key& key);
 
-    std::optional<KeyPress> take();
+    // A character, extended or unmappable key.
+    std::optional<Key> take();
     bool empty() const { return keys_.empty(); }
     std::size_t size() const { return keys_.size(); }
     // Every key typed ahead is dropped.
     void discardAll() { keys_.clear(); }
-    // Adds a key at the end; false (and nothing added) when the buffer is full.
-    bool append(KeyPress key);
-    // Puts a taken key back in front of the others, so nothing typed is lost.
-    void pushFront(KeyPress key) { keys_.push_front(std::move(key)); }
+    // Adds a character, extended or unmappable key at the end; false (and nothing added) when
+    // the buffer is full.
+    bool append(const Key& key);
 
     KeyFlags& flags() { return flags_; }
     const KeyFlags& flags() const { return flags_; }
 
   private:
-    void acceptWhilePaused(const KeyEvent& event);
+    void acceptControl(ControlKey key);
+    void acceptWhilePaused(const Key& key);
 
-    std::deque<KeyPress> keys_;
+    std::deque<Key> keys_;
     KeyFlags flags_;
 };
 

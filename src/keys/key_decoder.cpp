@@ -2,10 +2,10 @@
 
 #include <array>
 #include <cstdint>
-#include <utility>
 
 #include "base/cp437.hpp"
 #include "keys/key_tables.hpp"
+#include "keys/pc_keys.hpp"
 
 namespace picbatch {
 namespace {
@@ -27,11 +27,12 @@ bool isParameterOrIntermediate(std::uint8_t byte) {
     return byte >= 0x20 && byte <= 0x3F;
 }
 
-// One decoded unit: how many bytes it took and what it means. Decoding functions return no
-// step when the bytes so far could still be the start of something longer.
+// One decoded unit: how many bytes it took and the key they mean, if any (a key release or a
+// lone modifier means none). Decoding functions return no step when the bytes so far could
+// still be the start of something longer.
 struct Step {
     std::size_t length;
-    KeyAction action;
+    std::optional<Key> key;
 };
 using MaybeStep = std::optional<Step>;
 
@@ -123,47 +124,46 @@ std::optional<Parameters> parseParameters(std::string_view body) {
 
 constexpr int keyReleaseEvent = 3;
 
-KeyAction csiAction(std::string_view body, char final) {
+std::optional<Key> csiKey(std::string_view body, char final) {
     const std::optional<Parameters> parameters = parseParameters(body);
-    if (!parameters || parameters->count > 2) return KeyAction::ignoredKey();
+    if (!parameters || parameters->count > 2) return Key::ignored();
     const Modifiers modifiers = modifiersFromParameter(parameters->value(1));
 
     if (const std::optional<Modifiers> spelled = tildeFinalModifiers(final)) {
         const std::optional<NamedKeyPress> press = tildeKey(parameters->value(0));
-        if (!press) return KeyAction::ignoredKey();
-        return actionFor(press->key, static_cast<Modifiers>(press->implied | *spelled | modifiers));
+        if (!press) return Key::ignored();
+        return keyFor(press->key, static_cast<Modifiers>(press->implied | *spelled | modifiers));
     }
     if (final == 'u') {
         if (parameters->count == 2 && parameters->items[1].sub == keyReleaseEvent) {
-            return KeyAction::nothing();
+            return std::nullopt;
         }
-        return functionalKeyAction(parameters->value(0), modifiers);
+        return functionalKey(parameters->value(0), modifiers);
     }
     if (body.empty()) {
         if (const std::optional<NamedKeyPress> bare = bareCsiKey(final)) {
-            return actionFor(bare->key, bare->implied);
+            return keyFor(bare->key, bare->implied);
         }
     }
     const std::optional<NamedKeyPress> press = csiLetterKey(final);
     const int first = parameters->value(0);
-    if (!press || (first != -1 && first != 1)) return KeyAction::ignoredKey();
-    return actionFor(press->key, static_cast<Modifiers>(press->implied | modifiers));
+    if (!press || (first != -1 && first != 1)) return Key::ignored();
+    return keyFor(press->key, static_cast<Modifiers>(press->implied | modifiers));
 }
 
 // ESC [ [ X: the Linux console's F1-F5.
 MaybeStep decodeLinuxConsoleKey(std::string_view bytes, bool noMoreBytes) {
-    if (bytes.size() < 4)
-        return unlessMoreMayCome(noMoreBytes, {bytes.size(), KeyAction::ignoredKey()});
+    if (bytes.size() < 4) return unlessMoreMayCome(noMoreBytes, {bytes.size(), Key::ignored()});
     const std::uint8_t final = byteAt(bytes, 3);
-    if (!isFinalByte(final)) return Step{3, KeyAction::ignoredKey()};
+    if (!isFinalByte(final)) return Step{3, Key::ignored()};
     const std::optional<NamedKeyPress> press = linuxConsoleKey(static_cast<char>(final));
-    return Step{4, press ? actionFor(press->key, press->implied) : KeyAction::ignoredKey()};
+    return Step{4, press ? keyFor(press->key, press->implied) : Key::ignored()};
 }
 
 // ESC [, parameter and intermediate bytes, one final byte. A sequence broken off by any other
 // byte is dropped up to that byte, which is then decoded afresh.
 MaybeStep decodeCsi(std::string_view bytes, bool noMoreBytes) {
-    if (bytes.size() == 2) return unlessMoreMayCome(noMoreBytes, {2, altByteAction('[')});
+    if (bytes.size() == 2) return unlessMoreMayCome(noMoreBytes, {2, altByteKey('[')});
     if (bytes[2] == '[') return decodeLinuxConsoleKey(bytes, noMoreBytes);
     std::size_t end = 2;
     bool digitsOnly = true;
@@ -172,36 +172,36 @@ MaybeStep decodeCsi(std::string_view bytes, bool noMoreBytes) {
         // rxvt ends Shift with an editing or function key with '$', an intermediate byte
         if (byte == '$' && digitsOnly && end > 2) break;
         if (!isParameterOrIntermediate(byte)) break;
-        if (end - 2 == maxParameterBytes) return Step{end, KeyAction::ignoredKey()};
+        if (end - 2 == maxParameterBytes) return Step{end, Key::ignored()};
         digitsOnly = digitsOnly && byte >= '0' && byte <= '9';
         ++end;
     }
-    if (end == bytes.size()) return unlessMoreMayCome(noMoreBytes, {end, KeyAction::ignoredKey()});
+    if (end == bytes.size()) return unlessMoreMayCome(noMoreBytes, {end, Key::ignored()});
     const std::uint8_t final = byteAt(bytes, end);
-    if (!isFinalByte(final) && final != '$') return Step{end, KeyAction::ignoredKey()};
-    return Step{end + 1, csiAction(bytes.substr(2, end - 2), static_cast<char>(final))};
+    if (!isFinalByte(final) && final != '$') return Step{end, Key::ignored()};
+    return Step{end + 1, csiKey(bytes.substr(2, end - 2), static_cast<char>(final))};
 }
 
 // ESC O and one final byte. Anything else after ESC O makes it Alt-O.
 MaybeStep decodeSs3(std::string_view bytes, bool noMoreBytes) {
-    if (bytes.size() == 2) return unlessMoreMayCome(noMoreBytes, {2, altByteAction('O')});
+    if (bytes.size() == 2) return unlessMoreMayCome(noMoreBytes, {2, altByteKey('O')});
     const std::uint8_t final = byteAt(bytes, 2);
-    if (!isFinalByte(final)) return Step{2, altByteAction('O')};
+    if (!isFinalByte(final)) return Step{2, altByteKey('O')};
     const std::optional<NamedKeyPress> press = ss3Key(static_cast<char>(final));
-    return Step{3, press ? actionFor(press->key, press->implied) : KeyAction::ignoredKey()};
+    return Step{3, press ? keyFor(press->key, press->implied) : Key::ignored()};
 }
 
 MaybeStep decodeEscape(std::string_view bytes, bool noMoreBytes) {
-    const Step escKey{1, KeyAction::character(escByte)};
+    const Step escKey{1, Key::character(pc::esc)};
     if (bytes.size() == 1) return unlessMoreMayCome(noMoreBytes, escKey);
     const std::uint8_t next = byteAt(bytes, 1);
     if (next == escByte) return escKey;  // the second Esc starts over
     if (next == '[') return decodeCsi(bytes, noMoreBytes);
     if (next == 'O') return decodeSs3(bytes, noMoreBytes);
-    if (next < 0x80) return Step{2, altByteAction(next)};
+    if (next < 0x80) return Step{2, altByteKey(next)};
     // Alt with a character outside ASCII has no PC code
     const Utf8Char character = readUtf8(bytes.substr(1));
-    const Step step{1 + character.length, KeyAction::ignoredKey()};
+    const Step step{1 + character.length, Key::ignored()};
     if (character.status == Utf8Char::Status::incomplete)
         return unlessMoreMayCome(noMoreBytes, step);
     return step;
@@ -210,17 +210,17 @@ MaybeStep decodeEscape(std::string_view bytes, bool noMoreBytes) {
 // With PARMRK the tty reports a break condition as FF 00 00 and doubles a real FF byte;
 // FF 00 and another byte is a byte received with a parity or framing error.
 MaybeStep decodeBreakMark(std::string_view bytes, bool noMoreBytes) {
-    if (bytes.size() == 1) return unlessMoreMayCome(noMoreBytes, {1, KeyAction::unmappable()});
-    if (byteAt(bytes, 1) == breakMarkByte) return Step{2, KeyAction::unmappable()};
-    if (byteAt(bytes, 1) != 0) return Step{1, KeyAction::unmappable()};
-    if (bytes.size() == 2) return unlessMoreMayCome(noMoreBytes, {2, KeyAction::unmappable()});
-    if (byteAt(bytes, 2) == 0) return Step{3, KeyAction::controlKey(ControlKey::breakKey)};
-    return Step{3, KeyAction::ignoredKey()};
+    if (bytes.size() == 1) return unlessMoreMayCome(noMoreBytes, {1, Key::unmappable()});
+    if (byteAt(bytes, 1) == breakMarkByte) return Step{2, Key::unmappable()};
+    if (byteAt(bytes, 1) != 0) return Step{1, Key::unmappable()};
+    if (bytes.size() == 2) return unlessMoreMayCome(noMoreBytes, {2, Key::unmappable()});
+    if (byteAt(bytes, 2) == 0) return Step{3, Key::control(ControlKey::breakKey)};
+    return Step{3, Key::ignored()};
 }
 
 MaybeStep decodeCharacter(std::string_view bytes, bool noMoreBytes) {
     const Utf8Char character = readUtf8(bytes);
-    const Step unmappable{character.length, KeyAction::unmappable()};
+    const Step unmappable{character.length, Key::unmappable()};
     switch (character.status) {
         case Utf8Char::Status::incomplete:
             return unlessMoreMayCome(noMoreBytes, unmappable);
@@ -233,11 +233,11 @@ MaybeStep decodeCharacter(std::string_view bytes, bool noMoreBytes) {
     // Meta with a control key so.
     if (character.value < 0xA0) {
         const auto control = static_cast<std::uint8_t>(character.value - 0x80);
-        if (control == escByte) return Step{character.length, KeyAction::ignoredKey()};
-        return Step{character.length, altByteAction(control)};
+        if (control == escByte) return Step{character.length, Key::ignored()};
+        return Step{character.length, altByteKey(control)};
     }
     if (const std::optional<std::uint8_t> code = unicodeToCp437(character.value)) {
-        return Step{character.length, KeyAction::character(*code)};
+        return Step{character.length, Key::character(*code)};
     }
     return unmappable;
 }
@@ -245,14 +245,14 @@ MaybeStep decodeCharacter(std::string_view bytes, bool noMoreBytes) {
 MaybeStep decodeFront(std::string_view bytes, bool noMoreBytes) {
     const std::uint8_t first = byteAt(bytes, 0);
     if (first == escByte) return decodeEscape(bytes, noMoreBytes);
-    if (first < 0x80) return Step{1, byteAction(first)};
+    if (first < 0x80) return Step{1, byteKey(first)};
     if (first == breakMarkByte) return decodeBreakMark(bytes, noMoreBytes);
     return decodeCharacter(bytes, noMoreBytes);
 }
 
 }  // namespace
 
-void KeyDecoder::feed(std::string_view bytes, Clock::time_point now, std::vector<KeyEvent>& out) {
+void KeyDecoder::feed(std::string_view bytes, Clock::time_point now, std::vector<Key>& out) {
     expire(now, out);
     if (bytes.empty()) return;
     pending_.append(bytes);
@@ -265,19 +265,18 @@ std::optional<KeyDecoder::Clock::time_point> KeyDecoder::deadline() const {
     return lastArrival_ + escapeTimeout;
 }
 
-void KeyDecoder::expire(Clock::time_point now, std::vector<KeyEvent>& out) {
+void KeyDecoder::expire(Clock::time_point now, std::vector<Key>& out) {
     const std::optional<Clock::time_point> due = deadline();
     if (due && now >= *due) decodePending(true, out);
 }
 
-void KeyDecoder::decodePending(bool noMoreBytes, std::vector<KeyEvent>& out) {
+void KeyDecoder::decodePending(bool noMoreBytes, std::vector<Key>& out) {
     const std::string_view bytes = pending_;
     std::size_t done = 0;
     while (done < bytes.size()) {
         const MaybeStep step = decodeFront(bytes.substr(done), noMoreBytes);
         if (!step) break;
-        if (std::optional<KeyEvent> event = step->action.toEvent())
-            out.push_back(std::move(*event));
+        if (step->key) out.push_back(*step->key);
         done += step->length;
     }
     pending_.erase(0, done);

@@ -17,7 +17,7 @@
 #include <string_view>
 #include <vector>
 
-#include "keys/key_event.hpp"
+#include "keys/key.hpp"
 
 namespace picbatch {
 
@@ -31,17 +31,17 @@ class KeyDecoder {
 
     // Decodes what the bytes complete and keeps the start of an unfinished sequence or
     // character. Bytes still pending from before are first resolved if their time is up.
-    void feed(std::string_view bytes, Clock::time_point now, std::vector<KeyEvent>& out);
+    void feed(std::string_view bytes, Clock::time_point now, std::vector<Key>& out);
 
     // When the pending bytes must be resolved as they are (a lone Esc becomes the Esc key), or
     // empty when nothing is pending.
     std::optional<Clock::time_point> deadline() const;
 
     // Resolves the pending bytes if their deadline has come.
-    void expire(Clock::time_point now, std::vector<KeyEvent>& out);
+    void expire(Clock::time_point now, std::vector<Key>& out);
 
   private:
-    void decodePending(bool noMoreBytes, std::vector<KeyEvent>& out);
+    void decodePending(bool noMoreBytes, std::vector<Key>& out);
 
     std::string pending_;
     Clock::time_point lastArrival_{};

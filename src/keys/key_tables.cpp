@@ -1,53 +1,62 @@
 #include "keys/key_tables.hpp"
 
 #include <array>
+#include <cstddef>
 #include <string_view>
+
+#include "keys/pc_keys.hpp"
 
 namespace picbatch {
 namespace {
 
-constexpr KeyAction ext(int code) {
-    return KeyAction::extended(static_cast<std::uint8_t>(code));
+constexpr Key ext(KeyCode code) {
+    return Key::extended(code);
 }
-constexpr KeyAction none = KeyAction::ignoredKey();
-constexpr KeyAction pauseAction = KeyAction::controlKey(ControlKey::pauseKey);
-constexpr KeyAction breakAction = KeyAction::controlKey(ControlKey::breakKey);
-constexpr KeyAction echoAction = KeyAction::controlKey(ControlKey::printerEchoKey);
+constexpr Key none = Key::ignored();
+constexpr Key pauseKey = Key::control(ControlKey::pauseKey);
+constexpr Key breakKey = Key::control(ControlKey::breakKey);
+constexpr Key echoKey = Key::control(ControlKey::printerEchoKey);
 
 struct PcKey {
     NamedKey key;
-    KeyAction plain, shift, ctrl, alt;
+    Key plain, shift, ctrl, alt;
 };
 
-// The PC keyboard's extended codes. Shift on the grey keys gives their plain code; the
-// combinations the program's key set leaves out (Ctrl-Up, Alt-Home, Ctrl-Ins, ...) are ignored.
-// Pause with Ctrl is Break; PrtSc reaches the program only with Ctrl, as the echo toggle.
+// number counts from 1, as the keys are labelled.
+constexpr PcKey functionKey(NamedKey key, std::size_t number) {
+    const pc::FunctionKeyCodes& codes = pc::functionKeys[number - 1];
+    return {key, ext(codes.plain), ext(codes.shift), ext(codes.ctrl), ext(codes.alt)};
+}
+
+// Shift on the grey keys gives their plain code; the combinations the program's key set leaves
+// out (Ctrl-Up, Alt-Home, Ctrl-Ins, ...) are ignored. Pause with Ctrl is Break; PrtSc reaches
+// the program only with Ctrl, as the echo toggle.
 constexpr std::array pcKeys = {
-    PcKey{NamedKey::up, ext(72), ext(72), none, none},
-    PcKey{NamedKey::down, ext(80), ext(80), none, none},
-    PcKey{NamedKey::left, ext(75), ext(75), ext(115), none},
-    PcKey{NamedKey::right, ext(77), ext(77), ext(116), none},
-    PcKey{NamedKey::home, ext(71), ext(71), ext(119), none},
-    PcKey{NamedKey::end, ext(79), ext(79), ext(117), none},
-    PcKey{NamedKey::pageUp, ext(73), ext(73), ext(132), none},
-    PcKey{NamedKey::pageDown, ext(81), ext(81), ext(118), none},
-    PcKey{NamedKey::insert, ext(82), ext(82), none, none},
-    PcKey{NamedKey::del, ext(83), ext(83), none, none},
-    PcKey{NamedKey::f1, ext(59), ext(84), ext(94), ext(104)},
-    PcKey{NamedKey::f2, ext(60), ext(85), ext(95), ext(105)},
-    PcKey{NamedKey::f3, ext(61), ext(86), ext(96), ext(106)},
-    PcKey{NamedKey::f4, ext(62), ext(87), ext(97), ext(107)},
-    PcKey{NamedKey::f5, ext(63), ext(88), ext(98), ext(108)},
-    PcKey{NamedKey::f6, ext(64), ext(89), ext(99), ext(109)},
-    PcKey{NamedKey::f7, ext(65), ext(90), ext(100), ext(110)},
-    PcKey{NamedKey::f8, ext(66), ext(91), ext(101), ext(111)},
-    PcKey{NamedKey::f9, ext(67), ext(92), ext(102), ext(112)},
-    PcKey{NamedKey::f10, ext(68), ext(93), ext(103), ext(113)},
-    PcKey{NamedKey::f11, ext(133), ext(135), ext(137), ext(139)},
-    PcKey{NamedKey::f12, ext(134), ext(136), ext(138), ext(140)},
-    PcKey{NamedKey::backTab, ext(15), ext(15), none, none},
-    PcKey{NamedKey::pause, pauseAction, pauseAction, breakAction, none},
-    PcKey{NamedKey::printScreen, none, none, echoAction, none},
+    PcKey{NamedKey::up, ext(pc::up), ext(pc::up), none, none},
+    PcKey{NamedKey::down, ext(pc::down), ext(pc::down), none, none},
+    PcKey{NamedKey::left, ext(pc::left), ext(pc::left), ext(pc::ctrlLeft), none},
+    PcKey{NamedKey::right, ext(pc::right), ext(pc::right), ext(pc::ctrlRight), none},
+    PcKey{NamedKey::home, ext(pc::home), ext(pc::home), ext(pc::ctrlHome), none},
+    PcKey{NamedKey::end, ext(pc::end), ext(pc::end), ext(pc::ctrlEnd), none},
+    PcKey{NamedKey::pageUp, ext(pc::pageUp), ext(pc::pageUp), ext(pc::ctrlPageUp), none},
+    PcKey{NamedKey::pageDown, ext(pc::pageDown), ext(pc::pageDown), ext(pc::ctrlPageDown), none},
+    PcKey{NamedKey::insert, ext(pc::insert), ext(pc::insert), none, none},
+    PcKey{NamedKey::del, ext(pc::del), ext(pc::del), none, none},
+    functionKey(NamedKey::f1, 1),
+    functionKey(NamedKey::f2, 2),
+    functionKey(NamedKey::f3, 3),
+    functionKey(NamedKey::f4, 4),
+    functionKey(NamedKey::f5, 5),
+    functionKey(NamedKey::f6, 6),
+    functionKey(NamedKey::f7, 7),
+    functionKey(NamedKey::f8, 8),
+    functionKey(NamedKey::f9, 9),
+    functionKey(NamedKey::f10, 10),
+    functionKey(NamedKey::f11, 11),
+    functionKey(NamedKey::f12, 12),
+    PcKey{NamedKey::backTab, ext(pc::backTab), ext(pc::backTab), none, none},
+    PcKey{NamedKey::pause, pauseKey, pauseKey, breakKey, none},
+    PcKey{NamedKey::printScreen, none, none, echoKey, none},
 };
 
 struct FinalKey {
@@ -156,7 +165,7 @@ constexpr std::array tildeFinals = {
     TildeFinal{'@', static_cast<Modifiers>(ctrlModifier | shiftModifier)},
 };
 
-struct FunctionalKey {
+struct FunctionalKeyRange {
     int first, last;              // a range of key numbers
     std::optional<NamedKey> key;  // empty: modifier and lock keys, which give no event
 };
@@ -164,40 +173,30 @@ struct FunctionalKey {
 // Key numbers of the unambiguous key report (ESC [ code u). Some terminals send them for
 // Pause and PrtSc even when no program asked for that report.
 constexpr std::array functionalKeys = {
-    FunctionalKey{57358, 57360, std::nullopt},  // Caps Lock, Scroll Lock, Num Lock
-    FunctionalKey{57361, 57361, NamedKey::printScreen},
-    FunctionalKey{57362, 57362, NamedKey::pause},
-    FunctionalKey{57441, 57452, std::nullopt},  // Shift, Ctrl, Alt, Super, Hyper, Meta (both)
+    FunctionalKeyRange{57358, 57360, std::nullopt},  // Caps Lock, Scroll Lock, Num Lock
+    FunctionalKeyRange{57361, 57361, NamedKey::printScreen},
+    FunctionalKeyRange{57362, 57362, NamedKey::pause},
+    FunctionalKeyRange{57441, 57452, std::nullopt},  // Shift, Ctrl, Alt, Super, Hyper, Meta (both)
 };
 
-// Alt with a letter gives that letter key's scan code.
-constexpr std::array<std::uint8_t, 26> altLetterCodes = {
-    30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,  // A-M
-    49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44,  // N-Z
-};
-
-// Alt-1 to Alt-9, Alt-0, Alt-minus and Alt-equals give 120-131 in this order.
-constexpr std::string_view altTopRow = "1234567890-=";
-constexpr int firstAltTopRowCode = 120;
-
-struct ByteKey {
+struct ByteEntry {
     std::uint8_t byte;
-    KeyAction action;
+    Key key;
 };
 
 // The control keys ride on Ctrl-Alt with C, S and P, which the program does not use otherwise.
 // The Linux console's back-tab is Esc Tab.
 constexpr std::array altControlBytes = {
-    ByteKey{0x03, breakAction},
-    ByteKey{0x13, pauseAction},
-    ByteKey{0x10, echoAction},
-    ByteKey{0x09, ext(15)},
+    ByteEntry{0x03, breakKey},
+    ByteEntry{0x13, pauseKey},
+    ByteEntry{0x10, echoKey},
+    ByteEntry{0x09, ext(pc::backTab)},
 };
 
 // NUL is Ctrl-2 (or Ctrl-Space); terminals send DEL for the Backspace key.
 constexpr std::array specialBytes = {
-    ByteKey{0x00, ext(3)},
-    ByteKey{0x7F, KeyAction::character(8)},
+    ByteEntry{0x00, ext(pc::ctrl2)},
+    ByteEntry{0x7F, Key::character(pc::backspace)},
 };
 
 template <typename Table, typename Name, typename Field>
@@ -215,30 +214,12 @@ std::optional<NamedKeyPress> findFinal(const auto& table, char final) {
 
 }  // namespace
 
-std::optional<KeyEvent> KeyAction::toEvent() const {
-    switch (kind) {
-        case Kind::nothing:
-            return std::nullopt;
-        case Kind::ignored:
-            return KeyEvent::ignoredKey();
-        case Kind::unmappable:
-            return KeyEvent::unmappableCharacter();
-        case Kind::character:
-            return KeyEvent::ofKey(Text(1, static_cast<char>(code)));
-        case Kind::extended:
-            return KeyEvent::ofKey(Text{'\0', static_cast<char>(code)});
-        case Kind::control:
-            return KeyEvent::ofControl(control);
-    }
-    return std::nullopt;
-}
-
 Modifiers modifiersFromParameter(int parameter) {
     if (parameter <= 1) return noModifiers;
     return static_cast<Modifiers>((parameter - 1) & (shiftModifier | altModifier | ctrlModifier));
 }
 
-KeyAction actionFor(NamedKey key, Modifiers modifiers) {
+Key keyFor(NamedKey key, Modifiers modifiers) {
     const PcKey* entry = findIn(pcKeys, key, &PcKey::key);
     if (entry == nullptr) return none;
     if (modifiers & altModifier) return entry->alt;
@@ -270,27 +251,27 @@ std::optional<Modifiers> tildeFinalModifiers(char final) {
     return std::nullopt;
 }
 
-KeyAction functionalKeyAction(int code, Modifiers modifiers) {
+std::optional<Key> functionalKey(int code, Modifiers modifiers) {
     for (const auto& entry : functionalKeys) {
         if (code < entry.first || code > entry.last) continue;
-        if (!entry.key) return KeyAction::nothing();
-        return actionFor(*entry.key, modifiers);
+        if (!entry.key) return std::nullopt;
+        return keyFor(*entry.key, modifiers);
     }
     return none;
 }
 
-KeyAction byteAction(std::uint8_t byte) {
-    if (const auto* entry = findIn(specialBytes, byte, &ByteKey::byte)) return entry->action;
-    return KeyAction::character(byte);
+Key byteKey(std::uint8_t byte) {
+    if (const auto* entry = findIn(specialBytes, byte, &ByteEntry::byte)) return entry->key;
+    return Key::character(byte);
 }
 
-KeyAction altByteAction(std::uint8_t byte) {
-    if (byte >= 'a' && byte <= 'z') return ext(altLetterCodes[byte - 'a']);
-    if (byte >= 'A' && byte <= 'Z') return ext(altLetterCodes[byte - 'A']);
-    if (auto at = altTopRow.find(static_cast<char>(byte)); at != std::string_view::npos) {
-        return ext(firstAltTopRowCode + static_cast<int>(at));
+Key altByteKey(std::uint8_t byte) {
+    if (byte >= 'a' && byte <= 'z') return ext(pc::altLetters[byte - 'a']);
+    if (byte >= 'A' && byte <= 'Z') return ext(pc::altLetters[byte - 'A']);
+    if (auto at = pc::altTopRowKeys.find(static_cast<char>(byte)); at != std::string_view::npos) {
+        return ext(static_cast<KeyCode>(pc::firstAltTopRow + at));
     }
-    if (const auto* entry = findIn(altControlBytes, byte, &ByteKey::byte)) return entry->action;
+    if (const auto* entry = findIn(altControlBytes, byte, &ByteEntry::byte)) return entry->key;
     return none;
 }
 

@@ -6,37 +6,9 @@
 #include <cstdint>
 #include <optional>
 
-#include "keys/key_event.hpp"
+#include "keys/key.hpp"
 
 namespace picbatch {
-
-// One decoded key press, before it becomes an event.
-struct KeyAction {
-    enum class Kind : std::uint8_t {
-        nothing,     // no event at all: a key release, or a lone modifier or lock key
-        ignored,     // a key with no PC key string
-        unmappable,  // a typed character the PC character set lacks
-        character,   // the one-byte key string `code`
-        extended,    // the two-byte key string 0, `code`
-        control,     // one of the three control keys
-    };
-    Kind kind = Kind::nothing;
-    std::uint8_t code = 0;
-    ControlKey control = ControlKey::breakKey;
-
-    static constexpr KeyAction nothing() { return {}; }
-    static constexpr KeyAction ignoredKey() { return {Kind::ignored, 0, ControlKey::breakKey}; }
-    static constexpr KeyAction unmappable() { return {Kind::unmappable, 0, ControlKey::breakKey}; }
-    static constexpr KeyAction character(std::uint8_t code) {
-        return {Kind::character, code, ControlKey::breakKey};
-    }
-    static constexpr KeyAction extended(std::uint8_t code) {
-        return {Kind::extended, code, ControlKey::breakKey};
-    }
-    static constexpr KeyAction controlKey(ControlKey key) { return {Kind::control, 0, key}; }
-
-    std::optional<KeyEvent> toEvent() const;
-};
 
 // Shift, Alt and Ctrl as terminals count them in key reports: the parameter is 1 plus this mask.
 using Modifiers = std::uint8_t;
@@ -84,9 +56,9 @@ struct NamedKeyPress {
     Modifiers implied = noModifiers;
 };
 
-// The PC key string of a key with modifiers held. Alt wins over Ctrl, and Ctrl over Shift, as
-// on the PC keyboard; a combination the PC keyboard has no code for is ignored.
-KeyAction actionFor(NamedKey key, Modifiers modifiers);
+// The PC key of a key with modifiers held. Alt wins over Ctrl, and Ctrl over Shift, as on the
+// PC keyboard; a combination the PC keyboard has no code for is ignored.
+Key keyFor(NamedKey key, Modifiers modifiers);
 
 // ESC [ X with no parameters, where that differs from the modified form below.
 std::optional<NamedKeyPress> bareCsiKey(char final);
@@ -101,12 +73,13 @@ std::optional<NamedKeyPress> tildeKey(int number);
 std::optional<Modifiers> tildeFinalModifiers(char final);
 // ESC [ [ X
 std::optional<NamedKeyPress> linuxConsoleKey(char final);
-// ESC [ code ; m u, the unambiguous report of a functional key.
-KeyAction functionalKeyAction(int code, Modifiers modifiers);
+// ESC [ code ; m u, the unambiguous report of a functional key. No key at all for a modifier
+// or lock key pressed on its own.
+std::optional<Key> functionalKey(int code, Modifiers modifiers);
 
 // A byte below 0x80 other than Esc, on its own.
-KeyAction byteAction(std::uint8_t byte);
+Key byteKey(std::uint8_t byte);
 // A byte below 0x80 other than Esc, typed with Alt (arrives after an Esc).
-KeyAction altByteAction(std::uint8_t byte);
+Key altByteKey(std::uint8_t byte);
 
 }  // namespace picbatch

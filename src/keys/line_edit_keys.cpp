@@ -2,9 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdint>
-#include <iterator>
-#include <utility>
+
+#include "keys/pc_keys.hpp"
 
 namespace picbatch {
 namespace {
@@ -45,52 +44,48 @@ constexpr std::array<LineEdit, 32> controlEdits = {
     LineEdit::refuse,         // 31 Ctrl-_
 };
 
-// The extended codes the keyboard can deliver at all; any other is dropped unnoticed.
-bool isKnownExtendedCode(int code) {
-    constexpr std::pair<int, int> ranges[] = {{3, 3},   {15, 25}, {30, 38}, {44, 50},
-                                              {59, 73}, {75, 75}, {77, 77}, {79, 140}};
-    return std::any_of(std::begin(ranges), std::end(ranges),
-                       [code](auto range) { return code >= range.first && code <= range.second; });
-}
+struct ExtendedEdit {
+    KeyCode code;
+    LineEdit edit;
+};
 
-LineEdit extendedEdit(int code) {
-    switch (code) {
-        case 71:
-            return LineEdit::home;
-        case 75:
-            return LineEdit::left;
-        case 77:
-            return LineEdit::right;
-        case 79:
-            return LineEdit::end;
-        case 82:
-            return LineEdit::toggleInsert;
-        case 83:
-            return LineEdit::deleteHere;
-        case 115:
-            return LineEdit::wordLeft;
-        case 116:
-            return LineEdit::wordRight;
-        case 117:
-            return LineEdit::eraseToEnd;
-        default:
-            break;
+// The extended keys that edit the line.
+constexpr std::array extendedEdits = {
+    ExtendedEdit{pc::home, LineEdit::home},
+    ExtendedEdit{pc::left, LineEdit::left},
+    ExtendedEdit{pc::right, LineEdit::right},
+    ExtendedEdit{pc::end, LineEdit::end},
+    ExtendedEdit{pc::insert, LineEdit::toggleInsert},
+    ExtendedEdit{pc::del, LineEdit::deleteHere},
+    ExtendedEdit{pc::ctrlLeft, LineEdit::wordLeft},
+    ExtendedEdit{pc::ctrlRight, LineEdit::wordRight},
+    ExtendedEdit{pc::ctrlEnd, LineEdit::eraseToEnd},
+};
+
+// Of the other extended keys, the plain function keys and the codes no keyboard delivers are
+// dropped unnoticed; every other one is refused with a beep.
+LineEdit extendedEdit(KeyCode code) {
+    const auto entry = std::ranges::find(extendedEdits, code, &ExtendedEdit::code);
+    if (entry != extendedEdits.end()) return entry->edit;
+    if (pc::isPlainFunctionKey(code) || !pc::isDeliverableExtendedCode(code)) {
+        return LineEdit::ignore;
     }
-    bool functionKey = (code >= 59 && code <= 68) || code == 133 || code == 134;
-    if (functionKey || !isKnownExtendedCode(code)) return LineEdit::ignore;
     return LineEdit::refuse;
 }
 
 }  // namespace
 
-LineEdit lineEditFor(const KeyPress& key) {
-    if (key.unmappable) return LineEdit::refuse;
-    if (key.code.size() == 1) {
-        auto code = static_cast<std::uint8_t>(key.code[0]);
-        return code < controlEdits.size() ? controlEdits[code] : LineEdit::store;
-    }
-    if (key.code.size() == 2 && key.code[0] == '\0') {
-        return extendedEdit(static_cast<std::uint8_t>(key.code[1]));
+LineEdit lineEditFor(const Key& key) {
+    switch (key.kind()) {
+        case Key::Kind::character:
+            return key.code() < controlEdits.size() ? controlEdits[key.code()] : LineEdit::store;
+        case Key::Kind::extended:
+            return extendedEdit(key.code());
+        case Key::Kind::unmappable:
+            return LineEdit::refuse;
+        case Key::Kind::ignored:
+        case Key::Kind::control:
+            break;
     }
     return LineEdit::ignore;
 }

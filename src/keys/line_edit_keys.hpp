@@ -2,7 +2,7 @@
 // What a key does in the line editor: the editing keys with their Ctrl equivalents, the keys
 // that are stored as characters, and those refused with a beep or ignored.
 
-#include "keys/key_event.hpp"
+#include "keys/key.hpp"
 
 namespace picbatch {
 
@@ -28,6 +28,6 @@ enum class LineEdit {
     ignore,
 };
 
-LineEdit lineEditFor(const KeyPress& key);
+LineEdit lineEditFor(const Key& key);
 
 }  // namespace picbatch

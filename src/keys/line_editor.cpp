@@ -34,12 +34,12 @@ class LineEditor {
         moveTo(0);
         showCursor();
         for (;;) {
-            KeyPress key = nextKey();
+            const Key key = nextKey();
             LineEdit edit = lineEditFor(key);
             if (edit == LineEdit::accept) return accept();
             if (edit == LineEdit::breakLine) breakLine();
             if (edit == LineEdit::store) {
-                storeGroup(std::move(key.code));
+                storeGroup(key.keyString());
             } else {
                 apply(edit);
             }
@@ -48,7 +48,7 @@ class LineEditor {
     }
 
   private:
-    KeyPress nextKey() {
+    Key nextKey() {
         if (pending_) return *std::exchange(pending_, std::nullopt);
         return keys_.waitKey();
     }
@@ -56,13 +56,13 @@ class LineEditor {
     // Keys typed ahead are stored together and shown with one redraw.
     void storeGroup(Text group) {
         while (group.size() < typeAheadGroup) {
-            std::optional<KeyPress> more = keys_.takeWaitingKey();
+            std::optional<Key> more = keys_.takeWaitingKey();
             if (!more) break;
             if (lineEditFor(*more) != LineEdit::store) {
-                pending_ = std::move(more);
+                pending_ = more;
                 break;
             }
-            group += more->code;
+            group += more->keyString();
         }
         store(group);
     }
@@ -231,7 +231,7 @@ class LineEditor {
     std::size_t index_ = 0;
     bool insert_ = false;
     int start_ = 0;
-    std::optional<KeyPress> pending_;
+    std::optional<Key> pending_;
 };
 
 }  // namespace

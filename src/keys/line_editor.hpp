@@ -4,7 +4,7 @@
 
 #include <optional>
 
-#include "keys/key_event.hpp"
+#include "keys/key.hpp"
 #include "screen/console.hpp"
 
 namespace picbatch {
@@ -20,9 +20,9 @@ class LineKeys {
     virtual ~LineKeys() = default;
     // Blocks until a key is there and takes it. The break, pause and printer-echo keys are
     // dealt with while it waits (a break ends the program from inside this call).
-    virtual KeyPress waitKey() = 0;
+    virtual Key waitKey() = 0;
     // Takes a key that is already waiting, if any; never waits.
-    virtual std::optional<KeyPress> takeWaitingKey() = 0;
+    virtual std::optional<Key> takeWaitingKey() = 0;
     // Ctrl-C typed in the line: the program stops as a break. Does not return.
     [[noreturn]] virtual void breakProgram() = 0;
 };

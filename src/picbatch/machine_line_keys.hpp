@@ -12,9 +12,9 @@ class MachineLineKeys : public LineKeys {
   public:
     explicit MachineLineKeys(Machine& machine) : machine_(machine) {}
 
-    KeyPress waitKey() override { return waitForKey(machine_); }
+    Key waitKey() override { return waitForKey(machine_); }
 
-    std::optional<KeyPress> takeWaitingKey() override {
+    std::optional<Key> takeWaitingKey() override {
         machine_.takeInput();
         return machine_.keys().take();
     }

@@ -42,18 +42,18 @@ Text pollKeyboard(Machine& machine) {
     return pollKeyboard(machine.keys());
 }
 
-KeyPress waitForKey(Machine& machine) {
+Key waitForKey(Machine& machine) {
     for (;;) {
         statementCheck(machine);
-        if (std::optional<KeyPress> key = machine.keys().take()) return *key;
+        if (std::optional<Key> key = machine.keys().take()) return *key;
         machine.waitForInput();
     }
 }
 
 Text readKeyboardDevice(Machine& machine) {
     for (;;) {
-        KeyPress key = waitForKey(machine);
-        if (!key.unmappable) return key.code;
+        const Key key = waitForKey(machine);
+        if (key.kind() != Key::Kind::unmappable) return key.keyString();
     }
 }
 

@@ -15,7 +15,7 @@ namespace picbatch {
 Text pollKeyboard(Machine& machine);
 
 // Blocks until a key is there and takes it, acting on the statement check while it waits.
-KeyPress waitForKey(Machine& machine);
+Key waitForKey(Machine& machine);
 
 // The next key as the keyboard device delivers it to a reader: its key string; characters the
 // PC character set lacks are skipped.

@@ -38,13 +38,13 @@ void TerminalMachine::decode(std::string_view bytes) {
     } else {
         decoder_.feed(bytes, Clock::now(), events_);
     }
-    for (const KeyEvent& event : events_) keys_.accept(event);
+    for (const Key& event : events_) keys_.accept(event);
 }
 
 void TerminalMachine::handleSignals() {
     ArrivedSignals arrived = terminal_.takeSignals();
     if (arrived.terminateSignal) terminal_.exitBySignal(arrived.terminateSignal);
-    if (arrived.interrupted) keys_.accept(KeyEvent::ofControl(ControlKey::breakKey));
+    if (arrived.interrupted) keys_.accept(Key::control(ControlKey::breakKey));
     if (arrived.suspendRequested) {
         terminal_.suspend();
         arrived.continued = true;

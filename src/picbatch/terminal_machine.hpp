@@ -54,7 +54,7 @@ class TerminalMachine : public Machine, private ChildHost {
     KeyBuffer keys_;
     Printer printer_;
     ListFile listFile_;
-    std::vector<KeyEvent> events_;
+    std::vector<Key> events_;
 };
 
 }  // namespace picbatch

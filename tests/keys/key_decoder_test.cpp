@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "tests/keys/key_printing.hpp"
+#include "tests/support/test_keys.hpp"
 
 namespace picbatch {
 namespace {
+
+using namespace test;
 
 using Clock = KeyDecoder::Clock;
 using std::chrono::milliseconds;
@@ -19,23 +21,10 @@ const std::string esc = "\x1b";
 const std::string csi = "\x1b[";
 const std::string ss3 = "\x1bO";
 
-KeyEvent key(std::string code) {
-    return KeyEvent::ofKey(std::move(code));
-}
-KeyEvent ext(int code) {
-    return KeyEvent::ofKey(Text{'\0', static_cast<char>(code)});
-}
-const KeyEvent escKey = key("\x1b");
-const KeyEvent unmappable = KeyEvent::unmappableCharacter();
-const KeyEvent ignored = KeyEvent::ignoredKey();
-const KeyEvent breakKey = KeyEvent::ofControl(ControlKey::breakKey);
-const KeyEvent pauseKey = KeyEvent::ofControl(ControlKey::pauseKey);
-const KeyEvent echoKey = KeyEvent::ofControl(ControlKey::printerEchoKey);
-
 // Feeds the chunks at one moment, then lets whatever is still pending run out.
-std::vector<KeyEvent> decode(const std::vector<std::string>& chunks) {
+std::vector<Key> decode(const std::vector<std::string>& chunks) {
     KeyDecoder decoder;
-    std::vector<KeyEvent> out;
+    std::vector<Key> out;
     for (const std::string& chunk : chunks) decoder.feed(chunk, start, out);
     if (auto due = decoder.deadline()) decoder.expire(*due, out);
     EXPECT_FALSE(decoder.deadline().has_value());
@@ -51,41 +40,41 @@ std::vector<std::string> singleBytes(const std::string& bytes) {
 struct DecodeCase {
     std::string name;
     std::string bytes;
-    std::vector<KeyEvent> events;
+    std::vector<Key> keys;
 };
 
 std::vector<DecodeCase> characterCases() {
     return {
-        {"lowerCaseLetter", "e", {key("e")}},
-        {"upperCaseLetter", "E", {key("E")}},
-        {"space", " ", {key(" ")}},
-        {"tilde", "~", {key("~")}},
-        {"enterIsCarriageReturn", "\r", {key("\r")}},
-        {"ctrlEnterIsLineFeed", "\n", {key("\n")}},
-        {"tab", "\t", {key("\t")}},
-        {"backspaceAsDel", "\x7f", {key("\x08")}},
-        {"backspaceAsCtrlH", "\x08", {key("\x08")}},
-        {"ctrlA", "\x01", {key("\x01")}},
-        {"ctrlC", "\x03", {key("\x03")}},
-        {"ctrlZ", "\x1a", {key("\x1a")}},
-        {"ctrlBackslash", "\x1c", {key("\x1c")}},
-        {"ctrlUnderscore", "\x1f", {key("\x1f")}},
-        {"nulIsCtrl2", std::string(1, '\0'), {ext(3)}},
-        {"eAcute", "\xc3\xa9", {key("\x82")}},
-        {"pound", "\xc2\xa3", {key("\x9c")}},
-        {"house", "\xe2\x8c\x82", {key("\x7f")}},
-        {"boxDrawing", "\xe2\x95\x94", {key("\xc9")}},
-        {"euroIsUnmappable", "\xe2\x82\xac", {unmappable}},
-        {"emojiIsUnmappable", "\xf0\x9f\x98\x80", {unmappable}},
-        {"loneContinuationByte", "\x80", {unmappable}},
-        {"invalidLeadByte", "\xfe", {unmappable}},
+        {"lowerCaseLetter", "e", {key('e')}},
+        {"upperCaseLetter", "E", {key('E')}},
+        {"space", " ", {key(' ')}},
+        {"tilde", "~", {key('~')}},
+        {"enterIsCarriageReturn", "\r", {key('\r')}},
+        {"ctrlEnterIsLineFeed", "\n", {key('\n')}},
+        {"tab", "\t", {key('\t')}},
+        {"backspaceAsDel", "\x7f", {key('\x08')}},
+        {"backspaceAsCtrlH", "\x08", {key('\x08')}},
+        {"ctrlA", "\x01", {key('\x01')}},
+        {"ctrlC", "\x03", {key('\x03')}},
+        {"ctrlZ", "\x1a", {key('\x1a')}},
+        {"ctrlBackslash", "\x1c", {key('\x1c')}},
+        {"ctrlUnderscore", "\x1f", {key('\x1f')}},
+        {"nulIsCtrl2", std::string(1, '\0'), {extended(3)}},
+        {"eAcute", "\xc3\xa9", {key('\x82')}},
+        {"pound", "\xc2\xa3", {key('\x9c')}},
+        {"house", "\xe2\x8c\x82", {key('\x7f')}},
+        {"boxDrawing", "\xe2\x95\x94", {key('\xc9')}},
+        {"euroIsUnmappable", "\xe2\x82\xac", {unmappableKey}},
+        {"emojiIsUnmappable", "\xf0\x9f\x98\x80", {unmappableKey}},
+        {"loneContinuationByte", "\x80", {unmappableKey}},
+        {"invalidLeadByte", "\xfe", {unmappableKey}},
         {"truncatedBeforeAscii",
          "\xc3"
          "A",
-         {unmappable, key("A")}},
-        {"truncatedAtEnd", "\xe2\x82", {unmappable}},
-        {"surrogateHalf", "\xed\xa0\x80", {unmappable, unmappable, unmappable}},
-        {"mixedRun", "ab" + csi + "Ac", {key("a"), key("b"), ext(72), key("c")}},
+         {unmappableKey, key('A')}},
+        {"truncatedAtEnd", "\xe2\x82", {unmappableKey}},
+        {"surrogateHalf", "\xed\xa0\x80", {unmappableKey, unmappableKey, unmappableKey}},
+        {"mixedRun", "ab" + csi + "Ac", {key('a'), key('b'), extended(72), key('c')}},
     };
 }
 
@@ -93,17 +82,17 @@ std::vector<DecodeCase> escapeAndAltCases() {
     std::vector<DecodeCase> cases = {
         {"loneEsc", esc, {escKey}},
         {"escEsc", esc + esc, {escKey, escKey}},
-        {"escEscThenArrow", esc + csi + "A", {escKey, ext(72)}},
-        {"escEscThenLetter", esc + esc + "x", {escKey, ext(45)}},
-        {"altShiftOAlone", ss3, {ext(24)}},
-        {"altShiftOThenEnter", ss3 + "\r", {ext(24), key("\r")}},
-        {"altBracketAlone", csi, {ignored}},
-        {"altComma", esc + ",", {ignored}},
-        {"altSpace", esc + " ", {ignored}},
-        {"altEnter", esc + "\r", {ignored}},
-        {"altBackspace", esc + "\x7f", {ignored}},
-        {"altNonAscii", esc + "\xc3\xa9", {ignored}},
-        {"escTabIsBackTab", esc + "\t", {ext(15)}},
+        {"escEscThenArrow", esc + csi + "A", {escKey, extended(72)}},
+        {"escEscThenLetter", esc + esc + "x", {escKey, extended(45)}},
+        {"altShiftOAlone", ss3, {extended(24)}},
+        {"altShiftOThenEnter", ss3 + "\r", {extended(24), key('\r')}},
+        {"altBracketAlone", csi, {ignoredKey}},
+        {"altComma", esc + ",", {ignoredKey}},
+        {"altSpace", esc + " ", {ignoredKey}},
+        {"altEnter", esc + "\r", {ignoredKey}},
+        {"altBackspace", esc + "\x7f", {ignoredKey}},
+        {"altNonAscii", esc + "\xc3\xa9", {ignoredKey}},
+        {"escTabIsBackTab", esc + "\t", {extended(15)}},
     };
     // Alt with a letter gives the letter key's scan code, with or without Shift.
     constexpr std::array<int, 26> letterCodes = {30, 48, 46, 32, 18, 33, 34, 35, 23,
@@ -112,61 +101,63 @@ std::vector<DecodeCase> escapeAndAltCases() {
     for (int i = 0; i < 26; ++i) {
         const char lower = static_cast<char>('a' + i);
         const char upper = static_cast<char>('A' + i);
-        cases.push_back({std::string("alt_") + lower, esc + lower, {ext(letterCodes[i])}});
+        cases.push_back({std::string("alt_") + lower, esc + lower, {extended(letterCodes[i])}});
         // Alt-Shift-O and Alt-Shift-[ start sequences; they are decoded above.
         if (upper != 'O') {
-            cases.push_back({std::string("altShift_") + upper, esc + upper, {ext(letterCodes[i])}});
+            cases.push_back(
+                {std::string("altShift_") + upper, esc + upper, {extended(letterCodes[i])}});
         }
     }
     const std::string topRow = "1234567890-=";
     for (std::size_t i = 0; i < topRow.size(); ++i) {
-        cases.push_back(
-            {"altTopRow" + std::to_string(i), esc + topRow[i], {ext(120 + static_cast<int>(i))}});
+        cases.push_back({"altTopRow" + std::to_string(i),
+                         esc + topRow[i],
+                         {extended(120 + static_cast<int>(i))}});
     }
     return cases;
 }
 
 std::vector<DecodeCase> editingKeyCases() {
     return {
-        {"upCsi", csi + "A", {ext(72)}},
-        {"downCsi", csi + "B", {ext(80)}},
-        {"rightCsi", csi + "C", {ext(77)}},
-        {"leftCsi", csi + "D", {ext(75)}},
-        {"upSs3", ss3 + "A", {ext(72)}},
-        {"downSs3", ss3 + "B", {ext(80)}},
-        {"rightSs3", ss3 + "C", {ext(77)}},
-        {"leftSs3", ss3 + "D", {ext(75)}},
-        {"homeCsiH", csi + "H", {ext(71)}},
-        {"homeSs3H", ss3 + "H", {ext(71)}},
-        {"homeFind", csi + "1~", {ext(71)}},
-        {"homeRxvt", csi + "7~", {ext(71)}},
-        {"endCsiF", csi + "F", {ext(79)}},
-        {"endSs3F", ss3 + "F", {ext(79)}},
-        {"endSelect", csi + "4~", {ext(79)}},
-        {"endRxvt", csi + "8~", {ext(79)}},
-        {"insert", csi + "2~", {ext(82)}},
-        {"delete", csi + "3~", {ext(83)}},
-        {"pageUp", csi + "5~", {ext(73)}},
-        {"pageDown", csi + "6~", {ext(81)}},
-        {"shiftUpIsUp", csi + "1;2A", {ext(72)}},
-        {"shiftInsertIsInsert", csi + "2;2~", {ext(82)}},
-        {"shiftUpRxvt", csi + "a", {ext(72)}},
-        {"ctrlLeft", csi + "1;5D", {ext(115)}},
-        {"ctrlRight", csi + "1;5C", {ext(116)}},
-        {"ctrlEnd", csi + "1;5F", {ext(117)}},
-        {"ctrlEndTilde", csi + "4;5~", {ext(117)}},
-        {"ctrlPageDown", csi + "6;5~", {ext(118)}},
-        {"ctrlHome", csi + "1;5H", {ext(119)}},
-        {"ctrlHomeTilde", csi + "1;5~", {ext(119)}},
-        {"ctrlPageUp", csi + "5;5~", {ext(132)}},
-        {"ctrlLeftRxvt", ss3 + "d", {ext(115)}},
-        {"ctrlRightRxvt", ss3 + "c", {ext(116)}},
-        {"ctrlEndRxvt", csi + "8^", {ext(117)}},
-        {"ctrlPageDownRxvt", csi + "6^", {ext(118)}},
-        {"ctrlHomeRxvt", csi + "7^", {ext(119)}},
-        {"ctrlPageUpRxvt", csi + "5^", {ext(132)}},
-        {"shiftTab", csi + "Z", {ext(15)}},
-        {"shiftTabWithParameter", csi + "1;2Z", {ext(15)}},
+        {"upCsi", csi + "A", {extended(72)}},
+        {"downCsi", csi + "B", {extended(80)}},
+        {"rightCsi", csi + "C", {extended(77)}},
+        {"leftCsi", csi + "D", {extended(75)}},
+        {"upSs3", ss3 + "A", {extended(72)}},
+        {"downSs3", ss3 + "B", {extended(80)}},
+        {"rightSs3", ss3 + "C", {extended(77)}},
+        {"leftSs3", ss3 + "D", {extended(75)}},
+        {"homeCsiH", csi + "H", {extended(71)}},
+        {"homeSs3H", ss3 + "H", {extended(71)}},
+        {"homeFind", csi + "1~", {extended(71)}},
+        {"homeRxvt", csi + "7~", {extended(71)}},
+        {"endCsiF", csi + "F", {extended(79)}},
+        {"endSs3F", ss3 + "F", {extended(79)}},
+        {"endSelect", csi + "4~", {extended(79)}},
+        {"endRxvt", csi + "8~", {extended(79)}},
+        {"insert", csi + "2~", {extended(82)}},
+        {"delete", csi + "3~", {extended(83)}},
+        {"pageUp", csi + "5~", {extended(73)}},
+        {"pageDown", csi + "6~", {extended(81)}},
+        {"shiftUpIsUp", csi + "1;2A", {extended(72)}},
+        {"shiftInsertIsInsert", csi + "2;2~", {extended(82)}},
+        {"shiftUpRxvt", csi + "a", {extended(72)}},
+        {"ctrlLeft", csi + "1;5D", {extended(115)}},
+        {"ctrlRight", csi + "1;5C", {extended(116)}},
+        {"ctrlEnd", csi + "1;5F", {extended(117)}},
+        {"ctrlEndTilde", csi + "4;5~", {extended(117)}},
+        {"ctrlPageDown", csi + "6;5~", {extended(118)}},
+        {"ctrlHome", csi + "1;5H", {extended(119)}},
+        {"ctrlHomeTilde", csi + "1;5~", {extended(119)}},
+        {"ctrlPageUp", csi + "5;5~", {extended(132)}},
+        {"ctrlLeftRxvt", ss3 + "d", {extended(115)}},
+        {"ctrlRightRxvt", ss3 + "c", {extended(116)}},
+        {"ctrlEndRxvt", csi + "8^", {extended(117)}},
+        {"ctrlPageDownRxvt", csi + "6^", {extended(118)}},
+        {"ctrlHomeRxvt", csi + "7^", {extended(119)}},
+        {"ctrlPageUpRxvt", csi + "5^", {extended(132)}},
+        {"shiftTab", csi + "Z", {extended(15)}},
+        {"shiftTabWithParameter", csi + "1;2Z", {extended(15)}},
     };
 }
 
@@ -193,62 +184,63 @@ std::vector<DecodeCase> functionKeyCases() {
             std::string form = xtermForms[i];
             form.replace(form.find('#'), 1, std::to_string(column.modifier));
             cases.push_back(
-                {std::string(column.name) + "F" + number, csi + form, {ext(column.codes[i])}});
+                {std::string(column.name) + "F" + number, csi + form, {extended(column.codes[i])}});
         }
         if (i >= 4) {
             std::string form = xtermForms[i];
             form.erase(form.find(';'), 2);
-            cases.push_back({"f" + number + "Tilde", csi + form, {ext(plain[i])}});
+            cases.push_back({"f" + number + "Tilde", csi + form, {extended(plain[i])}});
         }
     }
     const std::string ss3Finals = "PQRS";
     const std::string linuxFinals = "ABCDE";
     for (std::size_t i = 0; i < 5; ++i) {
         const std::string number = std::to_string(i + 1);
-        if (i < 4) cases.push_back({"f" + number + "Ss3", ss3 + ss3Finals[i], {ext(plain[i])}});
+        if (i < 4)
+            cases.push_back({"f" + number + "Ss3", ss3 + ss3Finals[i], {extended(plain[i])}});
         cases.push_back(
-            {"f" + number + "LinuxConsole", csi + "[" + linuxFinals[i], {ext(plain[i])}});
+            {"f" + number + "LinuxConsole", csi + "[" + linuxFinals[i], {extended(plain[i])}});
         cases.push_back(
-            {"f" + number + "Vt220", csi + std::to_string(11 + i) + "~", {ext(plain[i])}});
+            {"f" + number + "Vt220", csi + std::to_string(11 + i) + "~", {extended(plain[i])}});
     }
     // The Linux console and rxvt send Shift-F3 to Shift-F10 as F13-F20.
     const std::array<int, 8> f13to20 = {25, 26, 28, 29, 31, 32, 33, 34};
     for (std::size_t i = 0; i < f13to20.size(); ++i) {
         cases.push_back({"shiftF" + std::to_string(i + 3) + "AsF" + std::to_string(i + 13),
                          csi + std::to_string(f13to20[i]) + "~",
-                         {ext(86 + static_cast<int>(i))}});
+                         {extended(86 + static_cast<int>(i))}});
     }
-    cases.push_back({"shiftF1Rxvt", csi + "11$", {ext(84)}});
-    cases.push_back({"ctrlF1Rxvt", csi + "11^", {ext(94)}});
-    cases.push_back({"ctrlShiftF1IsCtrlF1", csi + "1;6P", {ext(94)}});
-    cases.push_back({"ctrlAltF1IsAltF1", csi + "1;7P", {ext(104)}});
-    cases.push_back({"altShiftF1IsAltF1", csi + "1;4P", {ext(104)}});
-    cases.push_back({"metaF1IsF1", csi + "1;9P", {ext(59)}});
+    cases.push_back({"shiftF1Rxvt", csi + "11$", {extended(84)}});
+    cases.push_back({"ctrlF1Rxvt", csi + "11^", {extended(94)}});
+    cases.push_back({"ctrlShiftF1IsCtrlF1", csi + "1;6P", {extended(94)}});
+    cases.push_back({"ctrlAltF1IsAltF1", csi + "1;7P", {extended(104)}});
+    cases.push_back({"altShiftF1IsAltF1", csi + "1;4P", {extended(104)}});
+    cases.push_back({"metaF1IsF1", csi + "1;9P", {extended(59)}});
     return cases;
 }
 
 std::vector<DecodeCase> ignoredCases() {
     return {
-        {"ctrlInsert", csi + "2;5~", {ignored}},
-        {"ctrlDelete", csi + "3;5~", {ignored}},
-        {"altUp", csi + "1;3A", {ignored}},
-        {"ctrlUp", csi + "1;5A", {ignored}},
-        {"altHome", csi + "1;3H", {ignored}},
-        {"keypadCentre", csi + "E", {ignored}},
-        {"unknownTildeNumber", csi + "99~", {ignored}},
-        {"pasteStart", csi + "200~", {ignored}},
-        {"linuxConsoleMacro", csi + "M", {ignored}},
-        {"linuxConsoleUnknown", csi + "[Z", {ignored}},
-        {"ss3KeypadEquals", ss3 + "X", {ignored}},
-        {"privateReportConsumedWhole", csi + "?1;2c" + "q", {ignored, key("q")}},
-        {"positionReport", csi + "12;40R", {ignored}},
-        {"threeParameters", csi + "123;45;6x" + "q", {ignored, key("q")}},
-        {"fiveParameters", csi + "1;2;3;4;5x", {ignored}},
-        {"intermediateByte", csi + "1 q", {ignored}},
-        {"otherUnambiguousKey", csi + "97;5u", {ignored}},
-        {"brokenByEnter", csi + "1;" + "\r", {ignored, key("\r")}},
-        {"brokenByEsc", csi + "1" + csi + "B", {ignored, ext(80)}},
-        {"unfinishedAtEnd", csi + "1;5", {ignored}},
+        {"ctrlInsert", csi + "2;5~", {ignoredKey}},
+        {"ctrlDelete", csi + "3;5~", {ignoredKey}},
+        {"altUp", csi + "1;3A", {ignoredKey}},
+        {"ctrlUp", csi + "1;5A", {ignoredKey}},
+        {"altHome", csi + "1;3H", {ignoredKey}},
+        {"keypadCentre", csi + "E", {ignoredKey}},
+        {"unknownTildeNumber", csi + "99~", {ignoredKey}},
+        {"pasteStart", csi + "200~", {ignoredKey}},
+        {"linuxConsoleMacro", csi + "M", {ignoredKey}},
+        {"linuxConsoleUnknown", csi + "[Z", {ignoredKey}},
+        {"ss3KeypadEquals", ss3 + "X", {ignoredKey}},
+        {"privateReportConsumedWhole", csi + "?1;2c" + "q", {ignoredKey, key('q')}},
+        {"positionReport", csi + "12;40R", {ignoredKey}},
+        {"threeParameters", csi + "123;45;6x" + "q", {ignoredKey, key('q')}},
+        {"fiveParameters", csi + "1;2;3;4;5x", {ignoredKey}},
+        {"intermediateByte", csi + "1 q", {ignoredKey}},
+        {"otherUnambiguousKey", csi + "97;5u", {ignoredKey}},
+        {"brokenByEnter", csi + "1;" + "\r", {ignoredKey, key('\r')}},
+        {"brokenByEsc", csi + "1" + csi + "B", {ignoredKey, extended(80)}},
+        {"unfinishedAtEnd", csi + "1;5", {ignoredKey}},
     };
 }
 
@@ -262,20 +254,20 @@ std::vector<DecodeCase> controlKeyCases() {
         {"reportedShiftPause", csi + "57362;2u", {pauseKey}},
         {"reportedPausePress", csi + "57362;1:1u", {pauseKey}},
         {"reportedCtrlPause", csi + "57362;5u", {breakKey}},
-        {"reportedAltPause", csi + "57362;3u", {ignored}},
+        {"reportedAltPause", csi + "57362;3u", {ignoredKey}},
         {"reportedCtrlPrintScreen", csi + "57361;5u", {echoKey}},
-        {"reportedPrintScreen", csi + "57361u", {ignored}},
+        {"reportedPrintScreen", csi + "57361u", {ignoredKey}},
         {"reportedRelease", csi + "57362;5:3u", {}},
         {"reportedShiftKey", csi + "57441u", {}},
         {"reportedCapsLock", csi + "57358u", {}},
         {"markedLineBreak", std::string("\xff\0\0", 3), {breakKey}},
-        {"markedRealFf", "\xff\xff", {unmappable}},
-        {"markedParityError", std::string("\xff\0x", 3), {ignored}},
+        {"markedRealFf", "\xff\xff", {unmappableKey}},
+        {"markedParityError", std::string("\xff\0x", 3), {ignoredKey}},
         {"eightBitMetaCtrlC", "\xc2\x83", {breakKey}},
         {"eightBitMetaCtrlS", "\xc2\x93", {pauseKey}},
         {"eightBitMetaCtrlP", "\xc2\x90", {echoKey}},
-        {"eightBitMetaCtrlA", "\xc2\x81", {ignored}},
-        {"eightBitMetaEsc", "\xc2\x9b", {ignored}},
+        {"eightBitMetaCtrlA", "\xc2\x81", {ignoredKey}},
+        {"eightBitMetaEsc", "\xc2\x9b", {ignoredKey}},
     };
 }
 
@@ -286,11 +278,11 @@ void PrintTo(const DecodeCase& row, std::ostream* os) {
 class KeyDecoderTest : public testing::TestWithParam<DecodeCase> {};
 
 TEST_P(KeyDecoderTest, DecodesInOneChunk) {
-    EXPECT_EQ(decode({GetParam().bytes}), GetParam().events);
+    EXPECT_EQ(decode({GetParam().bytes}), GetParam().keys);
 }
 
 TEST_P(KeyDecoderTest, DecodesTheSameByteByByte) {
-    EXPECT_EQ(decode(singleBytes(GetParam().bytes)), GetParam().events);
+    EXPECT_EQ(decode(singleBytes(GetParam().bytes)), GetParam().keys);
 }
 
 std::string caseName(const testing::TestParamInfo<DecodeCase>& info) {
@@ -310,7 +302,7 @@ INSTANTIATE_TEST_SUITE_P(ControlKeys, KeyDecoderTest, testing::ValuesIn(controlK
 
 TEST(KeyDecoderTimingTest, LoneEscIsResolvedOnlyAtItsDeadline) {
     KeyDecoder decoder;
-    std::vector<KeyEvent> out;
+    std::vector<Key> out;
     EXPECT_FALSE(decoder.deadline().has_value());
     decoder.feed(esc, start, out);
     EXPECT_TRUE(out.empty());
@@ -318,42 +310,42 @@ TEST(KeyDecoderTimingTest, LoneEscIsResolvedOnlyAtItsDeadline) {
     decoder.expire(start + escapeTimeout - milliseconds(1), out);
     EXPECT_TRUE(out.empty());
     decoder.expire(start + escapeTimeout, out);
-    EXPECT_EQ(out, std::vector<KeyEvent>{escKey});
+    EXPECT_EQ(out, std::vector<Key>{escKey});
     EXPECT_FALSE(decoder.deadline().has_value());
 }
 
 TEST(KeyDecoderTimingTest, KeyAfterTheTimeoutFollowsTheEscInsteadOfJoiningIt) {
     KeyDecoder decoder;
-    std::vector<KeyEvent> out;
+    std::vector<Key> out;
     decoder.feed(esc, start, out);
     decoder.feed("a", start + escapeTimeout + milliseconds(5), out);
-    EXPECT_EQ(out, (std::vector<KeyEvent>{escKey, key("a")}));
+    EXPECT_EQ(out, (std::vector<Key>{escKey, key('a')}));
 }
 
 TEST(KeyDecoderTimingTest, EachByteRestartsTheTimeout) {
     KeyDecoder decoder;
-    std::vector<KeyEvent> out;
+    std::vector<Key> out;
     const auto step = escapeTimeout - milliseconds(5);
     decoder.feed(esc, start, out);
     decoder.feed("[1;", start + step, out);
     decoder.expire(start + escapeTimeout, out);
     decoder.feed("5C", start + 2 * step, out);
-    EXPECT_EQ(out, std::vector<KeyEvent>{ext(116)});
+    EXPECT_EQ(out, std::vector<Key>{extended(116)});
     EXPECT_FALSE(decoder.deadline().has_value());
 }
 
 TEST(KeyDecoderTimingTest, CompleteInputLeavesNothingPending) {
     KeyDecoder decoder;
-    std::vector<KeyEvent> out;
+    std::vector<Key> out;
     decoder.feed("a" + csi + "A", start, out);
     EXPECT_FALSE(decoder.deadline().has_value());
-    EXPECT_EQ(out, (std::vector<KeyEvent>{key("a"), ext(72)}));
+    EXPECT_EQ(out, (std::vector<Key>{key('a'), extended(72)}));
 }
 
 TEST(KeyDecoderSplitTest, EverySplitPointGivesTheSameKeys) {
     const std::string stream = "x" + csi + "1;5D" + "\xc3\xa9" + esc + "a" + ss3 + "P" + csi +
                                "[B" + esc + "\x13" + csi + "57362;5u" + csi + "?1c" + "\r";
-    const std::vector<KeyEvent> whole = decode({stream});
+    const std::vector<Key> whole = decode({stream});
     ASSERT_EQ(whole.size(), 10u);
     for (std::size_t at = 0; at <= stream.size(); ++at) {
         SCOPED_TRACE(at);

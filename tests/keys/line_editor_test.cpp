@@ -17,7 +17,7 @@ void append(std::vector<Burst>& script, const char* characters) {
 void append(std::vector<Burst>& script, const std::string& characters) {
     append(script, characters.c_str());
 }
-void append(std::vector<Burst>& script, KeyPress pressed) {
+void append(std::vector<Burst>& script, Key pressed) {
     script.emplace_back(pressed);
 }
 void append(std::vector<Burst>& script, Burst burst) {
@@ -67,10 +67,6 @@ TEST_P(EditTest, GivesLineAndShowsIt) {
         EXPECT_FALSE(console.cursorVisible());
     }
 }
-
-const KeyPress tabKey = key('\t');
-const KeyPress backspaceKey = key('\b');
-const KeyPress escKey = key('\x1b');
 
 const EditCase editCases[] = {
     {"typed", script("C:\\DOOM\\DOOMPIC"), "C:\\DOOM\\DOOMPIC"},
@@ -129,7 +125,7 @@ const EditCase editCases[] = {
      script("a", extended(72), extended(80), extended(73), extended(81), extended(119),
             extended(132), extended(118), extended(114), extended(15), extended(30), extended(120),
             extended(84), extended(138), extended(3), key(ctrl('G')), key(ctrl('L')), key('\x1e'),
-            key('\x1f'), unmappableKey()),
+            key('\x1f'), unmappableKey),
      "a", 19},
     {"ignoredSilently",
      script("a", extended(59), extended(68), extended(133), extended(134), extended(200),

@@ -9,37 +9,17 @@
 #include <vector>
 
 #include "keys/line_editor.hpp"
+#include "tests/support/test_keys.hpp"
 
 namespace picbatch::test {
 
 struct BreakTaken {};
 
-inline KeyPress key(char code) {
-    return KeyPress{Text(1, code), false};
-}
-inline KeyPress extended(int code) {
-    return KeyPress{Text{'\0', static_cast<char>(code)}, false};
-}
-inline KeyPress unmappableKey() {
-    return KeyPress{Text(1, '?'), true};
-}
-
-inline const KeyPress enterKey = key('\r');
-inline const KeyPress homeKey = extended(71);
-inline const KeyPress leftKey = extended(75);
-inline const KeyPress rightKey = extended(77);
-inline const KeyPress endKey = extended(79);
-inline const KeyPress insKey = extended(82);
-inline const KeyPress delKey = extended(83);
-inline const KeyPress ctrlLeftKey = extended(115);
-inline const KeyPress ctrlRightKey = extended(116);
-inline const KeyPress ctrlEndKey = extended(117);
-
 // One script step: a burst of keys typed at once.
 struct Burst {
-    std::vector<KeyPress> keys;
-    Burst(std::vector<KeyPress> pressed) : keys(std::move(pressed)) {}
-    Burst(KeyPress pressed) : keys{std::move(pressed)} {}
+    std::vector<Key> keys;
+    Burst(std::vector<Key> pressed) : keys(std::move(pressed)) {}
+    Burst(Key pressed) : keys{pressed} {}
 };
 
 // Each character typed on its own.
@@ -51,9 +31,7 @@ inline std::vector<Burst> slowly(const std::string& characters) {
 
 // All characters typed ahead as one burst.
 inline Burst typedAhead(const std::string& characters) {
-    std::vector<KeyPress> keys;
-    for (char code : characters) keys.push_back(key(code));
-    return Burst(std::move(keys));
+    return Burst(typed(characters));
 }
 
 class ScriptedKeys : public LineKeys {
@@ -66,25 +44,25 @@ class ScriptedKeys : public LineKeys {
     // Called on every wait, before the key is taken: lets a test look at the screen then.
     std::function<void()> onWait;
 
-    KeyPress waitKey() override {
+    Key waitKey() override {
         while (!bursts_.empty() && bursts_.front().empty()) bursts_.pop_front();
         if (bursts_.empty()) throw std::logic_error("the key script ran out");
         if (onWait) onWait();
         return take();
     }
-    std::optional<KeyPress> takeWaitingKey() override {
+    std::optional<Key> takeWaitingKey() override {
         if (bursts_.empty() || bursts_.front().empty()) return std::nullopt;
         return take();
     }
     [[noreturn]] void breakProgram() override { throw BreakTaken{}; }
 
   private:
-    KeyPress take() {
-        KeyPress pressed = bursts_.front().front();
+    Key take() {
+        const Key pressed = bursts_.front().front();
         bursts_.front().pop_front();
         return pressed;
     }
-    std::deque<std::deque<KeyPress>> bursts_;
+    std::deque<std::deque<Key>> bursts_;
 };
 
 }  // namespace picbatch::test

@@ -17,12 +17,10 @@ namespace {
 
 using namespace test;
 
-const KeyEvent enterKey = key("\r");
-
-std::vector<KeyEvent> line(std::string_view text) {
-    std::vector<KeyEvent> events = typed(text);
-    events.push_back(enterKey);
-    return events;
+std::vector<Key> line(std::string_view text) {
+    std::vector<Key> keys = typed(text);
+    keys.push_back(enterKey);
+    return keys;
 }
 
 TEST(CommandLineTest, JoinsTheNinePieces) {
@@ -68,10 +66,10 @@ class BatchRunTest : public ::testing::Test {
     }
     void runUntilScriptEnds() { EXPECT_THROW(runMainFlow(machine), ScriptExhausted); }
     void extractWithBlackBackground(std::string_view list = "") {
-        machine.thenType({key("E")});
+        machine.thenType({key('E')});
         machine.thenType(line("C:\\DOOM\\DOOMPIC"));
         machine.thenType(line(list));
-        machine.thenType({enterKey, key("Y")});
+        machine.thenType({enterKey, key('Y')});
     }
     // Row r of the screen at the first final pause.
     const std::string& at(int row) { return pauseScreens.at(0).at(row - 1); }
@@ -132,10 +130,10 @@ TEST_F(BatchRunTest, ExtractionRunLogsEveryEntryAndSumsUp) {
 
 TEST_F(BatchRunTest, InsertionRunSaysInsertedAndEndsItsLines) {
     directory.writeFile("PICS.DIR", "A,B");
-    machine.thenType({key("i")});
+    machine.thenType({key('i')});
     machine.thenType(line("D"));
     machine.thenType(line("pics"));
-    machine.thenType({key("g")});
+    machine.thenType({key('g')});
     runUntilScriptEnds();
     EXPECT_THAT(machine.commands,
                 ::testing::ElementsAre("dmgraph A -s D\\A.GIF ", "dmgraph B -s D\\B.GIF "));
@@ -158,9 +156,9 @@ TEST_F(BatchRunTest, ListThatCannotBeOpenedGivesFileError) {
                 screen.push_back(trimmedRow(scripted.console(), row));
         };
         directory.writeFile("NINECHARS.DIR", "X");
-        scripted.thenType({key("E"), enterKey});
+        scripted.thenType({key('E'), enterKey});
         scripted.thenType(line(name));
-        scripted.thenType({enterKey, key("n")});
+        scripted.thenType({enterKey, key('n')});
         EXPECT_THROW(runMainFlow(scripted), ScriptExhausted);
         EXPECT_TRUE(scripted.commands.empty());
         ASSERT_EQ(screen.size(), 25u);
@@ -176,9 +174,9 @@ TEST_F(BatchRunTest, KeyDuringToolBringsUpThePausePrompt) {
     directory.writeFile("WAD.DIR", "ONE\r\nTWO\r\nTHREE\r\n");
     extractWithBlackBackground();
     machine.onCommand = [this](const Text&) {
-        if (machine.commands.size() == 1) machine.typeAhead({key(" ")});
+        if (machine.commands.size() == 1) machine.typeAhead({key(' ')});
     };
-    machine.thenType({key("n")});
+    machine.thenType({key('n')});
     runUntilScriptEnds();
     ASSERT_EQ(machine.commands.size(), 1u);
     ASSERT_EQ(pauseScreens.size(), 1u);
@@ -194,9 +192,9 @@ TEST_F(BatchRunTest, AnyOtherKeyAtThePausePromptGoesOn) {
     directory.writeFile("WAD.DIR", "ONE\r\nTWO\r\n");
     extractWithBlackBackground();
     machine.onCommand = [this](const Text&) {
-        if (machine.commands.size() == 1) machine.typeAhead({key("q")});
+        if (machine.commands.size() == 1) machine.typeAhead({key('q')});
     };
-    machine.thenType({key("y")});
+    machine.thenType({key('y')});
     runUntilScriptEnds();
     EXPECT_EQ(machine.commands.size(), 2u);
     ASSERT_EQ(pauseScreens.size(), 1u);
@@ -205,11 +203,11 @@ TEST_F(BatchRunTest, AnyOtherKeyAtThePausePromptGoesOn) {
 
 TEST_F(BatchRunTest, KeyWaitingBeforeTheRunStopsBeforeTheFirstEntry) {
     directory.writeFile("WAD.DIR", "ONE\r\n");
-    machine.thenType({key("E")});
+    machine.thenType({key('E')});
     machine.thenType(line(""));
     machine.thenType(line(""));
-    machine.thenTypeAtOnce({enterKey, key("n"), key("x")});  // x is still waiting
-    machine.thenType({key("N")});
+    machine.thenTypeAtOnce({enterKey, key('n'), key('x')});  // x is still waiting
+    machine.thenType({key('N')});
     runUntilScriptEnds();
     EXPECT_TRUE(machine.commands.empty());
     ASSERT_EQ(pauseScreens.size(), 1u);
@@ -234,7 +232,7 @@ TEST_F(BatchRunTest, ErrorInsideAHandlerIsReported) {
     machine.onPause = [this] {
         if (machine.pauses.back() == std::chrono::milliseconds(1500)) raiseError(deviceFault);
     };
-    machine.thenType({key("k")});
+    machine.thenType({key('k')});
     try {
         runMainFlow(machine);
         FAIL() << "the program went on";
@@ -248,10 +246,10 @@ TEST_F(BatchRunTest, SecondRunStartsClean) {
     directory.writeFile("WAD.DIR", "ONE\r\n");
     directory.writeFile("INS.DIR", "TWO\r\n");
     extractWithBlackBackground();
-    machine.thenType({key("I")});
+    machine.thenType({key('I')});
     machine.thenType(line(""));
     machine.thenType(line("ins"));
-    machine.thenType({key("P")});
+    machine.thenType({key('P')});
     runUntilScriptEnds();
     EXPECT_THAT(machine.commands,
                 ::testing::ElementsAre("dmgraph ONE -e C:\\DOOM\\DOOMPIC\\ONE.GIF -b",
@@ -276,10 +274,10 @@ TEST_F(BatchRunTest, RunsAndRestartsLeaveNoFileOpen) {
     for (int run = 0; run < 3; ++run) {
         extractWithBlackBackground(run == 1 ? "missing" : "");
         // A halt after the first entry leaves the list open until the restart.
-        machine.onCommand = [this](const Text&) { machine.typeAhead({key("x")}); };
-        machine.thenType({key("N")});
+        machine.onCommand = [this](const Text&) { machine.typeAhead({key('x')}); };
+        machine.thenType({key('N')});
     }
-    machine.thenType({key("E")});
+    machine.thenType({key('E')});
     runUntilScriptEnds();
     EXPECT_EQ(pauseScreens.size(), 3u);
     EXPECT_EQ(openDescriptors(), before);

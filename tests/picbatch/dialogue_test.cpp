@@ -11,13 +11,10 @@ namespace {
 
 using namespace test;
 
-const KeyEvent escKey = key("\x1b");
-const KeyEvent enterKey = key("\r");
-
-std::vector<KeyEvent> line(std::string_view text) {
-    std::vector<KeyEvent> events = typed(text);
-    events.push_back(enterKey);
-    return events;
+std::vector<Key> line(std::string_view text) {
+    std::vector<Key> keys = typed(text);
+    keys.push_back(enterKey);
+    return keys;
 }
 
 class DialogueTest : public ::testing::Test {
@@ -82,9 +79,9 @@ TEST_F(DialogueTest, FarewellCountsPastItsLimit) {
 }
 
 TEST_F(DialogueTest, ExtractionRoadFillsEveryAnswerInPlace) {
-    machine.thenType({key("e")});
+    machine.thenType({key('e')});
     machine.thenType(line("C:\\DOOM\\DOOMPIC"));
-    machine.thenType({enterKey, enterKey, key("y")});
+    machine.thenType({enterKey, enterKey, key('y')});
     ASSERT_EQ(run(), DialogueOutcome::startRun);
     const BatchState& state = program.state;
     EXPECT_EQ(state.modeLabel, "Extracting ");
@@ -107,9 +104,9 @@ TEST_F(DialogueTest, ExtractionRoadFillsEveryAnswerInPlace) {
 }
 
 TEST_F(DialogueTest, InsertionSkipsTheBackgroundQuestion) {
-    machine.thenType({key("I"), enterKey});
+    machine.thenType({key('I'), enterKey});
     machine.thenType(line("pics"));
-    machine.thenType({key("p")});
+    machine.thenType({key('p')});
     ASSERT_EQ(run(), DialogueOutcome::startRun);
     EXPECT_EQ(program.state.modeLabel, "Inserting ");
     EXPECT_EQ(program.state.toolSwitch, " -s ");
@@ -126,10 +123,10 @@ TEST_F(DialogueTest, InsertionSkipsTheBackgroundQuestion) {
 
 TEST_F(DialogueTest, KeysThatAnswerNothingAreDropped) {
     // Enter and extended keys at the mode question; extended keys at the format question.
-    machine.thenType({enterKey, extended(72), key("x"), extended(59), key("E")});
+    machine.thenType({enterKey, extended(72), key('x'), extended(59), key('E')});
     machine.thenType(line("d"));
     machine.thenType(line("l"));
-    machine.thenType({extended(80), key("q"), enterKey, extended(72)});
+    machine.thenType({extended(80), key('q'), enterKey, extended(72)});
     ASSERT_EQ(run(), DialogueOutcome::startRun);
     EXPECT_EQ(program.state.imageFormat, "GIF");
     EXPECT_EQ(program.state.backgroundFlag, "");
@@ -137,11 +134,11 @@ TEST_F(DialogueTest, KeysThatAnswerNothingAreDropped) {
 }
 
 TEST_F(DialogueTest, BackgroundQuestionTakesEveryOtherKeyAsNo) {
-    for (const KeyEvent& answer : {escKey, enterKey, extended(72), key("n"), key("\x03")}) {
-        SCOPED_TRACE(answer.code);
+    for (const Key& answer : {escKey, enterKey, extended(72), key('n'), key('\x03')}) {
+        SCOPED_TRACE(testing::PrintToString(answer));
         ScriptedMachine scripted;
         Program fresh(scripted);
-        scripted.thenType({key("E"), enterKey, enterKey, enterKey, answer});
+        scripted.thenType({key('E'), enterKey, enterKey, enterKey, answer});
         ASSERT_EQ(runDialogue(fresh), DialogueOutcome::startRun);
         EXPECT_EQ(fresh.state.backgroundFlag, "");
         EXPECT_EQ(trimmedRow(scripted.console(), 15), "Do you want a black backround (Y/N)? N");
@@ -149,7 +146,7 @@ TEST_F(DialogueTest, BackgroundQuestionTakesEveryOtherKeyAsNo) {
 }
 
 TEST_F(DialogueTest, BackStepsBlankWhatTheyShould) {
-    machine.thenType({key("E")});
+    machine.thenType({key('E')});
     machine.thenType(line("dir1"));
     machine.thenType(line("x"));  // list question: back to the directory question
     EXPECT_THROW(run(), ScriptExhausted);
@@ -160,9 +157,9 @@ TEST_F(DialogueTest, BackStepsBlankWhatTheyShould) {
 }
 
 TEST_F(DialogueTest, DirectoryXGoesBackToTheModeQuestion) {
-    machine.thenType({key("I")});
+    machine.thenType({key('I')});
     machine.thenType(line("X"));
-    machine.thenType({key("E")});
+    machine.thenType({key('E')});
     machine.thenType(line("C:\\PICS\\"));
     machine.thenType(line("list"));
     machine.thenType({escKey});  // format question: back to the list question
@@ -178,9 +175,9 @@ TEST_F(DialogueTest, DirectoryXGoesBackToTheModeQuestion) {
 
 TEST_F(DialogueTest, LongListNameMovesToTheNextRow) {
     const std::string name(28, 'L');
-    machine.thenType({key("E"), enterKey});
+    machine.thenType({key('E'), enterKey});
     machine.thenType(line(name));
-    machine.thenType({key("G"), key("Y")});
+    machine.thenType({key('G'), key('Y')});
     ASSERT_EQ(run(), DialogueOutcome::startRun);
     EXPECT_EQ(row(11), "Location and name of .DIR file (EX: C:\\DOOM\\WAD)? " + name);
     EXPECT_EQ(row(12), name + ".DIR");
@@ -188,11 +185,11 @@ TEST_F(DialogueTest, LongListNameMovesToTheNextRow) {
 }
 
 TEST_F(DialogueTest, RefusedDirectoryAnswerIsAskedAgainBelow) {
-    machine.thenType({key("E")});
+    machine.thenType({key('E')});
     machine.thenType(line("A,B"));
     machine.thenType(line("\"A,B\""));
     machine.thenType(line(""));
-    machine.thenType({key("g"), key("N")});
+    machine.thenType({key('g'), key('N')});
     ASSERT_EQ(run(), DialogueOutcome::startRun);
     EXPECT_EQ(program.state.imageDir, "A,B\\");
     EXPECT_EQ(row(9), "Image destination directory (EX: C:\\DOOM\\DOOMPIC)? A,B");
@@ -201,14 +198,14 @@ TEST_F(DialogueTest, RefusedDirectoryAnswerIsAskedAgainBelow) {
 }
 
 TEST_F(DialogueTest, KeyBehindADroppedCharacterIsSeenWithoutWaiting) {
-    machine.typeAhead({KeyEvent::unmappableCharacter(), key("I"), enterKey, enterKey, key("G")});
+    machine.typeAhead({unmappableKey, key('I'), enterKey, enterKey, key('G')});
     ASSERT_EQ(run(), DialogueOutcome::startRun);
     EXPECT_EQ(machine.waits, 0);
 }
 
 TEST_F(DialogueTest, KeyTypedAheadAnswersTheModeQuestionAtOnce) {
-    machine.typeAhead({key("i")});
-    machine.thenType({enterKey, enterKey, key("G")});
+    machine.typeAhead({key('i')});
+    machine.thenType({enterKey, enterKey, key('G')});
     ASSERT_EQ(run(), DialogueOutcome::startRun);
     EXPECT_EQ(program.state.modeLabel, "Inserting ");
 }

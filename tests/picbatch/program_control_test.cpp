@@ -95,7 +95,7 @@ class StatementCheckTest : public ::testing::Test {
 };
 
 TEST_F(StatementCheckTest, ReturnsAtOnceWithNothingPending) {
-    machine.typeAhead({key("a")});
+    machine.typeAhead({key('a')});
     statementCheck(machine);
     EXPECT_EQ(machine.waits, 0);
     EXPECT_EQ(pollKeyboard(machine), "a");  // ordinary keys are left for the program
@@ -103,7 +103,7 @@ TEST_F(StatementCheckTest, ReturnsAtOnceWithNothingPending) {
 
 TEST_F(StatementCheckTest, PauseWaitsUntilAKeyThatIsNotPassedOn) {
     machine.typeAhead({control(ControlKey::pauseKey)});
-    machine.thenType({control(ControlKey::pauseKey), extended(82), key("z")});
+    machine.thenType({control(ControlKey::pauseKey), extended(82), key('z')});
     statementCheck(machine);
     EXPECT_EQ(machine.waits, 3);
     EXPECT_EQ(pollKeyboard(machine), "");
@@ -118,8 +118,8 @@ TEST_F(StatementCheckTest, BreakWhilePausedOnlyEndsThePause) {
 
 TEST_F(StatementCheckTest, BreakWritesBreakThenWaitsForOneKey) {
     machine.console().selectTextMode();
-    machine.typeAhead({key("q"), control(ControlKey::breakKey), key("w")});
-    machine.thenType({key("k")});
+    machine.typeAhead({key('q'), control(ControlKey::breakKey), key('w')});
+    machine.thenType({key('k')});
     ProgramExit exit = expectExit([&] { statementCheck(machine); });
     EXPECT_EQ(exit.status, 0);
     EXPECT_EQ(machine.standardOutput, "*Break*\r\nHit any key to return to system\r\n");
@@ -148,7 +148,7 @@ TEST_F(StatementCheckTest, PrinterEchoKeyTurnsTheEchoOnAndOff) {
 
 TEST_F(StatementCheckTest, UntrappedErrorReportsThenWaitsForAKey) {
     machine.console().selectTextMode();
-    machine.thenType({key("x")});
+    machine.thenType({key('x')});
     const RunError error(inputPastEndOfFile, std::source_location::current());
     ProgramExit exit = expectExit([&] { fatalError(machine, error, 40); });
     const std::string report = errorReport(inputPastEndOfFile, 40, error.where());
@@ -203,19 +203,19 @@ TEST(ProgramEndTest, EveryEndAndTheRestartCloseTheFiles) {
 
 // The break key at each question of the dialogue ends the program there.
 TEST_F(StatementCheckTest, BreakAtEveryQuestionEndsTheProgram) {
-    const KeyEvent enter = key("\r");
-    const std::vector<std::vector<KeyEvent>> roads = {
+    const Key enter = key('\r');
+    const std::vector<std::vector<Key>> roads = {
         {},
-        {key("E")},
-        {key("E"), enter},
-        {key("E"), enter, enter},
-        {key("E"), enter, enter, enter},
+        {key('E')},
+        {key('E'), enter},
+        {key('E'), enter, enter},
+        {key('E'), enter, enter, enter},
     };
     for (const auto& road : roads) {
         SCOPED_TRACE(road.size());
         ScriptedMachine scripted;
         scripted.thenType(road);
-        scripted.thenType({control(ControlKey::breakKey), key("k")});
+        scripted.thenType({control(ControlKey::breakKey), key('k')});
         ProgramExit exit = expectExit([&] { runMainFlow(scripted); });
         EXPECT_EQ(exit.status, 0);
         EXPECT_EQ(scripted.standardOutput, "*Break*\r\nHit any key to return to system\r\n");
@@ -224,7 +224,7 @@ TEST_F(StatementCheckTest, BreakAtEveryQuestionEndsTheProgram) {
 }
 
 TEST_F(StatementCheckTest, CtrlCInATypedLineIsABreak) {
-    machine.thenType({key("E"), key("a"), key("\x03"), key("k")});
+    machine.thenType({key('E'), key('a'), key('\x03'), key('k')});
     expectExit([&] { runMainFlow(machine); });
     EXPECT_THAT(machine.standardOutput, ::testing::StartsWith("*Break*"));
 }

@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "dosfs/list_file.hpp"
-#include "keys/key_event.hpp"
 #include "picbatch/machine.hpp"
 #include "picbatch/program_control.hpp"
 #include "screen/teletype.hpp"
+#include "tests/support/test_keys.hpp"
 
 namespace picbatch::test {
 
@@ -24,36 +24,20 @@ struct ScriptExhausted : std::runtime_error {
     ScriptExhausted() : std::runtime_error("the program waited for more keys than scripted") {}
 };
 
-inline KeyEvent key(std::string code) {
-    return KeyEvent::ofKey(std::move(code));
-}
-inline KeyEvent extended(int code) {
-    return KeyEvent::ofKey(std::string{'\0', static_cast<char>(code)});
-}
-inline KeyEvent control(ControlKey which) {
-    return KeyEvent::ofControl(which);
-}
-// One key per byte of the text.
-inline std::vector<KeyEvent> typed(std::string_view text) {
-    std::vector<KeyEvent> events;
-    for (char c : text) events.push_back(key(std::string(1, c)));
-    return events;
-}
-
 class ScriptedMachine : public Machine {
   public:
     ScriptedMachine() : listFile_([this] { return readKeyboardDevice(*this); }) {}
 
     // Keys that are already waiting when the program starts.
-    void typeAhead(const std::vector<KeyEvent>& events) {
-        for (const KeyEvent& event : events) keys_.accept(event);
+    void typeAhead(const std::vector<Key>& keys) {
+        for (const Key& key : keys) keys_.accept(key);
     }
     // Keys that arrive, one at a time, each time the program waits for input.
-    void thenType(const std::vector<KeyEvent>& events) {
-        for (const KeyEvent& event : events) script_.push_back({event});
+    void thenType(const std::vector<Key>& keys) {
+        for (const Key& key : keys) script_.push_back({key});
     }
     // Keys that arrive together at the next wait.
-    void thenTypeAtOnce(const std::vector<KeyEvent>& events) { script_.push_back(events); }
+    void thenTypeAtOnce(const std::vector<Key>& keys) { script_.push_back(keys); }
     bool scriptDone() const { return script_.empty(); }
 
     Console& console() override { return console_; }
@@ -62,7 +46,7 @@ class ScriptedMachine : public Machine {
     void waitForInput() override {
         ++waits;
         if (script_.empty()) throw ScriptExhausted();
-        for (const KeyEvent& event : script_.front()) keys_.accept(event);
+        for (const Key& key : script_.front()) keys_.accept(key);
         script_.pop_front();
     }
     void pauseFor(std::chrono::milliseconds length) override {
@@ -92,7 +76,7 @@ class ScriptedMachine : public Machine {
   private:
     Console console_;
     KeyBuffer keys_;
-    std::deque<std::vector<KeyEvent>> script_;
+    std::deque<std::vector<Key>> script_;
     ListFile listFile_;
 };
 

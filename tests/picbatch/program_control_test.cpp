@@ -191,7 +191,7 @@ TEST(ProgramEndTest, EveryEndAndTheRestartCloseTheFiles) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScriptedMachine machine;
-        machine.thenType({key("k")});  // for the key wait after a break or an error
+        machine.thenType({key('k')});  // for the key wait after a break or an error
         machine.listFile().open("KYBD:");
         try {
             c.end(machine);

@@ -2,7 +2,7 @@
 
 #include "dosfs/list_file.hpp"
 #include "dosfs/read_file_item.hpp"
-#include "picbatch/colours.hpp"
+#include "screen/pc_colours.hpp"
 
 namespace picbatch {
 namespace {

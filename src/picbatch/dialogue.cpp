@@ -1,7 +1,7 @@
 #include "picbatch/dialogue.hpp"
 
 #include "keys/line_editor.hpp"
-#include "picbatch/colours.hpp"
+#include "screen/pc_colours.hpp"
 
 namespace picbatch {
 namespace {
@@ -68,7 +68,7 @@ NextStep modeQuestion(Program& program) {
     writeIn(console, yellow, " or ");
     writeIn(console, lightMagenta, "(I)nserting");
     writeIn(console, yellow, "? ");
-    writeIn(console, blinkingYellow, "_");
+    writeIn(console, blinking(yellow), "_");
     console.setColours(yellow, black);
     program.check();
     keyLoop(program, [](const Text& key) { return key == "E" || key == "I" || key == esc; });
@@ -145,7 +145,7 @@ NextStep formatQuestion(Program& program) {
     writeIn(console, yellow, " or ");
     writeIn(console, lightMagenta, "(G)IF");
     writeIn(console, yellow, " file format? ");
-    writeIn(console, blinkingYellow, "_");
+    writeIn(console, blinking(yellow), "_");
     console.setColours(yellow, black);
     program.check();
     keyLoop(program,
@@ -178,10 +178,10 @@ NextStep backgroundQuestion(Program& program) {
     program.check();
     keyLoop(program, [](const Text& key) { return !key.empty(); });
     program.check();
-    const bool black = upperCase(state.key) == "Y";
-    state.backgroundFlag = black ? "-b" : "";
+    const bool blackBackground = upperCase(state.key) == "Y";
+    state.backgroundFlag = blackBackground ? "-b" : "";
     console.positionCursor(15, 38);
-    console.writeLine(black ? "Y" : "N");
+    console.writeLine(blackBackground ? "Y" : "N");
     program.check();
     return ProgramStep::runSetup;
 }

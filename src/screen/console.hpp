@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/text.hpp"
+#include "screen/pc_colours.hpp"
 
 namespace picbatch {
 
@@ -19,7 +20,7 @@ inline constexpr int windowBottom = 24;  // rows 1-24 scroll; row 25 never does
 
 struct Cell {
     std::uint8_t code = ' ';
-    std::uint8_t attribute = 7;
+    std::uint8_t attribute = lightGreyOnBlack;
     bool operator==(const Cell&) const = default;
 };
 
@@ -41,9 +42,6 @@ struct ScrollLog {
     std::vector<ScrollEvent> events;
     bool overflowed = false;  // too many to keep: the renderer just compares every cell
 };
-
-// The attribute byte for a foreground 0-31 and a background 0-15 (both already checked).
-std::uint8_t attributeFor(int foreground, int background);
 
 class Console {
   public:
@@ -120,9 +118,9 @@ class Console {
     CellGrid cells_;
     int row_ = 1;
     int column_ = 1;
-    int foreground_ = 7;
-    int background_ = 0;
-    std::uint8_t attribute_ = 7;
+    int foreground_ = colours::lightGrey;
+    int background_ = colours::black;
+    std::uint8_t attribute_ = lightGreyOnBlack;
     bool cursorVisible_ = false;
     CursorShape cursorShape_ = CursorShape::underline;
     bool keyLineShown_ = false;

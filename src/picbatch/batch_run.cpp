@@ -156,7 +156,7 @@ NextStep summary(Program& program) {
 
 NextStep finalPause(Program& program) {
     program.check();
-    busyPause(program, 77777, finalPauseLength);
+    busyPause(program, finalPauseLength);
     // A break pressed during the pause is acted on here, before the restart.
     program.check();
     return std::nullopt;

@@ -193,7 +193,7 @@ NextStep farewell(Program& program) {
     console.endLine();
     console.endLine();
     console.writeLine("Goodbye!");
-    busyPause(program, 70000, farewellPause);
+    busyPause(program, farewellPause);
     return std::nullopt;
 }
 

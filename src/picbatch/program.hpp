@@ -29,9 +29,9 @@ struct Program {
 // A step returns the step that follows, or nothing when its part of the flow is over.
 using NextStep = std::optional<ProgramStep>;
 
-// Counts delayCounter from 1 past the limit; the waiting itself is a fixed wall-clock pause
-// that reads no key.
-void busyPause(Program& program, float limit, std::chrono::milliseconds length);
+// A pause of fixed wall-clock length that reads no key and shows nothing. It does not
+// busy-wait: the machine sleeps, so the pause lasts as long on every machine.
+void busyPause(Program& program, std::chrono::milliseconds length);
 
 // Polls until `accepts` takes the key (upper-cased), checking statements on every pass and
 // blocking on the keyboard while nothing is waiting.

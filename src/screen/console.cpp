@@ -93,7 +93,6 @@ void Console::restoreAtExit() {
         fillRow(screenRows, attribute_);
     }
     setCursor(true, CursorShape::underline);
-    restoredAtExit_ = true;
 }
 
 Text Console::rowText(int row) const {

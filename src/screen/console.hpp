@@ -80,7 +80,6 @@ class Console {
     CursorShape cursorShape() const { return cursorShape_; }
     bool keyLineShown() const { return keyLineShown_; }
     bool textModeSelected() const { return textModeSelected_; }
-    bool restoredAtExit() const { return restoredAtExit_; }
     // The text of one row, codes as they are (for tests and reports).
     Text rowText(int row) const;
 
@@ -125,7 +124,6 @@ class Console {
     CursorShape cursorShape_ = CursorShape::underline;
     bool keyLineShown_ = false;
     bool textModeSelected_ = false;
-    bool restoredAtExit_ = false;
     ScrollLog scrollLog_;
     int beeps_ = 0;
     bool printerEcho_ = false;

@@ -85,17 +85,6 @@ ErrorNumber driveUnavailable(int) {
     return deviceUnavailable;
 }
 
-Text dosFullName(const ListPath& path) {
-    Text name = "C:";
-    if (path.fromRoot) name += '\\';
-    for (std::size_t i = 0; i < path.climb; ++i) name += "..\\";
-    for (std::size_t i = 0; i < path.parts.size(); ++i) {
-        if (i > 0) name += '\\';
-        name += path.parts[i].shaped;
-    }
-    return name;
-}
-
 }  // namespace
 
 HostPath::HostPath(std::string root) : root_(std::move(root)) {}
@@ -133,7 +122,6 @@ ListPath HostPath::prepare(std::string_view name) const {
     CheckedName checked = checkDosName(name, split, depth);
     path.climb = checked.climb;
     path.parts = std::move(checked.parts);
-    path.fullName = dosFullName(path);
     return path;
 }
 

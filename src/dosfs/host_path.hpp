@@ -49,7 +49,6 @@ struct ListPath {
     bool fromRoot = false;
     std::size_t climb = 0;  // ".." steps out of the current directory before the first part
     std::vector<NamePart> parts;
-    Text fullName;  // the name as resolved, in the drive's own notation ("C:\DOOM\WAD.DIR")
 };
 
 class HostPath {

@@ -43,7 +43,7 @@ void ListFile::openDevice(ListDevice device) {
         case ListDevice::keyboard:
             if (!readKey_) raiseError(deviceUnavailable);
             // Room for an extended key's two bytes.
-            setUpRecord(Kind::keyboard, -1, 2, "KYBD:");
+            setUpRecord(Kind::keyboard, -1, 2);
             return;
         case ListDevice::outputOnly:
             raiseError(badFileMode);
@@ -63,7 +63,7 @@ void ListFile::openHostFile(const ListPath& path) {
     if (S_ISDIR(status.st_mode)) raiseError(pathFileAccessError);
     bool characterDevice = S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode);
     setUpRecord(characterDevice ? Kind::device : Kind::diskFile, fd.get(),
-                characterDevice ? 1 : diskBlockSize, path.fullName);
+                characterDevice ? 1 : diskBlockSize);
     // From here on reads wait for data, as a device read does.
     int flags = fcntl(fd.get(), F_GETFL);
     if (flags < 0 || fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) < 0) {
@@ -73,10 +73,9 @@ void ListFile::openHostFile(const ListPath& path) {
     fd.release();
 }
 
-void ListFile::setUpRecord(Kind kind, int fd, std::size_t bufferSize, Text fullName) {
+void ListFile::setUpRecord(Kind kind, int fd, std::size_t bufferSize) {
     try {
         buffer_.assign(bufferSize, 0);
-        fullName_ = std::move(fullName);
     } catch (const std::bad_alloc&) {
         releaseRecord();
         raiseError(outOfMemory);
@@ -91,7 +90,6 @@ void ListFile::setUpRecord(Kind kind, int fd, std::size_t bufferSize, Text fullN
 void ListFile::releaseRecord() {
     kind_ = Kind::closed;
     fd_ = -1;
-    fullName_.clear();
     buffer_ = {};
     byteCount_ = 0;
     readPosition_ = 0;

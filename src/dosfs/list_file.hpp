@@ -56,9 +56,6 @@ class ListFile final : public CharSource {
 
     bool isOpen() const { return kind_ != Kind::closed; }
     bool isCharacterDevice() const { return kind_ == Kind::device || kind_ == Kind::keyboard; }
-    // The name the file was opened under, as resolved: "C:\DOOM\WAD.DIR", "C:WAD.DIR" (the
-    // current directory of C:), "KYBD:".
-    const Text& fullName() const { return fullName_; }
 
     // Reading a closed list raises 52, like any read of a file number that is not open.
     std::optional<std::uint8_t> nextChar() override;
@@ -70,7 +67,7 @@ class ListFile final : public CharSource {
 
     void openDevice(ListDevice device);
     void openHostFile(const ListPath& path);
-    void setUpRecord(Kind kind, int fd, std::size_t bufferSize, Text fullName);
+    void setUpRecord(Kind kind, int fd, std::size_t bufferSize);
     bool refill();
     void releaseRecord();
 
@@ -80,7 +77,6 @@ class ListFile final : public CharSource {
 
     Kind kind_ = Kind::closed;
     int fd_ = -1;
-    Text fullName_;
     std::vector<std::uint8_t> buffer_;
     std::size_t byteCount_ = 0;
     std::size_t readPosition_ = 0;

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "screen/pc_colours.hpp"
+
 namespace picbatch {
 
 class PenColours {
@@ -29,8 +31,8 @@ class PenColours {
     bool reverse_ = false;
     int foreground_;  // PC colour 0-15
     int background_;  // PC colour 0-15, shown as 0-7
-    std::uint8_t attribute_ = 7;
-    std::uint8_t blankAttribute_ = 7;
+    std::uint8_t attribute_ = lightGreyOnBlack;
+    std::uint8_t blankAttribute_ = lightGreyOnBlack;
 };
 
 }  // namespace picbatch

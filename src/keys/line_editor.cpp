@@ -28,7 +28,7 @@ class LineEditor {
 
     Text run() {
         // Row 25 does not scroll with the line, so a line never starts there.
-        if (console_.row() > windowBottom) console_.newLine();
+        if (console_.row() > windowBottom) console_.newLineWithoutPrinterEcho();
         // A pending wrap counts as the first cell of the next row, where the cursor goes now.
         start_ = (console_.row() - 1) * screenColumns + console_.column() - 1;
         moveTo(0);
@@ -214,7 +214,7 @@ class LineEditor {
         int place = start_ + static_cast<int>(index);
         while (place / screenColumns >= windowBottom) {
             console_.positionCursor(windowBottom, 1);
-            console_.newLine();
+            console_.newLineWithoutPrinterEcho();
             start_ -= screenColumns;
             place -= screenColumns;
         }

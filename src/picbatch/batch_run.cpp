@@ -2,7 +2,7 @@
 
 #include "dosfs/list_file.hpp"
 #include "dosfs/read_file_item.hpp"
-#include "picbatch/colours.hpp"
+#include "screen/pc_colours.hpp"
 
 namespace picbatch {
 namespace {
@@ -29,24 +29,24 @@ Text buildCommandLine(const BatchState& state) {
 NextStep runSetup(Program& program) {
     Console& console = program.console();
     BatchState& state = program.state;
-    program.check();
+    program.statementCheck();
     armTrap(program.trap, TrapTarget::fileError);
-    program.check();
+    program.statementCheck();
     state.workedCount = 0;
     state.doneCount = 0;
-    program.check();
+    program.statementCheck();
     console.endLine();
     console.endLine();
     console.endLine();
-    program.check();
+    program.statementCheck();
     program.machine.listFile().open(state.listName);
-    program.check();
+    program.statementCheck();
     armTrap(program.trap, TrapTarget::endOfList);
     return ProgramStep::haltCheck;
 }
 
 NextStep haltCheck(Program& program) {
-    program.check();
+    program.statementCheck();
     if (!pollKeyboard(program.machine).empty()) return ProgramStep::pausePrompt;
     return ProgramStep::readEntry;
 }
@@ -54,22 +54,22 @@ NextStep haltCheck(Program& program) {
 NextStep readEntry(Program& program) {
     Console& console = program.console();
     BatchState& state = program.state;
-    program.check();
+    program.statementCheck();
     state.imageName = readFileItem(program.machine.listFile());
     state.workedCount += 1;
-    program.check();
+    program.statementCheck();
     console.setColours(yellow, black);
     console.writeLine(separator);
-    program.check();
+    program.statementCheck();
     console.setColours(lightRed, black);
     console.write(state.modeLabel);
     console.write(state.imageName);
     console.write(".....................");
     console.endLine();
-    program.check();
+    program.statementCheck();
     state.commandLine = buildCommandLine(state);
     program.machine.runCommand(state.commandLine);
-    program.check();
+    program.statementCheck();
     console.setColours(lightBlue, black);
     if (state.modeLabel == "Extracting ") {
         // The line stays open: the next separator does not fit behind it and starts a row.
@@ -85,7 +85,7 @@ NextStep readEntry(Program& program) {
         console.write(state.imageFormat);
         console.writeLine(" inserted into DOOM.WAD.");
     }
-    program.check();
+    program.statementCheck();
     state.doneCount += 1;
     return ProgramStep::haltCheck;
 }
@@ -93,15 +93,15 @@ NextStep readEntry(Program& program) {
 NextStep pausePrompt(Program& program) {
     Console& console = program.console();
     BatchState& state = program.state;
-    program.check();
+    program.statementCheck();
     state.key.clear();
     console.setColours(brightWhite, black);
     console.endLine();
     console.endLine();
     console.write("Operation halted by user...........Continue(Y/N)? ");
-    program.check();
-    keyLoop(program, [](const Text& key) { return !key.empty(); });
-    program.check();
+    program.statementCheck();
+    pollUntilAccepted(program, [](const Text& key) { return !key.empty(); });
+    program.statementCheck();
     const bool stop = upperCase(state.key) == "N";
     console.endLine();
     // Going on reads the next entry at once, without another look at the keyboard.
@@ -110,9 +110,9 @@ NextStep pausePrompt(Program& program) {
 
 NextStep fileErrorHandler(Program& program) {
     Console& console = program.console();
-    program.check();
+    program.statementCheck();
     program.machine.listFile().close();
-    program.check();
+    program.statementCheck();
     console.endLine();
     console.writeLine("File error.");
     return ProgramStep::finalPause;
@@ -121,10 +121,10 @@ NextStep fileErrorHandler(Program& program) {
 NextStep endOfListHandler(Program& program) {
     Console& console = program.console();
     BatchState& state = program.state;
-    program.check();
+    program.statementCheck();
     console.setColours(yellow, black);
     console.writeLine(separator);
-    program.check();
+    program.statementCheck();
     console.setColours(brightWhite, black);
     console.endLine();
     console.write("End of ");
@@ -138,14 +138,14 @@ NextStep endOfListHandler(Program& program) {
 NextStep summary(Program& program) {
     Console& console = program.console();
     BatchState& state = program.state;
-    program.check();
+    program.statementCheck();
     console.endLine();
-    program.check();
+    program.statementCheck();
     console.writeNumber(state.workedCount);
     console.writeLine(" images worked with.");
-    program.check();
+    program.statementCheck();
     console.endLine();
-    program.check();
+    program.statementCheck();
     console.writeNumber(state.doneCount);
     console.write(" ");
     console.write(state.imageFormat);
@@ -155,10 +155,10 @@ NextStep summary(Program& program) {
 }
 
 NextStep finalPause(Program& program) {
-    program.check();
-    busyPause(program, 77777, finalPauseLength);
+    program.statementCheck();
+    busyPause(program, finalPauseLength);
     // A break pressed during the pause is acted on here, before the restart.
-    program.check();
+    program.statementCheck();
     return std::nullopt;
 }
 

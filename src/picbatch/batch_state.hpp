@@ -19,7 +19,6 @@ struct BatchState {
     Text commandLine;     // the command built for one picture
     float workedCount = 0;
     float doneCount = 0;
-    float delayCounter = 0;
 };
 
 }  // namespace picbatch

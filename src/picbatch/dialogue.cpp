@@ -1,7 +1,7 @@
 #include "picbatch/dialogue.hpp"
 
 #include "keys/line_editor.hpp"
-#include "picbatch/colours.hpp"
+#include "screen/pc_colours.hpp"
 
 namespace picbatch {
 namespace {
@@ -30,23 +30,23 @@ Text bannerLine(std::string_view title) {
 
 NextStep startScreen(Program& program) {
     Console& console = program.console();
-    program.check();
+    program.statementCheck();
     console.selectTextMode();
     console.clearScreen();
-    program.check();
+    program.statementCheck();
     console.setColours(yellow, lightBlue);
     // A full 80-column row followed by a line end moves down one row only, so row 2 stays
     // empty only thanks to the second line end.
     console.writeLine(bannerLine(bannerTitle));
     console.endLine();
-    program.check();
+    program.statementCheck();
     console.setColours(brightWhite, black);
     console.writeLine(
         "This program acts like a bath file for multiple image extraction/insertion.");
     console.writeLine("DMGRAPH.EXE V1.0 by Harwoodsley does the actual extraction/insertion.");
     console.writeLine("A .DIR file tells the program which images to work with.");
     console.endLine();
-    program.check();
+    program.statementCheck();
     console.setColours(lightRed, black);
     console.writeLine(repeatChar(80, '-'));
     return ProgramStep::modeQuestion;
@@ -55,24 +55,25 @@ NextStep startScreen(Program& program) {
 NextStep modeQuestion(Program& program) {
     Console& console = program.console();
     BatchState& state = program.state;
-    program.check();
+    program.statementCheck();
     state.key.clear();
     console.setColours(yellow, black);
-    program.check();
+    program.statementCheck();
     console.positionCursor(9, 1);
     console.write(repeatChar(160, ' '));
-    program.check();
+    program.statementCheck();
     console.positionCursor(9, 1);
     writeIn(console, yellow, "Are you ");
     writeIn(console, lightRed, "(E)xtracting");
     writeIn(console, yellow, " or ");
     writeIn(console, lightMagenta, "(I)nserting");
     writeIn(console, yellow, "? ");
-    writeIn(console, blinkingYellow, "_");
+    writeIn(console, blinking(yellow), "_");
     console.setColours(yellow, black);
-    program.check();
-    keyLoop(program, [](const Text& key) { return key == "E" || key == "I" || key == esc; });
-    program.check();
+    program.statementCheck();
+    pollUntilAccepted(program,
+                      [](const Text& key) { return key == "E" || key == "I" || key == esc; });
+    program.statementCheck();
     const Text answer = upperCase(state.key);
     if (answer == esc) return ProgramStep::farewell;
     if (answer == "E") {
@@ -90,22 +91,22 @@ NextStep modeQuestion(Program& program) {
 NextStep directoryQuestion(Program& program) {
     Console& console = program.console();
     BatchState& state = program.state;
-    program.check();
+    program.statementCheck();
     console.setColours(yellow, black);
     console.positionCursor(9, 1);
     console.writeLine(repeatChar(240, ' '));
-    program.check();
+    program.statementCheck();
     state.imageDir.clear();
-    program.check();
+    program.statementCheck();
     console.positionCursor(9, 1);
     console.write(state.dirPrompt);
     state.imageDir = inputItem(console, program.lineKeys, "",
                                {.addQuestionMark = true, .keepCursorOnLine = true});
-    program.check();
+    program.statementCheck();
     if (state.imageDir.empty()) console.writeLine("(CURRENT DIRECTORY)");
-    program.check();
+    program.statementCheck();
     if (upperCase(state.imageDir) == "X") return ProgramStep::modeQuestion;
-    program.check();
+    program.statementCheck();
     // Appended whatever the answer ends with: a typed trailing backslash gets a second one.
     if (!state.imageDir.empty()) state.imageDir = join(state.imageDir, "\\");
     return ProgramStep::listQuestion;
@@ -114,24 +115,24 @@ NextStep directoryQuestion(Program& program) {
 NextStep listQuestion(Program& program) {
     Console& console = program.console();
     BatchState& state = program.state;
-    program.check();
+    program.statementCheck();
     state.listName.clear();
     console.positionCursor(11, 1);
-    program.check();
+    program.statementCheck();
     state.listName =
         inputItem(console, program.lineKeys, "Location and name of .DIR file (EX: C:\\DOOM\\WAD)? ",
                   {.addQuestionMark = false, .keepCursorOnLine = false});
-    program.check();
+    program.statementCheck();
     if (state.listName.empty()) state.listName = "WAD";
-    program.check();
+    program.statementCheck();
     if (upperCase(state.listName) == "X") return ProgramStep::directoryQuestion;
-    program.check();
+    program.statementCheck();
     state.listName = join(state.listName, ".DIR");
     console.positionCursor(11, 51);
     console.write(state.listName);
     // Three blanks wipe out what is left of a typed name up to three characters longer.
     console.writeLine("   ");
-    program.check();
+    program.statementCheck();
     state.key.clear();
     return ProgramStep::formatQuestion;
 }
@@ -139,31 +140,32 @@ NextStep listQuestion(Program& program) {
 NextStep formatQuestion(Program& program) {
     Console& console = program.console();
     BatchState& state = program.state;
-    program.check();
+    program.statementCheck();
     console.positionCursor(13, 1);
     writeIn(console, lightRed, "(P)PM");
     writeIn(console, yellow, " or ");
     writeIn(console, lightMagenta, "(G)IF");
     writeIn(console, yellow, " file format? ");
-    writeIn(console, blinkingYellow, "_");
+    writeIn(console, blinking(yellow), "_");
     console.setColours(yellow, black);
-    program.check();
-    keyLoop(program,
-            [](const Text& key) { return key == "P" || key == "G" || key == esc || key == enter; });
-    program.check();
+    program.statementCheck();
+    pollUntilAccepted(program, [](const Text& key) {
+        return key == "P" || key == "G" || key == esc || key == enter;
+    });
+    program.statementCheck();
     const Text answer = upperCase(state.key);
     if (answer == esc) {
         console.positionCursor(11, 1);
         console.writeLine(repeatChar(240, ' '));
         return ProgramStep::listQuestion;
     }
-    program.check();
+    program.statementCheck();
     state.imageFormat = answer == "P" ? "PPM" : "GIF";
-    program.check();
+    program.statementCheck();
     console.positionCursor(13, 29);
     console.writeLine(state.imageFormat);
     console.endLine();
-    program.check();
+    program.statementCheck();
     if (state.modeLabel == "Inserting ") return ProgramStep::runSetup;
     return ProgramStep::backgroundQuestion;
 }
@@ -171,18 +173,18 @@ NextStep formatQuestion(Program& program) {
 NextStep backgroundQuestion(Program& program) {
     Console& console = program.console();
     BatchState& state = program.state;
-    program.check();
+    program.statementCheck();
     state.key.clear();
     console.positionCursor(15, 1);
     console.write("Do you want a black backround (Y/N)? ");
-    program.check();
-    keyLoop(program, [](const Text& key) { return !key.empty(); });
-    program.check();
-    const bool black = upperCase(state.key) == "Y";
-    state.backgroundFlag = black ? "-b" : "";
+    program.statementCheck();
+    pollUntilAccepted(program, [](const Text& key) { return !key.empty(); });
+    program.statementCheck();
+    const bool blackBackground = upperCase(state.key) == "Y";
+    state.backgroundFlag = blackBackground ? "-b" : "";
     console.positionCursor(15, 38);
-    console.writeLine(black ? "Y" : "N");
-    program.check();
+    console.writeLine(blackBackground ? "Y" : "N");
+    program.statementCheck();
     return ProgramStep::runSetup;
 }
 
@@ -193,7 +195,7 @@ NextStep farewell(Program& program) {
     console.endLine();
     console.endLine();
     console.writeLine("Goodbye!");
-    busyPause(program, 70000, farewellPause);
+    busyPause(program, farewellPause);
     return std::nullopt;
 }
 

@@ -22,25 +22,25 @@ struct Program {
     TrapState trap;
 
     Console& console() { return machine.console(); }
-    // Called at the start of every step and on each pass of every key loop.
-    void check() { statementCheck(machine); }
+    // The statement check (break, pause, printer echo keys), run at the start of every step
+    // and on each pass of every key loop.
+    void statementCheck() { picbatch::statementCheck(machine); }
 };
 
 // A step returns the step that follows, or nothing when its part of the flow is over.
 using NextStep = std::optional<ProgramStep>;
 
-// Counts delayCounter from 1 past the limit; the waiting itself is a fixed wall-clock pause
-// that reads no key.
-void busyPause(Program& program, float limit, std::chrono::milliseconds length);
+// Waits a fixed wall-clock length, reading no key and showing nothing: it sleeps, never spins.
+void busyPause(Program& program, std::chrono::milliseconds length);
 
-// Polls until `accepts` takes the key (upper-cased), checking statements on every pass and
-// blocking on the keyboard while nothing is waiting.
+// Polls keys into state.key until `accepts` takes one (upper-cased), with the statement check
+// on every pass, sleeping on the keyboard while no key waits.
 template <typename Accepts>
-void keyLoop(Program& program, Accepts accepts) {
+void pollUntilAccepted(Program& program, Accepts accepts) {
     while (!accepts(upperCase(program.state.key))) {
-        program.check();
+        program.statementCheck();
         program.state.key = pollKeyboard(program.machine);
-        program.check();
+        program.statementCheck();
         // A dropped key may have more keys behind it: wait only when none is left.
         if (program.state.key.empty() && program.machine.keys().empty()) {
             program.machine.waitForInput();

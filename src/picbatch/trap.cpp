@@ -7,7 +7,6 @@ bool isMessageOnlyCondition(ErrorNumber number) {
 }
 
 TrapTarget trapError(TrapState& trap, ErrorNumber number) {
-    trap.errorNumber = number;
     // A handler already running, a fatal condition or nothing armed: the error is reported.
     if (isMessageOnlyCondition(number) || trap.inHandler || number > 255 ||
         trap.armed == TrapTarget::none) {

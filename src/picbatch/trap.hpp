@@ -10,7 +10,6 @@ enum class TrapTarget { none, fileError, endOfList };
 struct TrapState {
     TrapTarget armed = TrapTarget::none;
     bool inHandler = false;
-    ErrorNumber errorNumber = noError;
 };
 
 // Arming replaces whatever handler was armed before.

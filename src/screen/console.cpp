@@ -13,11 +13,6 @@ constexpr int keyLineFieldWidth = 8;
 
 }  // namespace
 
-std::uint8_t attributeFor(int foreground, int background) {
-    int blink = foreground >= 16 ? 128 : 0;
-    return static_cast<std::uint8_t>(blink + 16 * (background % 8) + foreground % 16);
-}
-
 Console::Console() = default;
 
 void Console::selectTextMode() {
@@ -25,9 +20,9 @@ void Console::selectTextMode() {
     // screen, the colours and the print position alone (the restart relies on it).
     if (textModeSelected_) return;
     textModeSelected_ = true;
-    foreground_ = 7;
-    background_ = 0;
-    attribute_ = 7;
+    foreground_ = colours::lightGrey;
+    background_ = colours::black;
+    attribute_ = lightGreyOnBlack;
     clearScreen();
 }
 
@@ -50,7 +45,7 @@ void Console::setColours(int foreground, int background) {
     }
     foreground_ = foreground;
     background_ = background;
-    attribute_ = attributeFor(foreground, background);
+    attribute_ = attributeOfColourNumbers(foreground, background);
 }
 
 void Console::positionCursor(int row, int column) {
@@ -98,7 +93,6 @@ void Console::restoreAtExit() {
         fillRow(screenRows, attribute_);
     }
     setCursor(true, CursorShape::underline);
-    restoredAtExit_ = true;
 }
 
 Text Console::rowText(int row) const {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/text.hpp"
+#include "screen/pc_colours.hpp"
 
 namespace picbatch {
 
@@ -19,7 +20,7 @@ inline constexpr int windowBottom = 24;  // rows 1-24 scroll; row 25 never does
 
 struct Cell {
     std::uint8_t code = ' ';
-    std::uint8_t attribute = 7;
+    std::uint8_t attribute = lightGreyOnBlack;
     bool operator==(const Cell&) const = default;
 };
 
@@ -42,32 +43,50 @@ struct ScrollLog {
     bool overflowed = false;  // too many to keep: the renderer just compares every cell
 };
 
-// The attribute byte for a foreground 0-31 and a background 0-15 (both already checked).
-std::uint8_t attributeFor(int foreground, int background);
-
 class Console {
   public:
     Console();
 
     // The operations the program uses. Rows and columns count from 1.
+    //   fit rule: an item longer than the rest of its row starts a new row first, unless it
+    //     starts in column 1;
+    //   codes that act: 7, 9, 10, 11, 12, 13 and 28-31 beep, move or clear instead of showing;
+    //   pending wrap: column 81 after a glyph in column 80; the next glyph starts a new row;
+    //   echoed: also sent to the printer while the printer echo is on, line ends as CR LF.
+
+    // First call: light grey on black and a cleared screen; every later call changes nothing.
     void selectTextMode();
+    // Every cell blank in the current attribute, a shown key line redrawn; print position 1, 1.
     void clearScreen();
+    // Foreground 0-31 (16-31 blinking), background 0-15 (8-15 show as 0-7); else error 5.
     void setColours(int foreground, int background);
+    // Moves the print position, ending a pending wrap; off screen or on the key line: error 5.
     void positionCursor(int row, int column);
+    // One item under the fit rule; codes act; echoed.
     void write(std::string_view text);
+    // write, then a line end; from a pending wrap that moves down one row, not two.
     void writeLine(std::string_view text);
+    // The number's printed form, trailing blank included, as one item under the fit rule.
     void writeNumber(float value);
+    // The characters where the print position stands, no fit rule; codes act; echoed.
     void writeRaw(std::string_view text);
+    // One line end by the print path (code 13), scrolling the window at row 24; echoed.
     void endLine();
-    // One new line that is not sent to the printer: the line editor moves its cursor off a
-    // pending wrap with it.
-    void newLine();
+    // The same move and scroll as endLine, never echoed: the line editor's own moves.
+    void newLineWithoutPrinterEcho() { newLine(); }
+    // One code as its glyph even if it would act; a pending wrap starts a new row; not echoed.
     void writeGlyph(std::uint8_t code);
+    // Shows or hides the cursor at the print position in the given shape; nothing moves.
     void setCursor(bool visible, CursorShape shape);
+    // The function-key line on row 25, or that row blanked again; nothing moves or is echoed.
     void toggleKeyLine();
+    // One bell for the renderer to ring; nothing moves or is echoed.
     void beep();
+    // Before a child command: the underline cursor at the print position, nothing else.
     void releaseForChild();
+    // After a child command: print position at its cursor, cursor hidden; from row 25 a new line.
     void reclaimFromChild(int row, int column);
+    // The last call: a shown key line removed, the underline cursor shown, the cells kept.
     void restoreAtExit();
 
     // State, for the renderer and the tests.
@@ -82,7 +101,6 @@ class Console {
     CursorShape cursorShape() const { return cursorShape_; }
     bool keyLineShown() const { return keyLineShown_; }
     bool textModeSelected() const { return textModeSelected_; }
-    bool restoredAtExit() const { return restoredAtExit_; }
     // The text of one row, codes as they are (for tests and reports).
     Text rowText(int row) const;
 
@@ -104,6 +122,7 @@ class Console {
     void scrollRows(int top, int bottom, int count, std::uint8_t fillAttribute);
 
   private:
+    void newLine();
     void fitItem(std::string_view text);
     void printChars(std::string_view text);
     void actOn(std::uint8_t code);
@@ -120,14 +139,13 @@ class Console {
     CellGrid cells_;
     int row_ = 1;
     int column_ = 1;
-    int foreground_ = 7;
-    int background_ = 0;
-    std::uint8_t attribute_ = 7;
+    int foreground_ = colours::lightGrey;
+    int background_ = colours::black;
+    std::uint8_t attribute_ = lightGreyOnBlack;
     bool cursorVisible_ = false;
     CursorShape cursorShape_ = CursorShape::underline;
     bool keyLineShown_ = false;
     bool textModeSelected_ = false;
-    bool restoredAtExit_ = false;
     ScrollLog scrollLog_;
     int beeps_ = 0;
     bool printerEcho_ = false;

@@ -5,26 +5,21 @@
 #include <cstdlib>
 
 #include "base/cp437.hpp"
+#include "screen/pc_colours.hpp"
 
 namespace picbatch {
 namespace {
 
-// The PC palette counts blue, green, cyan, red, ...; the terminal's colour numbers count red,
-// green, yellow, blue, ... The low three bits pick the hue, bit 3 the bright half.
-constexpr std::array<int, 8> terminalHue = {0, 4, 2, 6, 1, 5, 3, 7};
-
+// Bright text takes its own codes, 90-97, rather than bold: some terminals show bold as a
+// heavier font, not a brighter colour.
 int foregroundCode(std::uint8_t attribute) {
-    const int colour = attribute & 0x0F;
-    return (colour >= 8 ? 90 : 30) + terminalHue[colour & 7];
+    const int colour = terminalColourOf(textColourOf(attribute));
+    return isBright(colour) ? 90 + colour - brightHalf : 30 + colour;
 }
 
 // Backgrounds are 0-7 only: the attribute has three bits for them.
 int backgroundCode(std::uint8_t attribute) {
-    return 40 + terminalHue[(attribute >> 4) & 7];
-}
-
-bool blinks(std::uint8_t attribute) {
-    return (attribute & 0x80) != 0;
+    return 40 + terminalColourOf(backgroundOf(attribute));
 }
 
 void appendParameter(std::string& parameters, int value) {

@@ -159,6 +159,9 @@ const NameCase nameCases[] = {
     {"dotDotToCurrentParent", "..\\WORK\\WAD.DIR", entry("WAD")},
     {"dotDotToSibling", "..\\OTHER\\LIST.DIR", entry("other")},
     {"dotDotFromRoot", "C:\\WORK\\sub\\..\\..\\OTHER\\LIST.DIR", entry("other")},
+    {"dotDotAfterPartLowerCase", "sub\\..\\wad.dir", entry("WAD")},
+    {"dotDotToSiblingLowerCase", "..\\other\\list.dir", entry("other")},
+    {"dotAndLongDirectoryFromRoot", "c:/Work/./LongDirectoryName/entry.dir", entry("long dir")},
     {"climbAboveRoot", "..\\..\\WAD.DIR", error(badFileName)},
     {"climbAboveRootFromRoot", "C:\\..\\WAD.DIR", error(badFileName)},
     {"climbAboveRootLater", "\\WORK\\..\\..\\X.DIR", error(badFileName)},
@@ -208,15 +211,6 @@ INSTANTIATE_TEST_SUITE_P(Names, HostNameTest, testing::ValuesIn(nameCases),
 TEST(HostPathLimits, LongestNamesAreCountedAsTyped) {
     EXPECT_EQ((repeated(".\\", 61) + "WAD.DIR").size(), 129u);
     EXPECT_EQ((repeated(".\\", 58) + "sub\\..\\WAD.DIR").size(), 130u);
-}
-
-TEST(HostPathFullName, IsTheResolvedNameOnDriveC) {
-    HostTree host;
-    HostPath path(host.tree.root().string());
-    EXPECT_EQ(path.prepare("sub\\..\\wad.dir").fullName, "C:WAD.DIR");
-    EXPECT_EQ(path.prepare("c:/Work/./LongDirectoryName/entry.dir").fullName,
-              "C:\\WORK\\LONGDIRE.CTO\\ENTRY.DIR");
-    EXPECT_EQ(path.prepare("..\\other\\list.dir").fullName, "C:..\\OTHER\\LIST.DIR");
 }
 
 // A current directory far deeper than the host's path limit: relative names still work and

@@ -111,7 +111,6 @@ TEST_F(ListFileTest, KeyboardDeliversKeysAndStopsAtTheLineEnd) {
     list.open("KYBD:.DIR");
     EXPECT_TRUE(list.isCharacterDevice());
     EXPECT_FALSE(list.readsAheadAfterLineEnd());
-    EXPECT_EQ(list.fullName(), "KYBD:");
 
     EXPECT_EQ(readFileItem(list), "pIH\x1A");
     EXPECT_EQ(keys.calls(), 5) << "no key may be awaited after Enter";

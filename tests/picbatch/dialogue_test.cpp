@@ -1,9 +1,11 @@
 #include "picbatch/dialogue.hpp"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "picbatch/main_flow.hpp"
 #include "tests/support/screen_helpers.hpp"
+#include "tests/support/screen_text.hpp"
 #include "tests/support/scripted_machine.hpp"
 
 namespace picbatch {
@@ -72,10 +74,14 @@ TEST_F(DialogueTest, EscAtFirstQuestionSaysGoodbyeAndEnds) {
     EXPECT_TRUE(machine.standardOutput.empty());
 }
 
-TEST_F(DialogueTest, FarewellCountsPastItsLimit) {
-    machine.thenType({escKey});
+TEST_F(DialogueTest, FarewellPausesASecondWithoutTakingAKey) {
+    machine.thenTypeAtOnce({escKey, key('z')});
+    std::vector<std::string> atPause;
+    machine.onPause = [&] { atPause = screenOf(machine.console()); };
     EXPECT_EQ(run(), DialogueOutcome::quit);
-    EXPECT_EQ(program.state.delayCounter, 70001.0f);
+    EXPECT_THAT(machine.pauses, ::testing::ElementsAre(std::chrono::milliseconds(1000)));
+    EXPECT_EQ(screenOf(machine.console()), atPause);
+    EXPECT_FALSE(machine.keys().empty()) << "the key typed after Esc was taken";
 }
 
 TEST_F(DialogueTest, ExtractionRoadFillsEveryAnswerInPlace) {

@@ -35,10 +35,9 @@ TEST(TrapTest, DecisionFollowsArmedHandlerAndNumber) {
     };
     for (const TrapCase& c : cases) {
         SCOPED_TRACE(c.number);
-        TrapState trap{c.armed, c.inHandler, noError};
+        TrapState trap{c.armed, c.inHandler};
         EXPECT_EQ(trapError(trap, c.number), c.result);
         EXPECT_EQ(trap.inHandler, c.inHandlerAfter);
-        EXPECT_EQ(trap.errorNumber, c.number);
         EXPECT_EQ(trap.armed, c.armed);  // a trap never disarms
     }
 }
@@ -55,7 +54,6 @@ TEST(TrapTest, ArmingReplacesAndRestartResets) {
     EXPECT_TRUE(cleared);
     EXPECT_EQ(trap.armed, TrapTarget::none);
     EXPECT_FALSE(trap.inHandler);
-    EXPECT_EQ(trap.errorNumber, noError);
 }
 
 TEST(ErrorReportTest, FormsOfTheReport) {

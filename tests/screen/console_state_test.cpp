@@ -144,7 +144,6 @@ TEST_F(ConsoleTest, RestoreAtExitRemovesKeyLineAndShowsCursor) {
     console.write("stays");
     console.toggleKeyLine();
     console.restoreAtExit();
-    EXPECT_TRUE(console.restoredAtExit());
     EXPECT_FALSE(console.keyLineShown());
     EXPECT_TRUE(console.cursorVisible());
     EXPECT_EQ(console.cursorShape(), CursorShape::underline);

@@ -1,26 +1,35 @@
 #!/usr/bin/env bash
-# Fails when a source file includes a header of a layer above its own. The layers, lowest
-# first; a layer may include its own headers and those of the layers before it.
+# Fails when a source file includes a header of a layer it may not use. Each layer of src/ is
+# listed with the layers below it that it may use; the README's layout map says the same.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
-layers=(base screen keys dosfs exec tty picbatch)
-rank() {
-    local i
-    for i in "${!layers[@]}"; do [[ ${layers[$i]} == "$1" ]] && { echo "$i"; return; }; done
-    echo -1
-}
+declare -A may_use=(
+    [base]=""
+    [screen]="base"
+    [keys]="base screen"
+    [dosfs]="base"
+    [pictures]="base"
+    [exec]="base screen"
+    [tty]="base screen"
+    [picbatch]="base screen keys dosfs exec tty"
+    [dmgraph]="base dosfs pictures"
+)
 status=0
-while IFS= read -r line; do
-    file=${line%%:*}
-    included=$(sed -E 's/.*#include "([^"]+)".*/\1/' <<<"${line#*:}")
+for folder in src/*/; do
+    layer=$(basename "$folder")
+    if [[ -z ${may_use[$layer]+set} ]]; then
+        echo "src/$layer/ is no known layer: add it to scripts/check_layers.sh and the README" >&2
+        status=1
+    fi
+done
+while IFS=: read -r file included; do
     own=$(cut -d/ -f2 <<<"$file")
     theirs=${included%%/*}
-    [[ $theirs == "$included" ]] && continue  # a header beside the file
-    their_rank=$(rank "$theirs")
-    ((their_rank < 0)) && continue
-    if ((their_rank > $(rank "$own"))); then
+    [[ $theirs == "$included" || $theirs == "$own" ]] && continue
+    if [[ " ${may_use[$own]:-} " != *" $theirs "* ]]; then
         echo "layer violation: $file includes $included" >&2
         status=1
     fi
-done < <(grep -rn --include='*.hpp' --include='*.cpp' '#include "' src | cut -d: -f1,3-)
+done < <(grep -rHo --include='*.hpp' --include='*.cpp' '#include "[^"]*"' src |
+             sed -E 's/:#include "([^"]+)"/:\1/')
 exit $status

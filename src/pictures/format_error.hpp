@@ -1,0 +1,14 @@
+#pragma once
+// Bad input: a damaged WAD, lump or picture file, or a picture the target cannot hold. The
+// message names the problem; whoever reports it adds the file.
+
+#include <stdexcept>
+#include <string>
+
+namespace dmgraph {
+
+struct FormatError : std::runtime_error {
+    explicit FormatError(const std::string& problem) : std::runtime_error(problem) {}
+};
+
+}  // namespace dmgraph

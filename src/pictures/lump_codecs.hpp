@@ -1,0 +1,40 @@
+#pragma once
+// The three kinds of picture lump: the picture format with its column posts, the 64 x 64 raw
+// flat and the 320 x 200 raw screen.
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "pictures/images.hpp"
+
+namespace dmgraph {
+
+enum class LumpKind { picture, flat, rawScreen };
+
+inline constexpr int flatSide = 64;
+inline constexpr int rawScreenWidth = 320;
+inline constexpr int rawScreenHeight = 200;
+
+// Whether the bytes are a valid picture lump: header, column pointers and every post checked
+// against the lump's size and the picture's height (tall pictures' relative post starts
+// applied).
+bool isPictureLump(std::span<const std::uint8_t> lump);
+
+// FormatError for a lump that is not a valid picture.
+IndexedPicture decodePicture(std::span<const std::uint8_t> lump);
+// The compact form: columns in order, one post per opaque run (cut at 128), tall pictures'
+// post starts relative past row 254. FormatError when the picture is too large for the format.
+std::vector<std::uint8_t> encodePicture(const IndexedPicture& picture);
+
+// A flat is exactly 4096 bytes; FormatError otherwise. Every pixel is opaque.
+IndexedPicture decodeFlat(std::span<const std::uint8_t> lump);
+// FormatError unless the picture is 64 x 64 without a transparent pixel.
+std::vector<std::uint8_t> encodeFlat(const IndexedPicture& picture);
+
+// A raw screen is exactly 64000 bytes.
+IndexedPicture decodeRawScreen(std::span<const std::uint8_t> lump);
+// FormatError unless the picture is 320 x 200 without a transparent pixel.
+std::vector<std::uint8_t> encodeRawScreen(const IndexedPicture& picture);
+
+}  // namespace dmgraph

@@ -1,0 +1,35 @@
+#pragma once
+// The game's palette: the first of the palettes in PLAYPAL, and the mapping of colours to it.
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "pictures/images.hpp"
+#include "pictures/rgb.hpp"
+
+namespace dmgraph {
+
+struct Palette {
+    std::array<Rgb, 256> colours{};
+};
+
+// The first 768 bytes of a PLAYPAL lump. FormatError when the lump is shorter.
+Palette firstPalette(std::span<const std::uint8_t> playpal);
+
+// Whether any entry has exactly this colour.
+bool holds(const Palette& palette, Rgb colour);
+
+// An exact match at its lowest index, otherwise the nearest colour by squared RGB distance,
+// ties to the lowest index.
+std::uint8_t nearestIndex(const Palette& palette, Rgb colour);
+
+// Colours to indices: a transparent pixel stays transparent; every other is mapped by
+// nearestIndex. Offsets are zero.
+IndexedPicture toIndexed(const RgbImage& image, const Palette& palette);
+
+// Indices to colours: a transparent pixel becomes `hole` (the key colour or black) and is
+// flagged transparent only when `hole` is the key colour.
+RgbImage toRgb(const IndexedPicture& picture, const Palette& palette, Rgb hole);
+
+}  // namespace dmgraph

@@ -178,10 +178,10 @@ NextStep backgroundQuestion(Program& program) {
     program.check();
     keyLoop(program, [](const Text& key) { return !key.empty(); });
     program.check();
-    const bool black = upperCase(state.key) == "Y";
-    state.backgroundFlag = black ? "-b" : "";
+    const bool blackBackground = upperCase(state.key) == "Y";
+    state.backgroundFlag = blackBackground ? "-b" : "";
     console.positionCursor(15, 38);
-    console.writeLine(black ? "Y" : "N");
+    console.writeLine(blackBackground ? "Y" : "N");
     program.check();
     return ProgramStep::runSetup;
 }

@@ -84,9 +84,6 @@ class BatchRunTest : public ::testing::Test {
     ScriptedMachine machine;
     std::vector<std::vector<std::string>> pauseScreens;
     std::vector<CellGrid> pauseAttributes;
-
-  private:
-    char oldDirectory_[4096];
 };
 
 TEST_F(BatchRunTest, ExtractionRunLogsEveryEntryAndSumsUp) {

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <fcntl.h>
+#include <pty.h>
 
+#include <cstdio>
 #include <cstring>
 
 #include "tests/support/pty_program.hpp"
@@ -168,29 +170,82 @@ TEST(ProgramPtyTest, PauseKeyHaltsAndAnyKeyResumes) {
     ASSERT_TRUE(program.waitForText(9, "Image source directory")) << program.screenText();
 }
 
-TEST(ProgramPtyTest, RefusesWhenStandardInputIsNotATerminal) {
-    int pipeFds[2];
-    ASSERT_EQ(pipe(pipeFds), 0);
-    pid_t pid = fork();
+// How a refused start ended: its status and everything it wrote to each stream.
+struct Refused {
+    int status = -1;
+    std::string errors;
+    std::string output;
+};
+
+std::string readToEnd(int fd) {
+    std::string text;
+    char buffer[256];
+    ssize_t got;
+    while ((got = read(fd, buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<std::size_t>(got));
+    return text;
+}
+
+// Starts the program with standard error on a pipe, standard input from /dev/null or a
+// terminal of the given size, and standard output to a pipe or that terminal.
+Refused startRefused(bool inputFromNull, bool outputToPipe, unsigned short rows,
+                     unsigned short columns) {
+    int master, slave;
+    winsize size{rows, columns, 0, 0};
+    EXPECT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
+    int errors[2], output[2];
+    EXPECT_EQ(pipe2(errors, O_CLOEXEC), 0);
+    EXPECT_EQ(pipe2(output, O_CLOEXEC), 0);
+    std::fflush(nullptr);
+    const pid_t pid = fork();
     if (pid == 0) {
-        int null = open("/dev/null", O_RDONLY);
-        dup2(null, 0);
-        dup2(pipeFds[1], 2);
-        dup2(pipeFds[1], 1);
+        dup2(inputFromNull ? open("/dev/null", O_RDONLY) : slave, STDIN_FILENO);
+        dup2(outputToPipe ? output[1] : slave, STDOUT_FILENO);
+        dup2(errors[1], STDERR_FILENO);
+        for (int fd : {master, slave}) close(fd);
         execl(PICBATCH_BINARY, PICBATCH_BINARY, static_cast<char*>(nullptr));
         _exit(127);
     }
-    close(pipeFds[1]);
-    std::string output;
-    char buffer[256];
-    ssize_t got;
-    while ((got = read(pipeFds[0], buffer, sizeof buffer)) > 0) output.append(buffer, got);
-    close(pipeFds[0]);
+    for (int fd : {slave, errors[1], output[1]}) close(fd);
+    Refused refused;
+    refused.errors = readToEnd(errors[0]);
+    refused.output = readToEnd(output[0]);
     int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_NE(output.find("terminal"), std::string::npos) << output;
+    EXPECT_EQ(waitpid(pid, &status, 0), pid);
+    if (WIFEXITED(status)) refused.status = WEXITSTATUS(status);
+    // What reached the terminal: the program has ended, so the master ends with EIO.
+    fcntl(master, F_SETFL, O_NONBLOCK);
+    refused.output += readToEnd(master);
+    for (int fd : {master, errors[0], output[0]}) close(fd);
+    return refused;
+}
+
+TEST(ProgramPtyTest, EachRefusalIsOneLineOnStandardErrorAndStatus1) {
+    struct Case {
+        const char* name;
+        bool inputFromNull;
+        bool outputToPipe;
+        unsigned short rows;
+        unsigned short columns;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"input not a terminal", true, false, 25, 80,
+         "picbatch: standard input is not a terminal\n"},
+        {"output not a terminal", false, true, 25, 80,
+         "picbatch: standard output is not a terminal\n"},
+        {"too few rows", false, false, 23, 80,
+         "picbatch: the terminal is 80 x 23; it needs at least 80 columns and 24 rows\n"},
+        {"too few columns", false, false, 25, 79,
+         "picbatch: the terminal is 79 x 25; it needs at least 80 columns and 24 rows\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Refused refused = startRefused(c.inputFromNull, c.outputToPipe, c.rows, c.columns);
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_EQ(refused.errors, c.line);
+        EXPECT_EQ(refused.output, "");
+    }
 }
 
 }  // namespace

@@ -20,12 +20,6 @@ namespace {
 using namespace test;
 using namespace std::chrono_literals;
 
-// The terminal's palette numbers the colours in another order than the PC does.
-int ansiOf(int pcColour) {
-    static constexpr int order[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
-    return order[pcColour];
-}
-
 bool sameModes(const termios& a, const termios& b) {
     return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
            a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
@@ -59,16 +53,16 @@ TEST(ProgramPtyTest, StartScreenThenEscSaysGoodbyeAndRestoresTheTerminal) {
     const termios before = program.modes();
     ASSERT_TRUE(program.waitForText(9, modePrompt)) << program.screenText();
     EXPECT_NE(program.rowText(1).find("* * * *"), std::string::npos);
-    ScreenCell banner = program.cell(1, 1);
-    EXPECT_EQ(banner.background, ansiOf(1));
-    EXPECT_EQ(program.cell(1, 10).foreground, ansiOf(14));
+    VtermScreen::ShownCell banner = program.cell(1, 1);
+    EXPECT_EQ(banner.background, VtermScreen::colourOfPc(1));
+    EXPECT_EQ(program.cell(1, 10).foreground, VtermScreen::colourOfPc(14));
     EXPECT_EQ(program.rowText(7), std::string(80, '-'));
-    EXPECT_EQ(program.cell(7, 1).foreground, ansiOf(12));
-    ScreenCell mark = program.cell(9, 38);
-    EXPECT_EQ(mark.text, U"_");
+    EXPECT_EQ(program.cell(7, 1).foreground, VtermScreen::colourOfPc(12));
+    VtermScreen::ShownCell mark = program.cell(9, 38);
+    EXPECT_EQ(mark.character, U'_');
     EXPECT_TRUE(mark.blink);
-    EXPECT_EQ(mark.foreground, ansiOf(14));
-    EXPECT_EQ(program.cell(9, 25).foreground, ansiOf(13));
+    EXPECT_EQ(mark.foreground, VtermScreen::colourOfPc(14));
+    EXPECT_EQ(program.cell(9, 25).foreground, VtermScreen::colourOfPc(13));
     EXPECT_FALSE(program.cursorVisible());
 
     program.send("\x1b");
@@ -101,7 +95,7 @@ TEST(ProgramPtyTest, DialogueShowsTypedAnswersInPlace) {
         ASSERT_TRUE(program.waitForText(13, "(P)PM or (G)IF file format? _"));
         EXPECT_EQ(program.rowText(11),
                   "Location and name of .DIR file (EX: C:\\DOOM\\WAD)? \xc3\xa9.DIR");
-        EXPECT_EQ(program.cell(13, 29).foreground, ansiOf(14));
+        EXPECT_EQ(program.cell(13, 29).foreground, VtermScreen::colourOfPc(14));
         EXPECT_TRUE(program.cell(13, 29).blink);
         program.send("x");  // dropped
         program.send("\x1b");

@@ -7,7 +7,6 @@
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vterm.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -15,56 +14,10 @@
 #include <stdexcept>
 
 namespace picbatch::test {
-namespace {
-
-int onMoveCursor(VTermPos pos, VTermPos, int visible, void* user) {
-    static_cast<PtyProgram*>(user)->noteCursor(pos.row + 1, pos.col + 1, visible != 0);
-    return 1;
-}
-
-int onTermProp(VTermProp prop, VTermValue* value, void* user) {
-    if (prop == VTERM_PROP_CURSORVISIBLE) {
-        static_cast<PtyProgram*>(user)->noteCursorVisible(value->boolean != 0);
-    }
-    return 1;
-}
-
-const VTermScreenCallbacks screenCallbacks = {
-    nullptr, nullptr, onMoveCursor, onTermProp, nullptr, nullptr, nullptr, nullptr,
-};
-
-void appendUtf8(std::string& out, std::uint32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
-int paletteIndex(const VTermColor& colour, bool foreground) {
-    if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour)) {
-        return -1;
-    }
-    if (VTERM_COLOR_IS_INDEXED(&colour)) return colour.indexed.idx;
-    return -2;
-}
-
-}  // namespace
-
-PtyProgram::PtyProgram(const Options& options) : rows_(options.rows), columns_(options.columns) {
+PtyProgram::PtyProgram(const Options& options) : screen_(options.rows, options.columns) {
     winsize size{};
-    size.ws_row = static_cast<unsigned short>(rows_);
-    size.ws_col = static_cast<unsigned short>(columns_);
+    size.ws_row = static_cast<unsigned short>(options.rows);
+    size.ws_col = static_cast<unsigned short>(options.columns);
     // A terminal as a shell would have it: canonical, echoing, with signals.
     termios modes{};
     modes.c_iflag = ICRNL | IXON | IUTF8;
@@ -97,12 +50,6 @@ PtyProgram::PtyProgram(const Options& options) : rows_(options.rows), columns_(o
         _exit(127);
     }
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-    vterm_ = vterm_new(rows_, columns_);
-    vterm_set_utf8(vterm_, 1);
-    screen_ = vterm_obtain_screen(vterm_);
-    vterm_screen_enable_altscreen(screen_, 1);
-    vterm_screen_set_callbacks(screen_, &screenCallbacks, this);
-    vterm_screen_reset(screen_, 1);
 }
 
 PtyProgram::~PtyProgram() {
@@ -112,13 +59,6 @@ PtyProgram::~PtyProgram() {
         waitpid(pid_, &status, 0);
     }
     if (master_ >= 0) close(master_);
-    if (vterm_) vterm_free(vterm_);
-}
-
-void PtyProgram::noteCursor(int row, int column, bool visible) {
-    cursorRow_ = row;
-    cursorColumn_ = column;
-    cursorVisible_ = visible;
 }
 
 void PtyProgram::send(std::string_view bytes) {
@@ -139,7 +79,7 @@ void PtyProgram::send(std::string_view bytes) {
 
 void PtyProgram::take(const char* bytes, std::size_t count) {
     output_.append(bytes, count);
-    vterm_input_write(vterm_, bytes, count);
+    screen_.feed(std::string_view(bytes, count));
 }
 
 bool PtyProgram::reaped() {
@@ -215,36 +155,9 @@ std::optional<int> PtyProgram::waitForExit(std::chrono::milliseconds timeout) {
     return status_;
 }
 
-ScreenCell PtyProgram::cell(int row, int column) const {
-    VTermScreenCell raw{};
-    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &raw);
-    ScreenCell result;
-    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && raw.chars[i]; ++i) {
-        result.text += static_cast<char32_t>(raw.chars[i]);
-    }
-    result.foreground = paletteIndex(raw.fg, true);
-    result.background = paletteIndex(raw.bg, false);
-    result.blink = raw.attrs.blink != 0;
-    return result;
-}
-
-std::string PtyProgram::rowText(int row) const {
-    std::string text;
-    for (int column = 1; column <= columns_; ++column) {
-        ScreenCell c = cell(row, column);
-        if (c.text.empty()) {
-            text += ' ';
-        } else {
-            for (char32_t ch : c.text) appendUtf8(text, ch);
-        }
-    }
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
-}
-
 std::string PtyProgram::screenText() const {
     std::string text;
-    for (int row = 1; row <= rows_; ++row) text += rowText(row) + "\n";
+    for (int row = 1; row <= screen_.rows(); ++row) text += rowText(row) + "\n";
     return text;
 }
 

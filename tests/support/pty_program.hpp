@@ -11,17 +11,9 @@
 #include <string>
 #include <vector>
 
-struct VTerm;
-struct VTermScreen;
+#include "tests/support/vterm_screen.hpp"
 
 namespace picbatch::test {
-
-struct ScreenCell {
-    std::u32string text;  // the character, empty for a never-written cell
-    int foreground = -1;  // palette index 0-15, -1 for the default colour
-    int background = -1;
-    bool blink = false;
-};
 
 class PtyProgram {
   public:
@@ -48,20 +40,18 @@ class PtyProgram {
     // The exit status (or 128 + signal) once the program has ended; nullopt on timeout.
     std::optional<int> waitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(15));
 
-    std::string rowText(int row) const;  // UTF-8, trailing blanks removed; rows count from 1
-    std::string screenText() const;      // every row, one per line
-    ScreenCell cell(int row, int column) const;
-    int cursorRow() const { return cursorRow_; }
-    int cursorColumn() const { return cursorColumn_; }
-    bool cursorVisible() const { return cursorVisible_; }
+    const VtermScreen& screen() const { return screen_; }
+    // The row's text without its trailing blanks; rows count from 1.
+    std::string rowText(int row) const { return screen_.rowText(row); }
+    std::string screenText() const;  // every row, one per line
+    VtermScreen::ShownCell cell(int row, int column) const { return screen_.cell(row, column); }
+    int cursorRow() const { return screen_.cursorRow(); }
+    int cursorColumn() const { return screen_.cursorColumn(); }
+    bool cursorVisible() const { return screen_.cursorVisible(); }
     const std::string& output() const { return output_; }
     pid_t pid() const { return pid_; }
     // The terminal modes as the program left them on its side of the pseudo-terminal.
     termios modes() const;
-
-    // Screen callbacks, public for the emulator's C callbacks.
-    void noteCursor(int row, int column, bool visible);
-    void noteCursorVisible(bool visible) { cursorVisible_ = visible; }
 
   private:
     bool pump(std::chrono::milliseconds timeout);
@@ -73,13 +63,7 @@ class PtyProgram {
     pid_t pid_ = -1;
     std::optional<int> status_;
     bool drained_ = false;
-    VTerm* vterm_ = nullptr;
-    VTermScreen* screen_ = nullptr;
-    int rows_;
-    int columns_;
-    int cursorRow_ = 1;
-    int cursorColumn_ = 1;
-    bool cursorVisible_ = true;
+    VtermScreen screen_;
     std::string output_;
 };
 

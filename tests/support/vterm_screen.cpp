@@ -2,6 +2,8 @@
 
 #include <vterm.h>
 
+#include <string>
+
 namespace picbatch::test {
 namespace {
 
@@ -31,6 +33,24 @@ int onTermProp(VTermProp prop, VTermValue* value, void* user) {
             break;
     }
     return 1;
+}
+
+void appendUtf8(std::string& out, char32_t c) {
+    if (c < 0x80) {
+        out += static_cast<char>(c);
+    } else if (c < 0x800) {
+        out += static_cast<char>(0xC0 | (c >> 6));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        out += static_cast<char>(0xE0 | (c >> 12));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (c >> 18));
+        out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (c & 0x3F));
+    }
 }
 
 int onBell(void* user) {
@@ -76,6 +96,19 @@ VtermScreen::ShownCell VtermScreen::cell(int row, int column) const {
     vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &shown);
     return ShownCell{shown.chars[0], colourOf(shown.fg, false), colourOf(shown.bg, true),
                      shown.attrs.blink != 0};
+}
+
+std::string VtermScreen::rowText(int row) const {
+    std::string text;
+    for (int column = 1; column <= columns_; ++column) {
+        VTermScreenCell shown{};
+        vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &shown);
+        if (shown.chars[0] == 0) text += ' ';
+        for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && shown.chars[i] != 0; ++i)
+            appendUtf8(text, static_cast<char32_t>(shown.chars[i]));
+    }
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
 }
 
 int VtermScreen::cursorRow() const {

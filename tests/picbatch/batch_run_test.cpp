@@ -8,6 +8,7 @@
 
 #include "picbatch/dialogue.hpp"
 #include "picbatch/main_flow.hpp"
+#include "tests/support/extraction_log.hpp"
 #include "tests/support/screen_helpers.hpp"
 #include "tests/support/scripted_machine.hpp"
 #include "tests/support/temp_tree.hpp"
@@ -67,11 +68,13 @@ class BatchRunTest : public ::testing::Test {
         };
     }
     void runUntilScriptEnds() { EXPECT_THROW(runMainFlow(machine), ScriptExhausted); }
-    void extractWithBlackBackground(std::string_view list = "") {
-        machine.thenType({key("E")});
-        machine.thenType(line("C:\\DOOM\\DOOMPIC"));
-        machine.thenType(line(list));
-        machine.thenType({enterKey, key("Y")});
+    // The answers of the shared extraction run, with another list if one is given.
+    void extractWithBlackBackground(std::optional<std::string_view> list = std::nullopt) {
+        const ExtractionRun run;
+        machine.thenType({key(run.mode)});
+        machine.thenType(line(run.directory));
+        machine.thenType(line(list.value_or(run.list)));
+        machine.thenType({key(run.format), key(run.background)});
     }
     // Row r of the screen at the first final pause.
     const std::string& at(int row) { return pauseScreens.at(0).at(row - 1); }
@@ -87,41 +90,27 @@ class BatchRunTest : public ::testing::Test {
 };
 
 TEST_F(BatchRunTest, ExtractionRunLogsEveryEntryAndSumsUp) {
-    directory.writeFile("WAD.DIR", "TITLEPIC\r\nPIC2\r\n");
+    const ExtractionRun run;
+    directory.writeFile(run.listName, run.listContents);
     extractWithBlackBackground();
     runUntilScriptEnds();
     EXPECT_THAT(machine.commands,
                 ::testing::ElementsAre("dmgraph TITLEPIC -e C:\\DOOM\\DOOMPIC\\TITLEPIC.GIF -b",
                                        "dmgraph PIC2 -e C:\\DOOM\\DOOMPIC\\PIC2.GIF -b"));
     ASSERT_EQ(pauseScreens.size(), 1u);
-    const std::string dashes(79, '-');
-    const std::vector<std::string> expected = {
-        "Do you want a black backround (Y/N)? Y",
-        "",
-        "",
-        "",
-        dashes,
-        "Extracting TITLEPIC.....................",
-        "Writing C:\\DOOM\\DOOMPIC\\TITLEPIC.GIF!",
-        dashes,
-        "Extracting PIC2.....................",
-        "Writing C:\\DOOM\\DOOMPIC\\PIC2.GIF!",
-        dashes,
-        "",
-        "End of WAD.DIR encountered.",
-        "",
-        " 2  images worked with.",
-        "",
-        " 2  GIF images created.",
-        "",
-    };
-    for (std::size_t i = 0; i < expected.size(); ++i)
-        EXPECT_EQ(at(7 + int(i)), expected[i]) << 7 + i;
-    EXPECT_EQ(attributeAt(11, 1), 0x0E);
-    EXPECT_EQ(attributeAt(12, 1), 0x0C);
-    EXPECT_EQ(attributeAt(13, 1), 0x09);
-    EXPECT_EQ(attributeAt(19, 1), 0x0F);
-    EXPECT_EQ(attributeAt(21, 2), 0x0F);
+    // The scripted tool writes nothing; the log has scrolled up to row 7.
+    const std::vector<LogRow> expected =
+        extractionLog([](const std::string&) { return std::nullopt; });
+    const int first = 7;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const int row = first + static_cast<int>(i);
+        EXPECT_EQ(at(row), expected[i].text) << row;
+        if (expected[i].colour != LogRow::unchecked) {
+            EXPECT_EQ(attributeAt(row, firstShownColumn(expected[i].text)), expected[i].colour)
+                << row;
+        }
+    }
+    EXPECT_EQ(at(first + static_cast<int>(expected.size())), "");
     // After the restart the start screen is back and the first question waits.
     EXPECT_EQ(machine.console().rowText(1), bannerLine(bannerTitle));
     EXPECT_EQ(trimmedRow(machine.console(), 9), "Are you (E)xtracting or (I)nserting? _");

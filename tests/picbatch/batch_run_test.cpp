@@ -53,6 +53,16 @@ TEST(CommandLineTest, JoinsTheNinePieces) {
     }
 }
 
+// The answers of the shared extraction run, with another list if one is given.
+void answerExtraction(ScriptedMachine& machine,
+                      std::optional<std::string_view> list = std::nullopt) {
+    const ExtractionRun run;
+    machine.thenType({key(run.mode)});
+    machine.thenType(line(run.directory));
+    machine.thenType(line(list.value_or(run.list)));
+    machine.thenType({key(run.format), key(run.background)});
+}
+
 // Runs the whole program in a temporary working directory until it waits for a key that
 // the script does not have, and keeps the screen as it stood at each final pause.
 class BatchRunTest : public ::testing::Test {
@@ -68,13 +78,8 @@ class BatchRunTest : public ::testing::Test {
         };
     }
     void runUntilScriptEnds() { EXPECT_THROW(runMainFlow(machine), ScriptExhausted); }
-    // The answers of the shared extraction run, with another list if one is given.
     void extractWithBlackBackground(std::optional<std::string_view> list = std::nullopt) {
-        const ExtractionRun run;
-        machine.thenType({key(run.mode)});
-        machine.thenType(line(run.directory));
-        machine.thenType(line(list.value_or(run.list)));
-        machine.thenType({key(run.format), key(run.background)});
+        answerExtraction(machine, list);
     }
     // Row r of the screen at the first final pause.
     const std::string& at(int row) { return pauseScreens.at(0).at(row - 1); }
@@ -174,6 +179,55 @@ TEST_F(BatchRunTest, KeyDuringToolBringsUpThePausePrompt) {
     EXPECT_EQ(at(19), "Operation halted by user...........Continue(Y/N)?");
     EXPECT_EQ(at(21), " 1  images worked with.");
     EXPECT_EQ(at(23), " 1  GIF images created.");
+}
+
+int rowWith(const Console& console, std::string_view text) {
+    for (int row = 1; row <= screenRows; ++row) {
+        if (console.rowText(row).find(text) != std::string::npos) return row;
+    }
+    return 0;
+}
+
+// The statement check right after the tool returns: a control key typed during the tool acts
+// before the result line is written.
+TEST_F(BatchRunTest, BreakTypedDuringTheToolEndsBeforeTheResultLine) {
+    directory.writeFile("WAD.DIR", "ONE\r\nTWO\r\n");
+    extractWithBlackBackground();
+    machine.onCommand = [this](const Text&) { machine.typeAhead({control(ControlKey::breakKey)}); };
+    machine.thenType({key("k")});  // for "Hit any key to return to system"
+    EXPECT_THROW(runMainFlow(machine), ProgramExit);
+    EXPECT_EQ(machine.commands.size(), 1u);
+    const int row = rowWith(machine.console(), "Extracting ONE.....");
+    ASSERT_NE(row, 0);
+    EXPECT_EQ(trimmedRow(machine.console(), row + 1), "*Break*");
+    EXPECT_EQ(trimmedRow(machine.console(), row + 2), "Hit any key to return to system");
+}
+
+TEST_F(BatchRunTest, EchoAndPauseKeysTypedDuringTheToolActBeforeTheResultLine) {
+    struct Case {
+        const char* name;
+        std::vector<KeyEvent> duringTool;
+        std::vector<KeyEvent> thenTyped;
+    };
+    const Case cases[] = {
+        {"printer echo", {control(ControlKey::printerEchoKey)}, {}},
+        // The pause holds the run until the echo key ends it and turns the echo on.
+        {"pause", {control(ControlKey::pauseKey)}, {control(ControlKey::printerEchoKey)}},
+    };
+    directory.writeFile("WAD.DIR", "ONE\r\nTWO\r\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedMachine scripted;
+        std::string printed;
+        scripted.console().setPrinter([&](std::string_view text) { printed += text; });
+        answerExtraction(scripted);
+        scripted.onCommand = [&](const Text&) {
+            if (scripted.commands.size() == 1) scripted.typeAhead(c.duringTool);
+        };
+        scripted.thenType(c.thenTyped);
+        EXPECT_THROW(runMainFlow(scripted), ScriptExhausted);
+        EXPECT_THAT(printed, ::testing::StartsWith("Writing C:\\DOOM\\DOOMPIC\\ONE.GIF!"));
+    }
 }
 
 TEST_F(BatchRunTest, AnyOtherKeyAtThePausePromptGoesOn) {

@@ -368,6 +368,39 @@ TEST(FrameWriterSizeTest, ABiggerTerminalKeepsTheScreenInItsTopLeftCorner) {
     }
 }
 
+// The terminal scrolls its whole width and fills the freed rows with the fill colour; past
+// column 80 they must stay as blank as the clear left them, with no repaint to help.
+TEST(FrameWriterSizeTest, ScrollsOnAWiderTerminalLeaveTheColumnsPast80Blank) {
+    struct Case {
+        const char* name;
+        int top;
+        int bottom;
+        int count;
+    };
+    const Case cases[] = {{"up", 1, 24, 2}, {"down", 3, 10, -1}, {"whole screen", 1, 25, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VtermScreen terminal(30, 100);
+        FrameWriter writer;
+        writer.setTerminalSize(30, 100);
+        terminal.feed(FrameWriter::enterBytes());
+        Model model;
+        model.clear(0x1E);
+        terminal.feed(writer.render(model.take()));
+        model.scroll(c.top, c.bottom, c.count, 0x4E);
+        const Frame frame = model.take();
+        terminal.feed(writer.render(frame));
+        EXPECT_TRUE(showsFrame(terminal, frame, screenRows));
+        for (int row = 1; row <= 30; ++row) {
+            for (int column = screenColumns + 1; column <= 100; ++column) {
+                const auto cell = terminal.cell(row, column);
+                EXPECT_EQ(cell.character, 0u) << row << "," << column;
+                EXPECT_EQ(cell.background, VtermScreen::defaultColour) << row << "," << column;
+            }
+        }
+    }
+}
+
 TEST(FrameWriterModeTest, EnterAndLeaveSwitchToTheProgramScreenAndBack) {
     VtermScreen terminal(screenRows, screenColumns);
     terminal.feed("$ picbatch");

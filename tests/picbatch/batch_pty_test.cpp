@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/picbatch/program_on_pty.hpp"
 #include "tests/support/extraction_log.hpp"
-#include "tests/support/pty_program.hpp"
 #include "tests/support/temp_tree.hpp"
 
 namespace picbatch {
@@ -12,8 +12,6 @@ namespace {
 
 using namespace test;
 using namespace std::chrono_literals;
-
-const char* const modePrompt = "Are you (E)xtracting or (I)nserting? _";
 
 class BatchPtyTest : public ::testing::Test {
   protected:
@@ -28,12 +26,10 @@ class BatchPtyTest : public ::testing::Test {
     }
 
     PtyProgram& start(std::vector<std::string> extra = {}) {
-        PtyProgram::Options options;
-        options.arguments = {PICBATCH_BINARY};
-        options.environment = {"TERM=xterm-256color", "RECORD=" + directory.file("record"),
-                               "PATH=" + directory.file("bin") + ":/usr/bin:/bin"};
+        PtyProgram::Options options = programOptions();
+        options.environment.push_back("RECORD=" + directory.file("record"));
+        options.environment.push_back("PATH=" + directory.file("bin") + ":/usr/bin:/bin");
         for (std::string& entry : extra) options.environment.push_back(std::move(entry));
-        options.unset = {"COMSPEC"};
         options.workingDirectory = directory.root().string();
         program = std::make_unique<PtyProgram>(options);
         EXPECT_TRUE(program->waitForText(9, modePrompt)) << program->screenText();

@@ -12,7 +12,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "tests/support/pty_program.hpp"
+#include "tests/picbatch/program_on_pty.hpp"
 
 namespace picbatch {
 namespace {
@@ -25,32 +25,9 @@ bool sameModes(const termios& a, const termios& b) {
            a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
-PtyProgram::Options programOptions(int rows = 25, int columns = 80) {
-    PtyProgram::Options options;
-    options.arguments = {PICBATCH_BINARY};
-    options.environment = {"TERM=xterm-256color"};
-    options.unset = {"COMSPEC"};
-    options.rows = rows;
-    options.columns = columns;
-    return options;
-}
-
-// Keys typed before the program waits for its last key are thrown away, so keep pressing one
-// until it has ended.
-std::optional<int> pressKeysUntilExit(PtyProgram& program) {
-    const auto deadline = std::chrono::steady_clock::now() + 15s;
-    while (std::chrono::steady_clock::now() < deadline) {
-        program.send(" ");
-        if (std::optional<int> status = program.waitForExit(100ms)) return status;
-    }
-    return std::nullopt;
-}
-
-const char* const modePrompt = "Are you (E)xtracting or (I)nserting? _";
-
 TEST(ProgramPtyTest, StartScreenThenEscSaysGoodbyeAndRestoresTheTerminal) {
     PtyProgram program(programOptions());
-    const termios before = program.modes();
+    const termios before = program.startModes();
     ASSERT_TRUE(program.waitForText(9, modePrompt)) << program.screenText();
     EXPECT_NE(program.rowText(1).find("* * * *"), std::string::npos);
     VtermScreen::ShownCell banner = program.cell(1, 1);
@@ -108,7 +85,7 @@ TEST(ProgramPtyTest, DialogueShowsTypedAnswersInPlace) {
 
 TEST(ProgramPtyTest, TooSmallATerminalIsRefusedWithoutTouchingIt) {
     PtyProgram program(programOptions(25, 79));
-    const termios before = program.modes();
+    const termios before = program.startModes();
     std::optional<int> status = program.waitForExit();
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(*status, 1);
@@ -119,7 +96,7 @@ TEST(ProgramPtyTest, TooSmallATerminalIsRefusedWithoutTouchingIt) {
 
 TEST(ProgramPtyTest, BreakKeyAtAQuestionEndsAfterAKey) {
     PtyProgram program(programOptions());
-    const termios before = program.modes();
+    const termios before = program.startModes();
     ASSERT_TRUE(program.waitForText(9, modePrompt));
     program.send("\x1b\x03");  // Ctrl-Alt-C
     ASSERT_TRUE(program.waitForText(9, "*Break*")) << program.screenText();
@@ -140,7 +117,7 @@ TEST(ProgramPtyTest, OutsideSignalsRestoreTheTerminal) {
          {Case{SIGTERM, false}, Case{SIGHUP, false}, Case{SIGQUIT, false}, Case{SIGINT, true}}) {
         SCOPED_TRACE(strsignal(c.signal));
         PtyProgram program(programOptions());
-        const termios before = program.modes();
+        const termios before = program.startModes();
         ASSERT_TRUE(program.waitForText(9, modePrompt));
         kill(program.pid(), c.signal);
         if (c.endsAsBreak) {

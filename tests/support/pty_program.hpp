@@ -24,6 +24,11 @@ class PtyProgram {
         std::string workingDirectory = {};
         int rows = 25;
         int columns = 80;
+        // Runs the program as the foreground job of a small shell that holds the terminal
+        // all along, as a login shell would. A stop then really stops the program (alone as
+        // the terminal's session leader its group is orphaned, and the kernel discards
+        // stops sent to it), and once it ends the shell reads what it left unread.
+        bool asShellJob = false;
     };
 
     explicit PtyProgram(const Options& options);
@@ -32,6 +37,16 @@ class PtyProgram {
     PtyProgram& operator=(const PtyProgram&) = delete;
 
     void send(std::string_view bytes);
+    // Sends the signal to the terminal's foreground process group, as the keyboard would.
+    void signalForeground(int signal);
+    // True while the terminal's foreground job is stopped.
+    bool stopped() const;
+    // Gives the window a new size; the program hears of it through SIGWINCH.
+    void resize(int rows, int columns);
+    // Changes what the terminal shows behind the program's back, as another program
+    // writing to it would.
+    void drawOver(std::string_view bytes) { screen_.feed(bytes); }
+
     // Reads the program's output into the emulator until the condition holds; false on timeout.
     bool waitFor(const std::function<bool()>& condition,
                  std::chrono::milliseconds timeout = std::chrono::seconds(15));
@@ -39,6 +54,9 @@ class PtyProgram {
                      std::chrono::milliseconds timeout = std::chrono::seconds(15));
     // The exit status (or 128 + signal) once the program has ended; nullopt on timeout.
     std::optional<int> waitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(15));
+    // For a shell job, once it has ended: what the shell found waiting on the terminal's
+    // input. Nothing for a program that is no shell job or does not end.
+    std::optional<std::string> leftForTheShell();
 
     const VtermScreen& screen() const { return screen_; }
     // The row's text without its trailing blanks; rows count from 1.
@@ -50,7 +68,9 @@ class PtyProgram {
     bool cursorVisible() const { return screen_.cursorVisible(); }
     const std::string& output() const { return output_; }
     pid_t pid() const { return pid_; }
-    // The terminal modes as the program left them on its side of the pseudo-terminal.
+    // The terminal modes before the program started, and as it left them on its side of
+    // the pseudo-terminal.
+    const termios& startModes() const { return startModes_; }
     termios modes() const;
 
   private:
@@ -60,7 +80,9 @@ class PtyProgram {
     void drainAfterExit();
 
     int master_ = -1;
+    int shellReport_ = -1;  // the read end of what a shell job's shell found unread
     pid_t pid_ = -1;
+    termios startModes_{};
     std::optional<int> status_;
     bool drained_ = false;
     VtermScreen screen_;

@@ -91,6 +91,12 @@ void VtermScreen::feed(std::string_view bytes) {
     vterm_screen_flush_damage(screen_);
 }
 
+void VtermScreen::resize(int rows, int columns) {
+    rows_ = rows;
+    columns_ = columns;
+    vterm_set_size(vterm_, rows, columns);
+}
+
 VtermScreen::ShownCell VtermScreen::cell(int row, int column) const {
     VTermScreenCell shown{};
     vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &shown);

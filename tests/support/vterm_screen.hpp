@@ -35,6 +35,8 @@ class VtermScreen {
     VtermScreen& operator=(const VtermScreen&) = delete;
 
     void feed(std::string_view bytes);
+    // The window changed size; what it showed stays where it was, as far as it still fits.
+    void resize(int rows, int columns);
 
     int rows() const { return rows_; }
     int columns() const { return columns_; }

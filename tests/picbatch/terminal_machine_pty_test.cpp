@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "screen/frame_writer.hpp"
 #include "tests/picbatch/program_on_pty.hpp"
 #include "tests/support/temp_tree.hpp"
 
@@ -30,6 +31,13 @@ std::vector<VtermScreen::ShownCell> programCells(const PtyProgram& program) {
     return cells;
 }
 
+// The start screen, once the program has drawn all of it.
+std::vector<VtermScreen::ShownCell> startScreenCells(PtyProgram& program) {
+    EXPECT_TRUE(program.waitForText(9, modePrompt)) << program.screenText();
+    program.waitForQuiet();
+    return programCells(program);
+}
+
 bool blankPastColumn80(const PtyProgram& program) {
     for (int row = 1; row <= program.screen().rows(); ++row) {
         for (int column = 81; column <= program.screen().columns(); ++column) {
@@ -44,8 +52,7 @@ TEST(TerminalMachinePtyTest, StopAndContinueGiveTheScreenBackWhole) {
     PtyProgram::Options options = programOptions();
     options.asShellJob = true;
     PtyProgram program(options);
-    ASSERT_TRUE(program.waitForText(9, modePrompt)) << program.screenText();
-    const std::vector<VtermScreen::ShownCell> before = programCells(program);
+    const std::vector<VtermScreen::ShownCell> before = startScreenCells(program);
 
     // Stopped, with the shell's screen back.
     program.signalForeground(SIGTSTP);
@@ -62,6 +69,24 @@ TEST(TerminalMachinePtyTest, StopAndContinueGiveTheScreenBackWhole) {
     EXPECT_TRUE(program.waitForText(9, "Image destination directory")) << program.screenText();
 }
 
+// Alone in its session the program's process group is orphaned, and the kernel drops the
+// stop: the program leaves its screen and takes it again at once, and no SIGCONT comes.
+TEST(TerminalMachinePtyTest, AStopTheKernelDropsStillGivesTheScreenBackWhole) {
+    PtyProgram program(programOptions());
+    const std::vector<VtermScreen::ShownCell> before = startScreenCells(program);
+    const std::size_t shownSoFar = program.output().size();
+
+    program.signalForeground(SIGTSTP);
+    const auto leftAndBack = [&] {
+        const std::size_t left = program.output().find(FrameWriter::leaveBytes(), shownSoFar);
+        return left != std::string::npos &&
+               program.output().find(FrameWriter::enterBytes(), left) != std::string::npos;
+    };
+    ASSERT_TRUE(program.waitFor(leftAndBack)) << program.screenText();
+    EXPECT_TRUE(program.waitFor([&] { return programCells(program) == before; }, 5s))
+        << program.screenText();
+}
+
 TEST(TerminalMachinePtyTest, AResizeRepaintsTheScreenWhateverTheTerminalMadeOfIt) {
     struct Size {
         int rows;
@@ -70,8 +95,7 @@ TEST(TerminalMachinePtyTest, AResizeRepaintsTheScreenWhateverTheTerminalMadeOfIt
     for (Size size : {Size{30, 80}, Size{25, 100}, Size{24, 80}}) {
         SCOPED_TRACE(std::to_string(size.columns) + " x " + std::to_string(size.rows));
         PtyProgram program(programOptions());
-        ASSERT_TRUE(program.waitForText(9, modePrompt)) << program.screenText();
-        std::vector<VtermScreen::ShownCell> before = programCells(program);
+        std::vector<VtermScreen::ShownCell> before = startScreenCells(program);
         // A terminal may lose or move its contents when its window changes size.
         program.drawOver("\x1b[44m\x1b[2J\x1b[5;5Hleft over\x1b[0m");
         program.resize(size.rows, size.columns);

@@ -236,6 +236,12 @@ bool PtyProgram::waitForText(int row, std::string_view text, std::chrono::millis
     return waitFor([&] { return rowText(row).find(text) != std::string::npos; }, timeout);
 }
 
+void PtyProgram::waitForQuiet(std::chrono::milliseconds quiet) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (pump(quiet) && std::chrono::steady_clock::now() < deadline) {
+    }
+}
+
 std::optional<int> PtyProgram::waitForExit(std::chrono::milliseconds timeout) {
     waitFor([&] { return reaped(); }, timeout);
     if (status_) drainAfterExit();

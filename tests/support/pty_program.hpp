@@ -52,6 +52,8 @@ class PtyProgram {
                  std::chrono::milliseconds timeout = std::chrono::seconds(15));
     bool waitForText(int row, std::string_view text,
                      std::chrono::milliseconds timeout = std::chrono::seconds(15));
+    // Reads output until none has come for `quiet`: what the program had to show is shown.
+    void waitForQuiet(std::chrono::milliseconds quiet = std::chrono::milliseconds(100));
     // The exit status (or 128 + signal) once the program has ended; nullopt on timeout.
     std::optional<int> waitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(15));
     // For a shell job, once it has ended: what the shell found waiting on the terminal's

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, when they are missing, then configures and
-# builds into build/. Sourced by run.sh and test.sh.
+# builds into build/ with the system's c++ (GCC on Debian). Sourced by run.sh and test.sh;
+# test.sh builds a second tree with the same buildOptions.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
-packages=(g++ cmake ninja-build pkg-config libvterm-dev libgtest-dev libgmock-dev)
+# clang-16 for the second build of the tests: Debian's default clang lacks std::source_location.
+packages=(g++ clang-16 cmake ninja-build pkg-config libvterm-dev libgtest-dev libgmock-dev)
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed' || missing+=("$package")
@@ -18,5 +20,6 @@ fi
 
 werror=OFF
 [[ -n "${CI:-}" ]] && werror=ON
-cmake -S . -B build -G Ninja -DPICBATCH_WERROR="$werror" >/dev/null
+buildOptions=(-G Ninja -DPICBATCH_WERROR="$werror")
+cmake -S . -B build "${buildOptions[@]}" >/dev/null
 cmake --build build

@@ -191,11 +191,21 @@ MaybeStep decodeSs3(std::string_view bytes, bool noMoreBytes) {
     return Step{3, press ? keyFor(press->key, press->implied) : Key::ignored()};
 }
 
+// An FF after an Esc starts a mark of the tty. FF FF is one real FF byte, so Alt with it is
+// Alt with a character outside ASCII; any other mark stands on its own after a lone Esc.
+MaybeStep decodeEscapeBeforeMark(std::string_view bytes, bool noMoreBytes) {
+    const Step escKey{1, KeyAction::character(escByte)};
+    if (bytes.size() == 2) return unlessMoreMayCome(noMoreBytes, escKey);
+    if (byteAt(bytes, 2) == breakMarkByte) return Step{3, KeyAction::ignoredKey()};
+    return escKey;
+}
+
 MaybeStep decodeEscape(std::string_view bytes, bool noMoreBytes) {
     const Step escKey{1, Key::character(pc::esc)};
     if (bytes.size() == 1) return unlessMoreMayCome(noMoreBytes, escKey);
     const std::uint8_t next = byteAt(bytes, 1);
     if (next == escByte) return escKey;  // the second Esc starts over
+    if (next == breakMarkByte) return decodeEscapeBeforeMark(bytes, noMoreBytes);
     if (next == '[') return decodeCsi(bytes, noMoreBytes);
     if (next == 'O') return decodeSs3(bytes, noMoreBytes);
     if (next < 0x80) return Step{2, altByteKey(next)};
@@ -207,8 +217,9 @@ MaybeStep decodeEscape(std::string_view bytes, bool noMoreBytes) {
     return step;
 }
 
-// With PARMRK the tty reports a break condition as FF 00 00 and doubles a real FF byte;
-// FF 00 and another byte is a byte received with a parity or framing error.
+// With PARMRK the tty reports a break condition as FF 00 00 and doubles a real FF byte, which
+// is no character in UTF-8; FF 00 and another byte is a byte received with a parity or
+// framing error.
 MaybeStep decodeBreakMark(std::string_view bytes, bool noMoreBytes) {
     if (bytes.size() == 1) return unlessMoreMayCome(noMoreBytes, {1, Key::unmappable()});
     if (byteAt(bytes, 1) == breakMarkByte) return Step{2, Key::unmappable()};

@@ -11,7 +11,8 @@
 int main() {
     using namespace picbatch;
     if (std::optional<std::string> reason = Terminal::unusableReason()) {
-        std::fprintf(stderr, "picbatch: %s\n", reason->c_str());
+        // The reason already names the program.
+        std::fprintf(stderr, "%s\n", reason->c_str());
         return 1;
     }
     Terminal terminal;

@@ -205,12 +205,17 @@ void Terminal::enter() {
     if (entered_) return;
     if (tcgetattr(inputFd_, &startModes_) != 0) fail("tcgetattr");
     termios raw = startModes_;
-    // BRKINT: a break condition on the line would raise SIGINT behind the program's back.
-    // ICRNL: Enter arrives as CR, as the PC keyboard gives it, and Ctrl-J stays a key of
-    // its own. INLCR, IGNCR: CR and LF arrive as typed. INPCK, PARMRK: no parity checks
-    // or marks in the byte stream. ISTRIP: the eighth bit stays, UTF-8 and Alt keys need
-    // it. IXON: Ctrl-S and Ctrl-Q are keys, not flow control that would freeze the output.
-    raw.c_iflag &= ~tcflag_t(BRKINT | ICRNL | INLCR | IGNCR | INPCK | PARMRK | ISTRIP | IXON);
+    // BRKINT, IGNBRK: a break condition on the line (Ctrl+Pause on the Linux console)
+    // neither raises SIGINT behind the program's back nor vanishes. PARMRK, set: the break
+    // arrives marked as FF 00 00, which the key decoder takes as the break key, and a real
+    // FF byte arrives doubled so that it cannot pass for a mark. INPCK: no parity checks; a
+    // byte with a parity or framing error arrives as received, unmarked, whatever IGNPAR
+    // says. ICRNL: Enter arrives as CR, as the PC keyboard gives it, and Ctrl-J stays a
+    // key of its own. INLCR, IGNCR: CR and LF arrive as typed. ISTRIP: the eighth bit
+    // stays, UTF-8 and Alt keys need it. IXON: Ctrl-S and Ctrl-Q are keys, not flow
+    // control that would freeze the output.
+    raw.c_iflag &= ~tcflag_t(BRKINT | IGNBRK | ICRNL | INLCR | IGNCR | INPCK | ISTRIP | IXON);
+    raw.c_iflag |= PARMRK;
     // OPOST: the bytes go out unchanged; the frame writer positions with escape sequences
     // and an LF must not gain a CR.
     raw.c_oflag &= ~tcflag_t(OPOST);

@@ -155,7 +155,10 @@ TEST_F(RunCommandTerminalTest, TheToolRunsOnItsOwnTerminalWithTheEnvironmentAndN
     writeTool("dmgraph",
               "stty size > {dir}/size\n"
               "printf '%s' \"$PICBATCH_PROBE\" > {dir}/probe\n"
-              "ls -l /proc/$$/fd | sed -n 's/.* \\([0-9]*\\) -> \\(.*\\)/\\1 \\2/p' > {dir}/fds");
+              // Listed by a shell of its own: the tool's shell holds the pipe of a pipeline,
+              // or the saved descriptor of a redirection, while the command runs.
+              "sh -c \"ls -l /proc/$$/fd > {dir}/fds.raw\"\n"
+              "sed -n 's/.* \\([0-9]*\\) -> \\(.*\\)/\\1 \\2/p' {dir}/fds.raw > {dir}/fds");
     ::setenv("PICBATCH_PROBE", "passed on", 1);
     UniqueFd inheritable(::open(path("size").c_str(), O_RDWR | O_CREAT, 0600));
     ASSERT_TRUE(inheritable.valid());

@@ -3,7 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "tests/support/pty_program.hpp"
+#include "tests/picbatch/program_on_pty.hpp"
+#include "tests/support/extraction_log.hpp"
 #include "tests/support/temp_tree.hpp"
 
 namespace picbatch {
@@ -11,8 +12,6 @@ namespace {
 
 using namespace test;
 using namespace std::chrono_literals;
-
-const char* const modePrompt = "Are you (E)xtracting or (I)nserting? _";
 
 class BatchPtyTest : public ::testing::Test {
   protected:
@@ -27,12 +26,10 @@ class BatchPtyTest : public ::testing::Test {
     }
 
     PtyProgram& start(std::vector<std::string> extra = {}) {
-        PtyProgram::Options options;
-        options.arguments = {PICBATCH_BINARY};
-        options.environment = {"TERM=xterm-256color", "RECORD=" + directory.file("record"),
-                               "PATH=" + directory.file("bin") + ":/usr/bin:/bin"};
+        PtyProgram::Options options = programOptions();
+        options.environment.push_back("RECORD=" + directory.file("record"));
+        options.environment.push_back("PATH=" + directory.file("bin") + ":/usr/bin:/bin");
         for (std::string& entry : extra) options.environment.push_back(std::move(entry));
-        options.unset = {"COMSPEC"};
         options.workingDirectory = directory.root().string();
         program = std::make_unique<PtyProgram>(options);
         EXPECT_TRUE(program->waitForText(9, modePrompt)) << program->screenText();
@@ -79,43 +76,27 @@ class BatchPtyTest : public ::testing::Test {
 };
 
 TEST_F(BatchPtyTest, ExtractionRoadScreenByScreen) {
-    directory.writeFile("WAD.DIR", "TITLEPIC\r\nCREDIT\r\n");
+    const ExtractionRun run;
+    directory.writeFile(run.listName, run.listContents);
     start();
-    answer("E", "C:\\DOOM\\DOOMPIC", "", "\r", "Y");
-    ASSERT_TRUE(screenHas(" 2  GIF images created.")) << program->screenText();
-    const int last = rowOf(" 2  GIF images created.");
-    const std::string dashes(79, '-');
-    const std::vector<std::string> expected = {
-        dashes,
-        "Extracting TITLEPIC.....................",
-        "tool ran for TITLEPIC",
-        "Writing C:\\DOOM\\DOOMPIC\\TITLEPIC.GIF!",
-        dashes,
-        "Extracting CREDIT.....................",
-        "tool ran for CREDIT",
-        "Writing C:\\DOOM\\DOOMPIC\\CREDIT.GIF!",
-        dashes,
-        "",
-        "End of WAD.DIR encountered.",
-        "",
-        " 2  images worked with.",
-        "",
-        " 2  GIF images created.",
-    };
-    const int first = last - static_cast<int>(expected.size()) + 1;
+    answer(run.mode, run.directory, run.list, run.format, run.background);
+    const std::vector<LogRow> expected = extractionLog([](const std::string& entry) {
+        return std::optional<std::string>("tool ran for " + entry);
+    });
+    ASSERT_TRUE(screenHas(expected.back().text)) << program->screenText();
+    const int first = rowOf(expected.back().text) - static_cast<int>(expected.size()) + 1;
     for (std::size_t i = 0; i < expected.size(); ++i) {
-        EXPECT_EQ(program->rowText(first + static_cast<int>(i)), expected[i])
-            << program->screenText();
+        const int row = first + static_cast<int>(i);
+        EXPECT_EQ(program->rowText(row), expected[i].text) << program->screenText();
+        if (expected[i].colour != LogRow::unchecked) {
+            const auto shown = program->cell(row, firstShownColumn(expected[i].text));
+            EXPECT_EQ(shown.foreground, VtermScreen::colourOfPc(expected[i].colour)) << row;
+            EXPECT_EQ(shown.background, VtermScreen::colourOfPc(0)) << row;
+        }
     }
-    EXPECT_EQ(program->rowText(first - 1), "");
-    EXPECT_EQ(program->rowText(first - 4), "Do you want a black backround (Y/N)? Y");
-    EXPECT_EQ(program->cell(first, 1).foreground, 11);      // yellow
-    EXPECT_EQ(program->cell(first + 1, 1).foreground, 9);   // light red
-    EXPECT_EQ(program->cell(first + 3, 1).foreground, 12);  // light blue
-    EXPECT_EQ(program->cell(first + 2, 1).foreground, 7);   // the tool's own light grey
     EXPECT_EQ(record(),
               "TITLEPIC\n-e\nC:\\DOOM\\DOOMPIC\\TITLEPIC.GIF\n-b\n---\n"
-              "CREDIT\n-e\nC:\\DOOM\\DOOMPIC\\CREDIT.GIF\n-b\n---\n");
+              "PIC2\n-e\nC:\\DOOM\\DOOMPIC\\PIC2.GIF\n-b\n---\n");
     // After the final pause the program starts over.
     ASSERT_TRUE(program->waitForText(9, modePrompt)) << program->screenText();
     EXPECT_EQ(program->rowText(3),

@@ -8,6 +8,7 @@
 
 #include "picbatch/dialogue.hpp"
 #include "picbatch/main_flow.hpp"
+#include "tests/support/extraction_log.hpp"
 #include "tests/support/screen_helpers.hpp"
 #include "tests/support/scripted_machine.hpp"
 #include "tests/support/temp_tree.hpp"
@@ -50,6 +51,16 @@ TEST(CommandLineTest, JoinsTheNinePieces) {
     }
 }
 
+// The answers of the shared extraction run, with another list if one is given.
+void answerExtraction(ScriptedMachine& machine,
+                      std::optional<std::string_view> list = std::nullopt) {
+    const ExtractionRun run;
+    machine.thenType({key(run.mode)});
+    machine.thenType(line(run.directory));
+    machine.thenType(line(list.value_or(run.list)));
+    machine.thenType({key(run.format), key(run.background)});
+}
+
 // Runs the whole program in a temporary working directory until it waits for a key that
 // the script does not have, and keeps the screen as it stood at each final pause.
 class BatchRunTest : public ::testing::Test {
@@ -65,11 +76,8 @@ class BatchRunTest : public ::testing::Test {
         };
     }
     void runUntilScriptEnds() { EXPECT_THROW(runMainFlow(machine), ScriptExhausted); }
-    void extractWithBlackBackground(std::string_view list = "") {
-        machine.thenType({key('E')});
-        machine.thenType(line("C:\\DOOM\\DOOMPIC"));
-        machine.thenType(line(list));
-        machine.thenType({enterKey, key('Y')});
+    void extractWithBlackBackground(std::optional<std::string_view> list = std::nullopt) {
+        answerExtraction(machine, list);
     }
     // Row r of the screen at the first final pause.
     const std::string& at(int row) { return pauseScreens.at(0).at(row - 1); }
@@ -82,47 +90,30 @@ class BatchRunTest : public ::testing::Test {
     ScriptedMachine machine;
     std::vector<std::vector<std::string>> pauseScreens;
     std::vector<CellGrid> pauseAttributes;
-
-  private:
-    char oldDirectory_[4096];
 };
 
 TEST_F(BatchRunTest, ExtractionRunLogsEveryEntryAndSumsUp) {
-    directory.writeFile("WAD.DIR", "TITLEPIC\r\nPIC2\r\n");
+    const ExtractionRun run;
+    directory.writeFile(run.listName, run.listContents);
     extractWithBlackBackground();
     runUntilScriptEnds();
     EXPECT_THAT(machine.commands,
                 ::testing::ElementsAre("dmgraph TITLEPIC -e C:\\DOOM\\DOOMPIC\\TITLEPIC.GIF -b",
                                        "dmgraph PIC2 -e C:\\DOOM\\DOOMPIC\\PIC2.GIF -b"));
     ASSERT_EQ(pauseScreens.size(), 1u);
-    const std::string dashes(79, '-');
-    const std::vector<std::string> expected = {
-        "Do you want a black backround (Y/N)? Y",
-        "",
-        "",
-        "",
-        dashes,
-        "Extracting TITLEPIC.....................",
-        "Writing C:\\DOOM\\DOOMPIC\\TITLEPIC.GIF!",
-        dashes,
-        "Extracting PIC2.....................",
-        "Writing C:\\DOOM\\DOOMPIC\\PIC2.GIF!",
-        dashes,
-        "",
-        "End of WAD.DIR encountered.",
-        "",
-        " 2  images worked with.",
-        "",
-        " 2  GIF images created.",
-        "",
-    };
-    for (std::size_t i = 0; i < expected.size(); ++i)
-        EXPECT_EQ(at(7 + int(i)), expected[i]) << 7 + i;
-    EXPECT_EQ(attributeAt(11, 1), 0x0E);
-    EXPECT_EQ(attributeAt(12, 1), 0x0C);
-    EXPECT_EQ(attributeAt(13, 1), 0x09);
-    EXPECT_EQ(attributeAt(19, 1), 0x0F);
-    EXPECT_EQ(attributeAt(21, 2), 0x0F);
+    // The scripted tool writes nothing; the log has scrolled up to row 7.
+    const std::vector<LogRow> expected =
+        extractionLog([](const std::string&) { return std::nullopt; });
+    const int first = 7;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const int row = first + static_cast<int>(i);
+        EXPECT_EQ(at(row), expected[i].text) << row;
+        if (expected[i].colour != LogRow::unchecked) {
+            EXPECT_EQ(attributeAt(row, firstShownColumn(expected[i].text)), expected[i].colour)
+                << row;
+        }
+    }
+    EXPECT_EQ(at(first + static_cast<int>(expected.size())), "");
     // After the restart the start screen is back and the first question waits.
     EXPECT_EQ(machine.console().rowText(1), bannerLine(bannerTitle));
     EXPECT_EQ(trimmedRow(machine.console(), 9), "Are you (E)xtracting or (I)nserting? _");
@@ -186,6 +177,55 @@ TEST_F(BatchRunTest, KeyDuringToolBringsUpThePausePrompt) {
     EXPECT_EQ(at(19), "Operation halted by user...........Continue(Y/N)?");
     EXPECT_EQ(at(21), " 1  images worked with.");
     EXPECT_EQ(at(23), " 1  GIF images created.");
+}
+
+int rowWith(const Console& console, std::string_view text) {
+    for (int row = 1; row <= screenRows; ++row) {
+        if (console.rowText(row).find(text) != std::string::npos) return row;
+    }
+    return 0;
+}
+
+// The statement check right after the tool returns: a control key typed during the tool acts
+// before the result line is written.
+TEST_F(BatchRunTest, BreakTypedDuringTheToolEndsBeforeTheResultLine) {
+    directory.writeFile("WAD.DIR", "ONE\r\nTWO\r\n");
+    extractWithBlackBackground();
+    machine.onCommand = [this](const Text&) { machine.typeAhead({control(ControlKey::breakKey)}); };
+    machine.thenType({key("k")});  // for "Hit any key to return to system"
+    EXPECT_THROW(runMainFlow(machine), ProgramExit);
+    EXPECT_EQ(machine.commands.size(), 1u);
+    const int row = rowWith(machine.console(), "Extracting ONE.....");
+    ASSERT_NE(row, 0);
+    EXPECT_EQ(trimmedRow(machine.console(), row + 1), "*Break*");
+    EXPECT_EQ(trimmedRow(machine.console(), row + 2), "Hit any key to return to system");
+}
+
+TEST_F(BatchRunTest, EchoAndPauseKeysTypedDuringTheToolActBeforeTheResultLine) {
+    struct Case {
+        const char* name;
+        std::vector<KeyEvent> duringTool;
+        std::vector<KeyEvent> thenTyped;
+    };
+    const Case cases[] = {
+        {"printer echo", {control(ControlKey::printerEchoKey)}, {}},
+        // The pause holds the run until the echo key ends it and turns the echo on.
+        {"pause", {control(ControlKey::pauseKey)}, {control(ControlKey::printerEchoKey)}},
+    };
+    directory.writeFile("WAD.DIR", "ONE\r\nTWO\r\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedMachine scripted;
+        std::string printed;
+        scripted.console().setPrinter([&](std::string_view text) { printed += text; });
+        answerExtraction(scripted);
+        scripted.onCommand = [&](const Text&) {
+            if (scripted.commands.size() == 1) scripted.typeAhead(c.duringTool);
+        };
+        scripted.thenType(c.thenTyped);
+        EXPECT_THROW(runMainFlow(scripted), ScriptExhausted);
+        EXPECT_THAT(printed, ::testing::StartsWith("Writing C:\\DOOM\\DOOMPIC\\ONE.GIF!"));
+    }
 }
 
 TEST_F(BatchRunTest, AnyOtherKeyAtThePausePromptGoesOn) {

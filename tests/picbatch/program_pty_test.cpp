@@ -7,10 +7,12 @@
 #include <unistd.h>
 
 #include <fcntl.h>
+#include <pty.h>
 
+#include <cstdio>
 #include <cstring>
 
-#include "tests/support/pty_program.hpp"
+#include "tests/picbatch/program_on_pty.hpp"
 
 namespace picbatch {
 namespace {
@@ -18,55 +20,26 @@ namespace {
 using namespace test;
 using namespace std::chrono_literals;
 
-// The terminal's palette numbers the colours in another order than the PC does.
-int ansiOf(int pcColour) {
-    static constexpr int order[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
-    return order[pcColour];
-}
-
 bool sameModes(const termios& a, const termios& b) {
     return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
            a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
-PtyProgram::Options programOptions(int rows = 25, int columns = 80) {
-    PtyProgram::Options options;
-    options.arguments = {PICBATCH_BINARY};
-    options.environment = {"TERM=xterm-256color"};
-    options.unset = {"COMSPEC"};
-    options.rows = rows;
-    options.columns = columns;
-    return options;
-}
-
-// Keys typed before the program waits for its last key are thrown away, so keep pressing one
-// until it has ended.
-std::optional<int> pressKeysUntilExit(PtyProgram& program) {
-    const auto deadline = std::chrono::steady_clock::now() + 15s;
-    while (std::chrono::steady_clock::now() < deadline) {
-        program.send(" ");
-        if (std::optional<int> status = program.waitForExit(100ms)) return status;
-    }
-    return std::nullopt;
-}
-
-const char* const modePrompt = "Are you (E)xtracting or (I)nserting? _";
-
 TEST(ProgramPtyTest, StartScreenThenEscSaysGoodbyeAndRestoresTheTerminal) {
     PtyProgram program(programOptions());
-    const termios before = program.modes();
+    const termios before = program.startModes();
     ASSERT_TRUE(program.waitForText(9, modePrompt)) << program.screenText();
     EXPECT_NE(program.rowText(1).find("* * * *"), std::string::npos);
-    ScreenCell banner = program.cell(1, 1);
-    EXPECT_EQ(banner.background, ansiOf(1));
-    EXPECT_EQ(program.cell(1, 10).foreground, ansiOf(14));
+    VtermScreen::ShownCell banner = program.cell(1, 1);
+    EXPECT_EQ(banner.background, VtermScreen::colourOfPc(1));
+    EXPECT_EQ(program.cell(1, 10).foreground, VtermScreen::colourOfPc(14));
     EXPECT_EQ(program.rowText(7), std::string(80, '-'));
-    EXPECT_EQ(program.cell(7, 1).foreground, ansiOf(12));
-    ScreenCell mark = program.cell(9, 38);
-    EXPECT_EQ(mark.text, U"_");
+    EXPECT_EQ(program.cell(7, 1).foreground, VtermScreen::colourOfPc(12));
+    VtermScreen::ShownCell mark = program.cell(9, 38);
+    EXPECT_EQ(mark.character, U'_');
     EXPECT_TRUE(mark.blink);
-    EXPECT_EQ(mark.foreground, ansiOf(14));
-    EXPECT_EQ(program.cell(9, 25).foreground, ansiOf(13));
+    EXPECT_EQ(mark.foreground, VtermScreen::colourOfPc(14));
+    EXPECT_EQ(program.cell(9, 25).foreground, VtermScreen::colourOfPc(13));
     EXPECT_FALSE(program.cursorVisible());
 
     program.send("\x1b");
@@ -99,7 +72,7 @@ TEST(ProgramPtyTest, DialogueShowsTypedAnswersInPlace) {
         ASSERT_TRUE(program.waitForText(13, "(P)PM or (G)IF file format? _"));
         EXPECT_EQ(program.rowText(11),
                   "Location and name of .DIR file (EX: C:\\DOOM\\WAD)? \xc3\xa9.DIR");
-        EXPECT_EQ(program.cell(13, 29).foreground, ansiOf(14));
+        EXPECT_EQ(program.cell(13, 29).foreground, VtermScreen::colourOfPc(14));
         EXPECT_TRUE(program.cell(13, 29).blink);
         program.send("x");  // dropped
         program.send("\x1b");
@@ -112,7 +85,7 @@ TEST(ProgramPtyTest, DialogueShowsTypedAnswersInPlace) {
 
 TEST(ProgramPtyTest, TooSmallATerminalIsRefusedWithoutTouchingIt) {
     PtyProgram program(programOptions(25, 79));
-    const termios before = program.modes();
+    const termios before = program.startModes();
     std::optional<int> status = program.waitForExit();
     ASSERT_TRUE(status.has_value());
     EXPECT_EQ(*status, 1);
@@ -123,7 +96,7 @@ TEST(ProgramPtyTest, TooSmallATerminalIsRefusedWithoutTouchingIt) {
 
 TEST(ProgramPtyTest, BreakKeyAtAQuestionEndsAfterAKey) {
     PtyProgram program(programOptions());
-    const termios before = program.modes();
+    const termios before = program.startModes();
     ASSERT_TRUE(program.waitForText(9, modePrompt));
     program.send("\x1b\x03");  // Ctrl-Alt-C
     ASSERT_TRUE(program.waitForText(9, "*Break*")) << program.screenText();
@@ -144,7 +117,7 @@ TEST(ProgramPtyTest, OutsideSignalsRestoreTheTerminal) {
          {Case{SIGTERM, false}, Case{SIGHUP, false}, Case{SIGQUIT, false}, Case{SIGINT, true}}) {
         SCOPED_TRACE(strsignal(c.signal));
         PtyProgram program(programOptions());
-        const termios before = program.modes();
+        const termios before = program.startModes();
         ASSERT_TRUE(program.waitForText(9, modePrompt));
         kill(program.pid(), c.signal);
         if (c.endsAsBreak) {
@@ -168,29 +141,82 @@ TEST(ProgramPtyTest, PauseKeyHaltsAndAnyKeyResumes) {
     ASSERT_TRUE(program.waitForText(9, "Image source directory")) << program.screenText();
 }
 
-TEST(ProgramPtyTest, RefusesWhenStandardInputIsNotATerminal) {
-    int pipeFds[2];
-    ASSERT_EQ(pipe(pipeFds), 0);
-    pid_t pid = fork();
+// How a refused start ended: its status and everything it wrote to each stream.
+struct Refused {
+    int status = -1;
+    std::string errors;
+    std::string output;
+};
+
+std::string readToEnd(int fd) {
+    std::string text;
+    char buffer[256];
+    ssize_t got;
+    while ((got = read(fd, buffer, sizeof buffer)) > 0)
+        text.append(buffer, static_cast<std::size_t>(got));
+    return text;
+}
+
+// Starts the program with standard error on a pipe, standard input from /dev/null or a
+// terminal of the given size, and standard output to a pipe or that terminal.
+Refused startRefused(bool inputFromNull, bool outputToPipe, unsigned short rows,
+                     unsigned short columns) {
+    int master, slave;
+    winsize size{rows, columns, 0, 0};
+    EXPECT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
+    int errors[2], output[2];
+    EXPECT_EQ(pipe2(errors, O_CLOEXEC), 0);
+    EXPECT_EQ(pipe2(output, O_CLOEXEC), 0);
+    std::fflush(nullptr);
+    const pid_t pid = fork();
     if (pid == 0) {
-        int null = open("/dev/null", O_RDONLY);
-        dup2(null, 0);
-        dup2(pipeFds[1], 2);
-        dup2(pipeFds[1], 1);
+        dup2(inputFromNull ? open("/dev/null", O_RDONLY) : slave, STDIN_FILENO);
+        dup2(outputToPipe ? output[1] : slave, STDOUT_FILENO);
+        dup2(errors[1], STDERR_FILENO);
+        for (int fd : {master, slave}) close(fd);
         execl(PICBATCH_BINARY, PICBATCH_BINARY, static_cast<char*>(nullptr));
         _exit(127);
     }
-    close(pipeFds[1]);
-    std::string output;
-    char buffer[256];
-    ssize_t got;
-    while ((got = read(pipeFds[0], buffer, sizeof buffer)) > 0) output.append(buffer, got);
-    close(pipeFds[0]);
+    for (int fd : {slave, errors[1], output[1]}) close(fd);
+    Refused refused;
+    refused.errors = readToEnd(errors[0]);
+    refused.output = readToEnd(output[0]);
     int status = 0;
-    waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 1);
-    EXPECT_NE(output.find("terminal"), std::string::npos) << output;
+    EXPECT_EQ(waitpid(pid, &status, 0), pid);
+    if (WIFEXITED(status)) refused.status = WEXITSTATUS(status);
+    // What reached the terminal: the program has ended, so the master ends with EIO.
+    fcntl(master, F_SETFL, O_NONBLOCK);
+    refused.output += readToEnd(master);
+    for (int fd : {master, errors[0], output[0]}) close(fd);
+    return refused;
+}
+
+TEST(ProgramPtyTest, EachRefusalIsOneLineOnStandardErrorAndStatus1) {
+    struct Case {
+        const char* name;
+        bool inputFromNull;
+        bool outputToPipe;
+        unsigned short rows;
+        unsigned short columns;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"input not a terminal", true, false, 25, 80,
+         "picbatch: standard input is not a terminal\n"},
+        {"output not a terminal", false, true, 25, 80,
+         "picbatch: standard output is not a terminal\n"},
+        {"too few rows", false, false, 23, 80,
+         "picbatch: the terminal is 80 x 23; it needs at least 80 columns and 24 rows\n"},
+        {"too few columns", false, false, 25, 79,
+         "picbatch: the terminal is 79 x 25; it needs at least 80 columns and 24 rows\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Refused refused = startRefused(c.inputFromNull, c.outputToPipe, c.rows, c.columns);
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_EQ(refused.errors, c.line);
+        EXPECT_EQ(refused.output, "");
+    }
 }
 
 }  // namespace

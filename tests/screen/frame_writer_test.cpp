@@ -16,10 +16,6 @@ namespace {
 
 using test::VtermScreen;
 
-// The terminal's number for each PC colour: PC 1 (blue) is the terminal's 4 (blue), PC 4
-// (red) the terminal's 1, PC 6 (brown) the terminal's 3, and 8-15 are the bright halves.
-constexpr int terminalColour[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
-
 // The screen as the console would leave it, with the scrolls and bells since the last frame.
 struct Model {
     CellGrid cells{};
@@ -86,10 +82,10 @@ struct Model {
                 fault(row, column,
                       "character " + std::to_string(shown.character) + " for code " +
                           std::to_string(cell.code));
-            if (shown.background != terminalColour[(cell.attribute >> 4) & 7])
+            if (shown.background != VtermScreen::colourOfPc((cell.attribute >> 4) & 7))
                 fault(row, column, "background " + std::to_string(shown.background));
             // A blank shows neither its foreground nor its blinking.
-            if (!blank && shown.foreground != terminalColour[cell.attribute & 15])
+            if (!blank && shown.foreground != VtermScreen::colourOfPc(cell.attribute & 15))
                 fault(row, column, "foreground " + std::to_string(shown.foreground));
             if (!blank && shown.blink != ((cell.attribute & 0x80) != 0))
                 fault(row, column, "blink");
@@ -368,6 +364,39 @@ TEST(FrameWriterSizeTest, ABiggerTerminalKeepsTheScreenInItsTopLeftCorner) {
             const auto cell = terminal.cell(row, column);
             EXPECT_EQ(cell.character, 0u) << row << "," << column;
             EXPECT_EQ(cell.background, VtermScreen::defaultColour) << row << "," << column;
+        }
+    }
+}
+
+// The terminal scrolls its whole width and fills the freed rows with the fill colour; past
+// column 80 they must stay as blank as the clear left them, with no repaint to help.
+TEST(FrameWriterSizeTest, ScrollsOnAWiderTerminalLeaveTheColumnsPast80Blank) {
+    struct Case {
+        const char* name;
+        int top;
+        int bottom;
+        int count;
+    };
+    const Case cases[] = {{"up", 1, 24, 2}, {"down", 3, 10, -1}, {"whole screen", 1, 25, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        VtermScreen terminal(30, 100);
+        FrameWriter writer;
+        writer.setTerminalSize(30, 100);
+        terminal.feed(FrameWriter::enterBytes());
+        Model model;
+        model.clear(0x1E);
+        terminal.feed(writer.render(model.take()));
+        model.scroll(c.top, c.bottom, c.count, 0x4E);
+        const Frame frame = model.take();
+        terminal.feed(writer.render(frame));
+        EXPECT_TRUE(showsFrame(terminal, frame, screenRows));
+        for (int row = 1; row <= 30; ++row) {
+            for (int column = screenColumns + 1; column <= 100; ++column) {
+                const auto cell = terminal.cell(row, column);
+                EXPECT_EQ(cell.character, 0u) << row << "," << column;
+                EXPECT_EQ(cell.background, VtermScreen::defaultColour) << row << "," << column;
+            }
         }
     }
 }

@@ -7,48 +7,60 @@
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vterm.h>
+#include <utmp.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <stdexcept>
-
-#include "base/utf8.hpp"
 
 namespace picbatch::test {
 namespace {
 
-int onMoveCursor(VTermPos pos, VTermPos, int visible, void* user) {
-    static_cast<PtyProgram*>(user)->noteCursor(pos.row + 1, pos.col + 1, visible != 0);
-    return 1;
-}
-
-int onTermProp(VTermProp prop, VTermValue* value, void* user) {
-    if (prop == VTERM_PROP_CURSORVISIBLE) {
-        static_cast<PtyProgram*>(user)->noteCursorVisible(value->boolean != 0);
+// The shell of Options::asShellJob, in the terminal's session leader: starts the program in a
+// process group of its own and gives it the terminal, waits until it ends (a stop is no end),
+// writes what is left on the terminal's input to `report` and ends as the program did.
+[[noreturn]] void runAsShellJob(char* const argv[], int report) {
+    std::signal(SIGTTOU, SIG_IGN);  // handing the terminal on from the background
+    const pid_t job = fork();
+    if (job == 0) {
+        setpgid(0, 0);
+        tcsetpgrp(STDIN_FILENO, getpid());
+        std::signal(SIGTTOU, SIG_DFL);
+        execvp(argv[0], argv);
+        _exit(127);
     }
-    return 1;
-}
-
-const VTermScreenCallbacks screenCallbacks = {
-    nullptr, nullptr, onMoveCursor, onTermProp, nullptr, nullptr, nullptr, nullptr,
-};
-
-int paletteIndex(const VTermColor& colour, bool foreground) {
-    if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour)) {
-        return -1;
+    setpgid(job, job);
+    int status = 0;
+    while (waitpid(job, &status, 0) < 0 && errno == EINTR) {
     }
-    if (VTERM_COLOR_IS_INDEXED(&colour)) return colour.indexed.idx;
-    return -2;
+    tcsetpgrp(STDIN_FILENO, getpgrp());
+    // Whatever is queued, a whole line or not, without echoing it; then the modes go back
+    // as the program left them.
+    termios left{};
+    tcgetattr(STDIN_FILENO, &left);
+    termios reading = left;
+    reading.c_lflag &= ~tcflag_t(ICANON | ECHO);
+    reading.c_cc[VMIN] = 0;
+    reading.c_cc[VTIME] = 0;
+    tcsetattr(STDIN_FILENO, TCSANOW, &reading);
+    char buffer[256];
+    ssize_t got;
+    while ((got = read(STDIN_FILENO, buffer, sizeof buffer)) > 0) {
+        if (write(report, buffer, static_cast<std::size_t>(got)) != got) break;
+    }
+    tcsetattr(STDIN_FILENO, TCSANOW, &left);
+    _exit(WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status));
 }
 
 }  // namespace
 
-PtyProgram::PtyProgram(const Options& options) : rows_(options.rows), columns_(options.columns) {
+PtyProgram::PtyProgram(const Options& options) : screen_(options.rows, options.columns) {
     winsize size{};
-    size.ws_row = static_cast<unsigned short>(rows_);
-    size.ws_col = static_cast<unsigned short>(columns_);
+    size.ws_row = static_cast<unsigned short>(options.rows);
+    size.ws_col = static_cast<unsigned short>(options.columns);
     // A terminal as a shell would have it: canonical, echoing, with signals.
     termios modes{};
     modes.c_iflag = ICRNL | IXON | IUTF8;
@@ -61,9 +73,19 @@ PtyProgram::PtyProgram(const Options& options) : rows_(options.rows), columns_(o
     cfsetispeed(&modes, B38400);
     cfsetospeed(&modes, B38400);
 
-    pid_ = forkpty(&master_, nullptr, &modes, &size);
-    if (pid_ < 0) throw std::runtime_error(std::string("forkpty: ") + std::strerror(errno));
+    int report[2] = {-1, -1};
+    if (options.asShellJob && pipe2(report, O_CLOEXEC) != 0)
+        throw std::runtime_error(std::string("pipe: ") + std::strerror(errno));
+    int slave = -1;
+    if (openpty(&master_, &slave, nullptr, &modes, &size) != 0)
+        throw std::runtime_error(std::string("openpty: ") + std::strerror(errno));
+    // Read before the program can start and change them.
+    tcgetattr(slave, &startModes_);
+    pid_ = fork();
+    if (pid_ < 0) throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
     if (pid_ == 0) {
+        close(master_);
+        if (login_tty(slave) != 0) _exit(125);
         for (const std::string& name : options.unset) unsetenv(name.c_str());
         for (const std::string& entry : options.environment) {
             auto equals = entry.find('=');
@@ -77,32 +99,29 @@ PtyProgram::PtyProgram(const Options& options) : rows_(options.rows), columns_(o
             argv.push_back(const_cast<char*>(argument.c_str()));
         }
         argv.push_back(nullptr);
+        if (options.asShellJob) runAsShellJob(argv.data(), report[1]);
         execvp(argv[0], argv.data());
         _exit(127);
     }
+    close(slave);
+    if (options.asShellJob) {
+        close(report[1]);
+        shellReport_ = report[0];
+    }
     fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-    vterm_ = vterm_new(rows_, columns_);
-    vterm_set_utf8(vterm_, 1);
-    screen_ = vterm_obtain_screen(vterm_);
-    vterm_screen_enable_altscreen(screen_, 1);
-    vterm_screen_set_callbacks(screen_, &screenCallbacks, this);
-    vterm_screen_reset(screen_, 1);
 }
 
 PtyProgram::~PtyProgram() {
     if (!status_ && pid_ > 0) {
+        // A shell job's program is in a group of its own; the foreground group is it.
+        const pid_t foreground = tcgetpgrp(master_);
+        if (foreground > 0 && foreground != pid_) kill(-foreground, SIGKILL);
         kill(pid_, SIGKILL);
         int status = 0;
         waitpid(pid_, &status, 0);
     }
     if (master_ >= 0) close(master_);
-    if (vterm_) vterm_free(vterm_);
-}
-
-void PtyProgram::noteCursor(int row, int column, bool visible) {
-    cursorRow_ = row;
-    cursorColumn_ = column;
-    cursorVisible_ = visible;
+    if (shellReport_ >= 0) close(shellReport_);
 }
 
 void PtyProgram::send(std::string_view bytes) {
@@ -121,9 +140,33 @@ void PtyProgram::send(std::string_view bytes) {
     }
 }
 
+void PtyProgram::signalForeground(int signal) {
+    const pid_t foreground = tcgetpgrp(master_);
+    if (foreground > 0) kill(-foreground, signal);
+}
+
+bool PtyProgram::stopped() const {
+    std::ifstream stat("/proc/" + std::to_string(tcgetpgrp(master_)) + "/stat");
+    std::string fields;
+    std::getline(stat, fields);
+    // "pid (name) state ...": the name may hold blanks and parentheses, the state follows
+    // the last closing one.
+    const std::size_t nameEnd = fields.rfind(')');
+    return nameEnd != std::string::npos && fields.compare(nameEnd, 3, ") T") == 0;
+}
+
+void PtyProgram::resize(int rows, int columns) {
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    screen_.resize(rows, columns);
+    if (ioctl(master_, TIOCSWINSZ, &size) != 0)
+        throw std::runtime_error(std::string("TIOCSWINSZ: ") + std::strerror(errno));
+}
+
 void PtyProgram::take(const char* bytes, std::size_t count) {
     output_.append(bytes, count);
-    vterm_input_write(vterm_, bytes, count);
+    screen_.feed(std::string_view(bytes, count));
 }
 
 bool PtyProgram::reaped() {
@@ -193,42 +236,31 @@ bool PtyProgram::waitForText(int row, std::string_view text, std::chrono::millis
     return waitFor([&] { return rowText(row).find(text) != std::string::npos; }, timeout);
 }
 
+void PtyProgram::waitForQuiet(std::chrono::milliseconds quiet) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (pump(quiet) && std::chrono::steady_clock::now() < deadline) {
+    }
+}
+
 std::optional<int> PtyProgram::waitForExit(std::chrono::milliseconds timeout) {
     waitFor([&] { return reaped(); }, timeout);
     if (status_) drainAfterExit();
     return status_;
 }
 
-ScreenCell PtyProgram::cell(int row, int column) const {
-    VTermScreenCell raw{};
-    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &raw);
-    ScreenCell result;
-    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && raw.chars[i]; ++i) {
-        result.text += static_cast<char32_t>(raw.chars[i]);
-    }
-    result.foreground = paletteIndex(raw.fg, true);
-    result.background = paletteIndex(raw.bg, false);
-    result.blink = raw.attrs.blink != 0;
-    return result;
-}
-
-std::string PtyProgram::rowText(int row) const {
-    std::string text;
-    for (int column = 1; column <= columns_; ++column) {
-        ScreenCell c = cell(row, column);
-        if (c.text.empty()) {
-            text += ' ';
-        } else {
-            for (char32_t ch : c.text) appendUtf8(text, ch);
-        }
-    }
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    return text;
+std::optional<std::string> PtyProgram::leftForTheShell() {
+    if (shellReport_ < 0 || !waitForExit()) return std::nullopt;
+    std::string left;
+    char buffer[256];
+    ssize_t got;
+    while ((got = read(shellReport_, buffer, sizeof buffer)) > 0)
+        left.append(buffer, static_cast<std::size_t>(got));
+    return left;
 }
 
 std::string PtyProgram::screenText() const {
     std::string text;
-    for (int row = 1; row <= rows_; ++row) text += rowText(row) + "\n";
+    for (int row = 1; row <= screen_.rows(); ++row) text += rowText(row) + "\n";
     return text;
 }
 

@@ -11,17 +11,9 @@
 #include <string>
 #include <vector>
 
-struct VTerm;
-struct VTermScreen;
+#include "tests/support/vterm_screen.hpp"
 
 namespace picbatch::test {
-
-struct ScreenCell {
-    std::u32string text;  // the character, empty for a never-written cell
-    int foreground = -1;  // palette index 0-15, -1 for the default colour
-    int background = -1;
-    bool blink = false;
-};
 
 class PtyProgram {
   public:
@@ -32,6 +24,11 @@ class PtyProgram {
         std::string workingDirectory = {};
         int rows = 25;
         int columns = 80;
+        // Runs the program as the foreground job of a small shell that holds the terminal
+        // all along, as a login shell would. A stop then really stops the program (alone as
+        // the terminal's session leader its group is orphaned, and the kernel discards
+        // stops sent to it), and once it ends the shell reads what it left unread.
+        bool asShellJob = false;
     };
 
     explicit PtyProgram(const Options& options);
@@ -40,28 +37,43 @@ class PtyProgram {
     PtyProgram& operator=(const PtyProgram&) = delete;
 
     void send(std::string_view bytes);
+    // Sends the signal to the terminal's foreground process group, as the keyboard would.
+    void signalForeground(int signal);
+    // True while the terminal's foreground job is stopped.
+    bool stopped() const;
+    // Gives the window a new size; the program hears of it through SIGWINCH.
+    void resize(int rows, int columns);
+    // Changes what the terminal shows behind the program's back, as another program
+    // writing to it would.
+    void drawOver(std::string_view bytes) { screen_.feed(bytes); }
+
     // Reads the program's output into the emulator until the condition holds; false on timeout.
     bool waitFor(const std::function<bool()>& condition,
                  std::chrono::milliseconds timeout = std::chrono::seconds(15));
     bool waitForText(int row, std::string_view text,
                      std::chrono::milliseconds timeout = std::chrono::seconds(15));
+    // Reads output until none has come for `quiet`: what the program had to show is shown.
+    void waitForQuiet(std::chrono::milliseconds quiet = std::chrono::milliseconds(100));
     // The exit status (or 128 + signal) once the program has ended; nullopt on timeout.
     std::optional<int> waitForExit(std::chrono::milliseconds timeout = std::chrono::seconds(15));
+    // For a shell job, once it has ended: what the shell found waiting on the terminal's
+    // input. Nothing for a program that is no shell job or does not end.
+    std::optional<std::string> leftForTheShell();
 
-    std::string rowText(int row) const;  // UTF-8, trailing blanks removed; rows count from 1
-    std::string screenText() const;      // every row, one per line
-    ScreenCell cell(int row, int column) const;
-    int cursorRow() const { return cursorRow_; }
-    int cursorColumn() const { return cursorColumn_; }
-    bool cursorVisible() const { return cursorVisible_; }
+    const VtermScreen& screen() const { return screen_; }
+    // The row's text without its trailing blanks; rows count from 1.
+    std::string rowText(int row) const { return screen_.rowText(row); }
+    std::string screenText() const;  // every row, one per line
+    VtermScreen::ShownCell cell(int row, int column) const { return screen_.cell(row, column); }
+    int cursorRow() const { return screen_.cursorRow(); }
+    int cursorColumn() const { return screen_.cursorColumn(); }
+    bool cursorVisible() const { return screen_.cursorVisible(); }
     const std::string& output() const { return output_; }
     pid_t pid() const { return pid_; }
-    // The terminal modes as the program left them on its side of the pseudo-terminal.
+    // The terminal modes before the program started, and as it left them on its side of
+    // the pseudo-terminal.
+    const termios& startModes() const { return startModes_; }
     termios modes() const;
-
-    // Screen callbacks, public for the emulator's C callbacks.
-    void noteCursor(int row, int column, bool visible);
-    void noteCursorVisible(bool visible) { cursorVisible_ = visible; }
 
   private:
     bool pump(std::chrono::milliseconds timeout);
@@ -70,16 +82,12 @@ class PtyProgram {
     void drainAfterExit();
 
     int master_ = -1;
+    int shellReport_ = -1;  // the read end of what a shell job's shell found unread
     pid_t pid_ = -1;
+    termios startModes_{};
     std::optional<int> status_;
     bool drained_ = false;
-    VTerm* vterm_ = nullptr;
-    VTermScreen* screen_ = nullptr;
-    int rows_;
-    int columns_;
-    int cursorRow_ = 1;
-    int cursorColumn_ = 1;
-    bool cursorVisible_ = true;
+    VtermScreen screen_;
     std::string output_;
 };
 

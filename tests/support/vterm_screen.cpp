@@ -2,6 +2,10 @@
 
 #include <vterm.h>
 
+#include <string>
+
+#include "base/utf8.hpp"
+
 namespace picbatch::test {
 namespace {
 
@@ -71,11 +75,30 @@ void VtermScreen::feed(std::string_view bytes) {
     vterm_screen_flush_damage(screen_);
 }
 
+void VtermScreen::resize(int rows, int columns) {
+    rows_ = rows;
+    columns_ = columns;
+    vterm_set_size(vterm_, rows, columns);
+}
+
 VtermScreen::ShownCell VtermScreen::cell(int row, int column) const {
     VTermScreenCell shown{};
     vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &shown);
     return ShownCell{shown.chars[0], colourOf(shown.fg, false), colourOf(shown.bg, true),
                      shown.attrs.blink != 0};
+}
+
+std::string VtermScreen::rowText(int row) const {
+    std::string text;
+    for (int column = 1; column <= columns_; ++column) {
+        VTermScreenCell shown{};
+        vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &shown);
+        if (shown.chars[0] == 0) text += ' ';
+        for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && shown.chars[i] != 0; ++i)
+            appendUtf8(text, static_cast<char32_t>(shown.chars[i]));
+    }
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
 }
 
 int VtermScreen::cursorRow() const {

@@ -2,6 +2,7 @@
 // A terminal in memory for tests: bytes go in, and the cells, the cursor and the bells that a
 // real terminal would show come out, read through libvterm.
 
+#include <string>
 #include <string_view>
 
 struct VTerm;
@@ -13,11 +14,19 @@ class VtermScreen {
   public:
     static constexpr int defaultColour = -1;  // the terminal's own colour, set by no SGR
 
+    // The terminal's colour number for a PC colour 0-15: the PC counts blue, green, cyan,
+    // red, ..., the terminal red, green, yellow, blue, ...; 8-15 are the bright halves.
+    static constexpr int colourOfPc(int pcColour) {
+        constexpr int terminalColour[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+        return terminalColour[pcColour & 15];
+    }
+
     struct ShownCell {
-        char32_t character;  // 0 where the terminal erased the cell
+        char32_t character;  // 0 where the terminal erased the cell or never wrote it
         int foreground;      // the terminal's colour number 0-15, or defaultColour
         int background;
         bool blink;
+        bool operator==(const ShownCell&) const = default;
     };
 
     VtermScreen(int rows, int columns);
@@ -26,10 +35,14 @@ class VtermScreen {
     VtermScreen& operator=(const VtermScreen&) = delete;
 
     void feed(std::string_view bytes);
+    // The window changed size; what it showed stays where it was, as far as it still fits.
+    void resize(int rows, int columns);
 
     int rows() const { return rows_; }
     int columns() const { return columns_; }
     ShownCell cell(int row, int column) const;  // both from 1
+    // The row's characters as UTF-8, blanks for erased cells, without the blanks at its end.
+    std::string rowText(int row) const;
     int cursorRow() const;
     int cursorColumn() const;
     bool cursorVisible() const { return seen_.cursorVisible; }

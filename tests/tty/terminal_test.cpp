@@ -52,7 +52,7 @@ class PtyTest : public ::testing::Test {
         termios modes = modesOf(slave);
         modes.c_cc[VERASE] = 0x08;
         modes.c_lflag &= ~tcflag_t(ECHOE);
-        modes.c_iflag |= IXANY;
+        modes.c_iflag |= IXANY | IGNBRK | INPCK | ISTRIP;
         EXPECT_EQ(tcsetattr(slave, TCSANOW, &modes), 0);
         before = modesOf(slave);
     }
@@ -154,6 +154,10 @@ TEST_F(PtyTest, EnterTakesRawModesAndLeaveRestoresTheStartModesExactly) {
         const termios raw = modesOf(slave);
         EXPECT_EQ(raw.c_lflag & (ICANON | ECHO | ISIG | IEXTEN), 0u);
         EXPECT_EQ(raw.c_iflag & (ICRNL | IXON), 0u);
+        // A break on the line arrives marked as FF 00 00: not ignored, not a signal, with
+        // every bit of every byte, and no other byte marked.
+        EXPECT_EQ(raw.c_iflag & (IGNBRK | BRKINT | ISTRIP | INPCK), 0u);
+        EXPECT_NE(raw.c_iflag & PARMRK, 0u);
         EXPECT_EQ(raw.c_oflag & OPOST, 0u);
         EXPECT_EQ(raw.c_cc[VMIN], 1);
         EXPECT_EQ(raw.c_cc[VTIME], 0);
@@ -288,6 +292,27 @@ TEST_F(PtyTest, AHungUpTerminalEndsInputAndAWaitOnItNeverBlocks) {
     EXPECT_EQ(extra[0].revents, 0);
     close(extraPipe[0]);
     close(extraPipe[1]);
+}
+
+TEST_F(PtyTest, ARealFfByteArrivesDoubledSoThatItCannotPassForABreakMark) {
+    struct Case {
+        std::string typed;
+        std::string arrives;
+    };
+    const Case cases[] = {
+        {"\xff", "\xff\xff"},
+        {std::string("a\xff\0\0b", 5), std::string("a\xff\xff\0\0b", 6)},
+        {"\xc3\xbf", "\xc3\xbf"},  // the same letter in UTF-8 has no FF byte
+    };
+    Terminal terminal(slave, slave);
+    terminal.enter();
+    for (const Case& c : cases) {
+        ASSERT_EQ(write(master, c.typed.data(), c.typed.size()), ssize_t(c.typed.size()));
+        std::string input;
+        while (input.size() < c.arrives.size() && !terminal.inputClosed() && terminal.wait(5s))
+            input += terminal.readAvailable();
+        EXPECT_EQ(input, c.arrives);
+    }
 }
 
 TEST_F(PtyTest, WaitWakesOnEachSignalAndTakeSignalsNotesIt) {

@@ -194,9 +194,9 @@ MaybeStep decodeSs3(std::string_view bytes, bool noMoreBytes) {
 // An FF after an Esc starts a mark of the tty. FF FF is one real FF byte, so Alt with it is
 // Alt with a character outside ASCII; any other mark stands on its own after a lone Esc.
 MaybeStep decodeEscapeBeforeMark(std::string_view bytes, bool noMoreBytes) {
-    const Step escKey{1, KeyAction::character(escByte)};
+    const Step escKey{1, Key::character(pc::esc)};
     if (bytes.size() == 2) return unlessMoreMayCome(noMoreBytes, escKey);
-    if (byteAt(bytes, 2) == breakMarkByte) return Step{3, KeyAction::ignoredKey()};
+    if (byteAt(bytes, 2) == breakMarkByte) return Step{3, Key::ignored()};
     return escKey;
 }
 

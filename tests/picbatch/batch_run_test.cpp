@@ -55,10 +55,10 @@ TEST(CommandLineTest, JoinsTheNinePieces) {
 void answerExtraction(ScriptedMachine& machine,
                       std::optional<std::string_view> list = std::nullopt) {
     const ExtractionRun run;
-    machine.thenType({key(run.mode)});
+    machine.thenType(typed(run.mode));
     machine.thenType(line(run.directory));
     machine.thenType(line(list.value_or(run.list)));
-    machine.thenType({key(run.format), key(run.background)});
+    machine.thenType(typed(run.format + run.background));
 }
 
 // Runs the whole program in a temporary working directory until it waits for a key that
@@ -192,7 +192,7 @@ TEST_F(BatchRunTest, BreakTypedDuringTheToolEndsBeforeTheResultLine) {
     directory.writeFile("WAD.DIR", "ONE\r\nTWO\r\n");
     extractWithBlackBackground();
     machine.onCommand = [this](const Text&) { machine.typeAhead({control(ControlKey::breakKey)}); };
-    machine.thenType({key("k")});  // for "Hit any key to return to system"
+    machine.thenType({key('k')});  // for "Hit any key to return to system"
     EXPECT_THROW(runMainFlow(machine), ProgramExit);
     EXPECT_EQ(machine.commands.size(), 1u);
     const int row = rowWith(machine.console(), "Extracting ONE.....");
@@ -204,8 +204,8 @@ TEST_F(BatchRunTest, BreakTypedDuringTheToolEndsBeforeTheResultLine) {
 TEST_F(BatchRunTest, EchoAndPauseKeysTypedDuringTheToolActBeforeTheResultLine) {
     struct Case {
         const char* name;
-        std::vector<KeyEvent> duringTool;
-        std::vector<KeyEvent> thenTyped;
+        std::vector<Key> duringTool;
+        std::vector<Key> thenTyped;
     };
     const Case cases[] = {
         {"printer echo", {control(ControlKey::printerEchoKey)}, {}},

@@ -8,6 +8,7 @@
 // picture is the image's own rectangle: where it sits on the logical screen and how large
 // that screen is are ignored, since a WAD picture has nothing to hold them.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>

@@ -24,6 +24,7 @@ struct GifLayout {
     std::vector<GifColorType> localTable;  // empty: none
     bool interlaced = false;
     std::optional<int> transparentIndex;
+    bool textBeforeImage = false;       // a plain-text block between the control and the image
     std::vector<GifPixelType> indices;  // rows in display order
 };
 
@@ -55,6 +56,14 @@ inline std::vector<std::uint8_t> buildGif(const GifLayout& layout) {
         GifByteType extension[4];
         auto length = static_cast<int>(EGifGCBToExtension(&control, extension));
         encoder.check(EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, length, extension));
+    }
+    if (layout.textBeforeImage) {
+        // Grid position and size, cell size, colours; then the text.
+        const GifByteType grid[12] = {0, 0, 0, 0, 8, 0, 8, 0, 8, 8, 1, 0};
+        encoder.check(EGifPutExtensionLeader(gif, PLAINTEXT_EXT_FUNC_CODE));
+        encoder.check(EGifPutExtensionBlock(gif, sizeof grid, grid));
+        encoder.check(EGifPutExtensionBlock(gif, 2, "Hi"));
+        encoder.check(EGifPutExtensionTrailer(gif));
     }
     encoder.check(EGifPutImageDesc(gif, layout.left, layout.top, layout.width, layout.height,
                                    layout.interlaced, local ? local->get() : nullptr));

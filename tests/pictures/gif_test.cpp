@@ -133,11 +133,20 @@ TEST(GifReadTest, ImageSmallerThanItsScreenIsReadAtItsOwnSize) {
     EXPECT_EQ(image.transparent, (std::vector<bool>{true, false, false, false, false, false}));
 }
 
+TEST(GifReadTest, ControlGovernsOnlyTheNextGraphic) {
+    // The control extension names index 0, but a plain-text block is drawn before the image.
+    test::GifLayout layout = test::plainLayout(2, 1, fourGreys, {0, 1});
+    layout.transparentIndex = 0;
+    layout.textBeforeImage = true;
+    RgbImage image = readGif(test::buildGif(layout));
+    EXPECT_EQ(image.pixels, (std::vector<Rgb>{rgbOf(fourGreys[0]), rgbOf(fourGreys[1])}));
+    EXPECT_TRUE(image.transparent.empty());
+}
+
 // writeGif's layout, which the damaged files below are cut from: header and screen
 // descriptor, a 256-entry global table, the control extension when transparent, the image.
 constexpr std::size_t screenEnd = 13;
 constexpr std::size_t tableEnd = screenEnd + 256 * 3;
-constexpr std::size_t controlLength = 8;
 
 std::vector<std::uint8_t> opaqueGif() {
     return writeGif(samplePicture({}));

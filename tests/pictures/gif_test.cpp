@@ -179,6 +179,12 @@ std::vector<std::uint8_t> withImageSize(std::vector<std::uint8_t> file, int widt
     return file;
 }
 
+std::vector<std::uint8_t> withByteAt(std::vector<std::uint8_t> file, std::size_t offset,
+                                     std::uint8_t byte) {
+    file.at(offset) = byte;
+    return file;
+}
+
 std::vector<std::uint8_t> bytesOf(std::string_view text) {
     return {text.begin(), text.end()};
 }
@@ -189,9 +195,6 @@ TEST(GifReadTest, DamagedFilesSayWhatIsWrong) {
     screenOnly.check(
         EGifPutScreenDesc(screenOnly.get(), 4, 4, 8, 0, GifColourTable(redGreen).get()));
     std::vector<std::uint8_t> screenWithoutImage = screenOnly.finish();
-
-    std::vector<std::uint8_t> hugeLzwCodeSize = opaqueGif();
-    hugeLzwCodeSize[tableEnd + 10] = 12;
 
     struct Case {
         const char* name;
@@ -215,14 +218,8 @@ TEST(GifReadTest, DamagedFilesSayWhatIsWrong) {
         {"no image", screenWithoutImage, "holds no image"},
         {"an image of 65535 x 65535", withImageSize(opaqueGif(), 65535, 65535), "too large"},
         {"an empty image", withImageSize(opaqueGif(), 0, 3), "empty"},
-        {"an LZW code size past 8 bits", hugeLzwCodeSize, "damaged"},
-        {"an unknown block",
-         [] {
-             auto file = opaqueGif();
-             file[tableEnd] = '?';
-             return file;
-         }(),
-         "no known kind"},
+        {"an LZW code size past 8 bits", withByteAt(opaqueGif(), tableEnd + 10, 12), "damaged"},
+        {"an unknown block", withByteAt(opaqueGif(), tableEnd, '?'), "no known kind"},
     };
     for (const Case& c : cases) {
         EXPECT_THAT(readGifProblem(c.file), HasSubstr(c.problem)) << c.name;

@@ -18,13 +18,18 @@ inline constexpr int rawScreenHeight = 200;
 
 // Whether the bytes are a valid picture lump: header, column pointers and every post checked
 // against the lump's size and the picture's height (tall pictures' relative post starts
-// applied).
+// applied). A lump whose columns share posts so heavily that drawing it would cost more steps
+// than its size plus four a pixel is refused too: no encoder makes one, and it could take
+// minutes to draw.
 bool isPictureLump(std::span<const std::uint8_t> lump);
 
 // FormatError for a lump that is not a valid picture.
 IndexedPicture decodePicture(std::span<const std::uint8_t> lump);
 // The compact form: columns in order, one post per opaque run (cut at 128), tall pictures'
-// post starts relative past row 254. FormatError when the picture is too large for the format.
+// post starts relative past row 254. FormatError when the picture is too large for the format
+// or its offsets lie outside -32768 to 32767. The encoders below and this one raise
+// std::invalid_argument when the pixels do not match the size or one is neither an index nor
+// transparentPixel.
 std::vector<std::uint8_t> encodePicture(const IndexedPicture& picture);
 
 // A flat is exactly 4096 bytes; FormatError otherwise. Every pixel is opaque.

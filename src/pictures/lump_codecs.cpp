@@ -91,10 +91,10 @@ std::string walkColumns(std::span<const std::uint8_t> lump, const PictureHeader&
         "the picture's columns repeat their posts far more often "
         "than any picture of its size needs";
     for (int column = 0; column < header.width; ++column) {
-        const std::string columnName = "column " + std::to_string(column);
+        auto columnName = [column] { return "column " + std::to_string(column); };
         std::uint32_t pointer = readUint32(lump, headerBytes + pointerBytes * column);
         if (pointer < firstColumnByte || pointer >= size) {
-            return columnName + " starts at byte " + std::to_string(pointer) +
+            return columnName() + " starts at byte " + std::to_string(pointer) +
                    ", not between the end of the pointer table at byte " +
                    std::to_string(firstColumnByte) + " and the end of the " + std::to_string(size) +
                    "-byte lump";
@@ -103,13 +103,13 @@ std::string walkColumns(std::span<const std::uint8_t> lump, const PictureHeader&
         std::size_t at = pointer;
         while (true) {
             if (at >= size) {
-                return columnName + " reaches the end of the lump before its end mark";
+                return columnName() + " reaches the end of the lump before its end mark";
             }
             if (++steps > stepBudget) return tooManySteps;
             int startByte = lump[at];
             if (startByte == columnEnd) break;
             if (at + 2 > size || at + postOverhead + lump[at + 1] > size) {
-                return columnName + " has a post at byte " + std::to_string(at) +
+                return columnName() + " has a post at byte " + std::to_string(at) +
                        " that runs past the end of the " + std::to_string(size) + "-byte lump";
             }
             int length = lump[at + 1];
@@ -118,8 +118,8 @@ std::string walkColumns(std::span<const std::uint8_t> lump, const PictureHeader&
             bool relative = previousStart >= 0 && startByte <= previousStart;
             int start = relative ? previousStart + startByte : startByte;
             if (start + length > header.height) {
-                return columnName + " has a post covering rows " + std::to_string(start) + " to " +
-                       std::to_string(start + length - 1) + ", past the picture's " +
+                return columnName() + " has a post covering rows " + std::to_string(start) +
+                       " to " + std::to_string(start + length - 1) + ", past the picture's " +
                        std::to_string(header.height) + " rows";
             }
             steps += length;

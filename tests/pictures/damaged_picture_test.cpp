@@ -30,7 +30,7 @@ void setUint32(Lump& lump, std::size_t at, std::uint32_t value) {
 }
 
 // 64 columns of one row, each starting one post further down the same chain of 2000 empty
-// posts: valid post by post, yet walking it costs 64 times the lump.
+// posts: valid post by post, yet walking it costs some 60 times the lump.
 Lump columnsSharingOneLongChain() {
     std::vector<std::uint8_t> lump = test::handMadeLump(64, 1, {}, {});
     const std::uint32_t chain = 8 + 64 * 4;
@@ -66,6 +66,8 @@ TEST(DamagedPictureTest, EveryDamageIsFoundAndNamed) {
         {"post longer than the lump", [](Lump& l) { l[34] = 40; },
          "post at byte 33 that runs past"},
         {"post cut by the end", [](Lump& l) { l.resize(38); }, "post at byte 33 that runs past"},
+        {"last unused byte cut off", [](Lump& l) { l.resize(40); },
+         "post at byte 33 that runs past"},
         {"length byte cut off", [](Lump& l) { l.resize(34); }, "post at byte 33 that runs past"},
         {"post past the height", [](Lump& l) { l[33] = 1; }, "rows 1 to 4, past the picture's 4"},
         {"a start counted from the previous post lands past the height",

@@ -74,6 +74,8 @@ std::vector<RoundTripCase> roundTripCases() {
          pictureFromRuns(600,
                          {{{0, 10}, {400, 10}, {599, 1}}, {{599, 1}}, {{100, 21}, {500, 100}}}),
          206},
+        {"a long gap past row 254 bridged 254 rows on from the previous post",
+         pictureFromRuns(801, {{{300, 1}, {800, 1}}}), 31},
         {"past row 254 reached from the previous post",
          pictureFromRuns(400, {{{200, 1}, {300, 1}}}), 23},
         // Column 0 opaque throughout; column 1 with pixels at row 254 and the last row.
@@ -122,9 +124,12 @@ TEST(PictureLumpTest, RefusesPicturesTheFormatCannotHold) {
     const IndexedPicture tooWide{8193, 1, 0, 0, std::vector<std::int16_t>(8193, 4)};
     const IndexedPicture tooTall{1, 8193, 0, 0, std::vector<std::int16_t>(8193, 4)};
     const IndexedPicture empty{0, 0, 0, 0, {}};
-    const IndexedPicture farLeft{1, 1, -32769, 0, {4}};
-    const IndexedPicture farDown{1, 1, 0, 32768, {4}};
-    for (const IndexedPicture& picture : {tooWide, tooTall, empty, farLeft, farDown}) {
+    const IndexedPicture farRight{1, 1, -32769, 0, {4}};
+    const IndexedPicture farLeft{1, 1, 32768, 0, {4}};
+    const IndexedPicture farDown{1, 1, 0, -32769, {4}};
+    const IndexedPicture farUp{1, 1, 0, 32768, {4}};
+    for (const IndexedPicture& picture :
+         {tooWide, tooTall, empty, farRight, farLeft, farDown, farUp}) {
         EXPECT_THROW(encodePicture(picture), FormatError)
             << picture.width << " x " << picture.height << " at " << picture.leftOffset << ", "
             << picture.topOffset;

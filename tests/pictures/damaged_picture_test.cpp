@@ -44,7 +44,7 @@ Lump columnsSharingOneLongChain() {
 struct DamageCase {
     const char* name;
     std::function<void(Lump&)> damage;
-    const char* problem;  // part of the message
+    const char* problem;  // found in the message
 };
 
 TEST(DamagedPictureTest, EveryDamageIsFoundAndNamed) {

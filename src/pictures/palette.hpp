@@ -12,6 +12,7 @@ namespace dmgraph {
 
 struct Palette {
     std::array<Rgb, 256> colours{};
+    bool operator==(const Palette&) const = default;
 };
 
 // The first 768 bytes of a PLAYPAL lump. FormatError when the lump is shorter.
@@ -25,11 +26,14 @@ bool holds(const Palette& palette, Rgb colour);
 std::uint8_t nearestIndex(const Palette& palette, Rgb colour);
 
 // Colours to indices: a transparent pixel stays transparent; every other is mapped by
-// nearestIndex. Offsets are zero.
+// nearestIndex. Offsets are zero. std::invalid_argument when the pixels or flags do not match
+// the size.
 IndexedPicture toIndexed(const RgbImage& image, const Palette& palette);
 
 // Indices to colours: a transparent pixel becomes `hole` (the key colour or black) and is
-// flagged transparent only when `hole` is the key colour.
+// flagged transparent only when `hole` is the key colour: then `transparent` holds one flag per
+// pixel, otherwise it is empty. std::invalid_argument when the pixels do not match the size or
+// one is neither an index nor transparentPixel.
 RgbImage toRgb(const IndexedPicture& picture, const Palette& palette, Rgb hole);
 
 }  // namespace dmgraph

@@ -137,6 +137,28 @@ TEST(Compaction, FailureLeavesTheOriginalAndNoTemporaryFile) {
     }
 }
 
+// The new file's bytes are synced while the name still holds the original, and the directory
+// once the name holds the new file, so that a power cut cannot leave a name without its data.
+TEST(Compaction, SyncsTheDataBeforeTheRenameAndTheDirectoryAfter) {
+    TempTree tree;
+    std::string path = wadWithDeadBytes(tree);
+    std::string original = test::readWhole(path);
+    std::vector<std::string> syncs;
+    int writtenFd = -1;
+    WadWriteCalls calls{[&](int fd, const void* bytes, std::size_t count, off_t offset) {
+                            writtenFd = fd;
+                            return ::pwrite(fd, bytes, count, offset);
+                        },
+                        [&](int fd) {
+                            bool renamed = test::readWhole(path) != original;
+                            syncs.push_back(std::string(fd == writtenFd ? "data" : "other") +
+                                            (renamed ? " after" : " before"));
+                            return ::fsync(fd);
+                        }};
+    compactWad(path, calls);
+    EXPECT_EQ(syncs, (std::vector<std::string>{"data before", "other after"}));
+}
+
 TEST(Compaction, RefusalsLeaveNoTemporaryFile) {
     TempTree tree;
     std::string path = wadWithDeadBytes(tree);

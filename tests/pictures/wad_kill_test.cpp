@@ -239,8 +239,8 @@ TEST_P(FailedUpdates, EndWithAnErrorAndTheOldWadOrTheNew) {
 
 INSTANTIATE_TEST_SUITE_P(Table, FailedUpdates, ::testing::ValuesIn(operations));
 
-// Writes since the last sync may reach the disk in any part or order before a power cut.
-// Every stopping point of a full update, with every subset of its unsynced writes kept.
+// Writes since the last sync may reach the disk or not before a power cut: every stopping
+// point of a full update, with every subset of its unsynced writes kept.
 TEST(PowerCut, KeepsTheOldWadOrTheNew) {
     TempTree tree;
     for (const Operation& operation : operations) {
@@ -266,7 +266,11 @@ TEST(PowerCut, KeepsTheOldWadOrTheNew) {
                 tree.writeFile("CUT.WAD", image);
                 SCOPED_TRACE("cut after call " + std::to_string(stop) + ", kept writes " +
                              std::to_string(kept));
-                classify(path, outcome);
+                std::string found = classify(path, outcome);
+                // Once the update has returned, it must survive the cut.
+                if (stop == outcome.calls.size()) {
+                    EXPECT_EQ(found, "new");
+                }
             }
             if (stop == outcome.calls.size()) break;
             const Call& call = outcome.calls[stop];

@@ -199,6 +199,7 @@ std::optional<std::size_t> WadFile::newFlatPosition() const {
 void WadFile::replace(std::size_t index, std::span<const std::uint8_t> data) {
     std::vector<LumpEntry> entries = entries_;
     LumpEntry& entry = entries.at(index);
+    // Past the limit, update() refuses before the offset is used.
     entry.offset = static_cast<std::int32_t>(std::min(dataEnd_, largestWadOffset));
     entry.size = checkedLumpSize(data);
     update(std::move(entries), data);

@@ -49,6 +49,7 @@ class WadFile {
 
     // The last entry whose name equals `name` ignoring case, as the game looks lumps up.
     std::optional<std::size_t> find(std::string_view name) const;
+    // A marker reads as nothing, whatever its offset. FormatError if the file has shrunk.
     std::vector<std::uint8_t> read(std::size_t index) const;
 
     // The flats are the entries strictly between one pair of flat markers, either spelling
@@ -65,7 +66,8 @@ class WadFile {
     // file grows by the data and one directory, whatever its size.
     // FormatError when the file would pass the largest offset a WAD can hold, or a lump
     // overlaps the header's lump count and directory offset (the switch would change it);
-    // std::system_error when a write or sync fails. Only for a WAD opened for update.
+    // std::system_error when a write or sync fails; std::logic_error for a WAD opened for
+    // reading, or after a failure while the header was being switched.
     void replace(std::size_t index, std::span<const std::uint8_t> data);
     // Adds an entry named `name` (stored in upper case) before `position` (entries().size()
     // appends), in the same way. FormatError for a name the directory cannot hold.

@@ -1,0 +1,262 @@
+#include "pictures/wad_file.hpp"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <stdexcept>
+#include <system_error>
+#include <utility>
+
+#include "base/unique_fd.hpp"
+#include "pictures/format_error.hpp"
+#include "pictures/wad_io.hpp"
+#include "pictures/wad_layout.hpp"
+#include "pictures/wad_names.hpp"
+
+namespace dmgraph {
+namespace {
+
+using picbatch::UniqueFd;
+
+constexpr std::array<std::string_view, 2> flatOpeningMarkers = {"F_START", "FF_START"};
+constexpr std::array<std::string_view, 2> flatClosingMarkers = {"F_END", "FF_END"};
+
+bool isOneOf(const LumpEntry& entry, std::span<const std::string_view> names) {
+    return std::any_of(names.begin(), names.end(),
+                       [&](std::string_view name) { return sameLumpName(entry.name, name); });
+}
+
+struct FlatRange {
+    std::size_t opening;
+    std::size_t closing;
+};
+
+std::optional<FlatRange> findFlatRange(const std::vector<LumpEntry>& entries) {
+    std::size_t closing = entries.size();
+    while (closing > 0 && !isOneOf(entries[closing - 1], flatClosingMarkers)) --closing;
+    if (closing == 0) return std::nullopt;
+    --closing;
+    std::size_t opening = closing;
+    while (opening > 0 && !isOneOf(entries[opening - 1], flatOpeningMarkers)) --opening;
+    if (opening == 0) return std::nullopt;
+    return FlatRange{opening - 1, closing};
+}
+
+std::system_error systemError(const char* what) {
+    return std::system_error(errno, std::generic_category(), what);
+}
+
+struct stat statOf(int fd) {
+    struct stat status {};
+    if (::fstat(fd, &status) != 0) throw systemError("cannot read");
+    return status;
+}
+
+void lockExclusively(int fd) {
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        if (errno == EWOULDBLOCK) throw systemError("another program is updating it");
+        throw systemError("cannot lock");
+    }
+}
+
+// A rewrite renames a new file over the path while it holds the old file's lock, so a lock
+// won on the old file after that guards nothing: open again until the locked file is still
+// the one the path names.
+UniqueFd openFile(const std::string& path, bool forUpdate) {
+    constexpr int attempts = 3;
+    for (int attempt = 1;; ++attempt) {
+        // Non-blocking, so that a FIFO in the WAD's place cannot stall the open.
+        UniqueFd fd(::open(path.c_str(),
+                           (forUpdate ? O_RDWR : O_RDONLY) | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+        if (!fd.valid()) throw systemError("cannot open");
+        struct stat opened = statOf(fd.get());
+        if (!S_ISREG(opened.st_mode)) throw FormatError("not a regular file");
+        if (::fcntl(fd.get(), F_SETFL, ::fcntl(fd.get(), F_GETFL) & ~O_NONBLOCK) != 0) {
+            throw systemError("cannot open");
+        }
+        if (!forUpdate) return fd;
+        lockExclusively(fd.get());
+        struct stat named {};
+        if (::stat(path.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
+            named.st_ino == opened.st_ino) {
+            return fd;
+        }
+        if (attempt == attempts) {
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
+                                    "another program keeps replacing it");
+        }
+    }
+}
+
+bool overlapsHeaderCounts(const LumpEntry& entry) {
+    return entry.size > 0 && entry.offset < wadCountsOffset + 8 &&
+           std::int64_t{entry.offset} + entry.size > wadCountsOffset;
+}
+
+std::int32_t checkedLumpSize(std::span<const std::uint8_t> data) {
+    if (data.size() > static_cast<std::size_t>(largestWadOffset)) {
+        throw FormatError("a lump of " + std::to_string(data.size()) +
+                          " bytes is larger than a WAD can hold");
+    }
+    return static_cast<std::int32_t>(data.size());
+}
+
+}  // namespace
+
+WadWriteCalls systemWriteCalls() {
+    return {[](int fd, const void* bytes, std::size_t count, off_t offset) {
+                return ::pwrite(fd, bytes, count, offset);
+            },
+            [](int fd) { return ::fsync(fd); }};
+}
+
+WadFile WadFile::open(const std::string& path, bool forUpdate, WadWriteCalls calls) {
+    UniqueFd fd = openFile(path, forUpdate);
+    // Taken after the lock, so that an update that finished meanwhile is seen whole.
+    std::int64_t fileSize = statOf(fd.get()).st_size;
+
+    std::array<std::uint8_t, wadHeaderSize> start{};
+    auto startRead = std::span(start).first(
+        static_cast<std::size_t>(std::min<std::int64_t>(fileSize, wadHeaderSize)));
+    readAll(fd.get(), startRead, 0);
+    WadHeader header = decodeWadHeader(startRead, fileSize);
+
+    std::vector<std::uint8_t> directory(static_cast<std::size_t>(header.lumpCount) * wadEntrySize);
+    readAll(fd.get(), directory, header.directoryOffset);
+
+    WadFile wad;
+    wad.entries_ = decodeWadDirectory(directory, fileSize);
+    wad.dataEnd_ = endOfReferencedData(header, wad.entries_);
+    wad.fileSize_ = fileSize;
+    wad.id_ = std::move(header.id);
+    wad.forUpdate_ = forUpdate;
+    wad.calls_ = std::move(calls);
+    wad.fd_ = fd.release();
+    return wad;
+}
+
+WadFile::WadFile(WadFile&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      forUpdate_(other.forUpdate_),
+      headerUncertain_(other.headerUncertain_),
+      fileSize_(other.fileSize_),
+      dataEnd_(other.dataEnd_),
+      id_(std::move(other.id_)),
+      entries_(std::move(other.entries_)),
+      calls_(std::move(other.calls_)) {}
+
+WadFile& WadFile::operator=(WadFile&& other) noexcept {
+    if (this != &other) {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = std::exchange(other.fd_, -1);
+        forUpdate_ = other.forUpdate_;
+        headerUncertain_ = other.headerUncertain_;
+        fileSize_ = other.fileSize_;
+        dataEnd_ = other.dataEnd_;
+        id_ = std::move(other.id_);
+        entries_ = std::move(other.entries_);
+        calls_ = std::move(other.calls_);
+    }
+    return *this;
+}
+
+WadFile::~WadFile() {
+    if (fd_ >= 0) ::close(fd_);  // also releases the lock
+}
+
+std::optional<std::size_t> WadFile::find(std::string_view name) const {
+    for (std::size_t index = entries_.size(); index > 0; --index) {
+        if (sameLumpName(entries_[index - 1].name, name)) return index - 1;
+    }
+    return std::nullopt;
+}
+
+std::vector<std::uint8_t> WadFile::read(std::size_t index) const {
+    const LumpEntry& entry = entries_.at(index);
+    std::vector<std::uint8_t> data(static_cast<std::size_t>(entry.size));
+    // A marker's offset means nothing, so it is never used.
+    if (!data.empty()) readAll(fd_, data, entry.offset);
+    return data;
+}
+
+bool WadFile::isFlat(std::size_t index) const {
+    std::optional<FlatRange> range = findFlatRange(entries_);
+    return range && index > range->opening && index < range->closing;
+}
+
+std::optional<std::size_t> WadFile::newFlatPosition() const {
+    std::optional<FlatRange> range = findFlatRange(entries_);
+    if (!range) return std::nullopt;
+    return range->closing;
+}
+
+void WadFile::replace(std::size_t index, std::span<const std::uint8_t> data) {
+    std::vector<LumpEntry> entries = entries_;
+    LumpEntry& entry = entries.at(index);
+    // Past the limit, update() refuses before the offset is used.
+    entry.offset = static_cast<std::int32_t>(std::min(dataEnd_, largestWadOffset));
+    entry.size = checkedLumpSize(data);
+    update(std::move(entries), data);
+}
+
+void WadFile::insert(std::size_t position, std::string_view name,
+                     std::span<const std::uint8_t> data) {
+    if (position > entries_.size()) throw std::out_of_range("WadFile::insert: position");
+    std::vector<LumpEntry> entries = entries_;
+    LumpEntry entry{static_cast<std::int32_t>(std::min(dataEnd_, largestWadOffset)),
+                    checkedLumpSize(data), storedLumpName(name)};
+    entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(position), std::move(entry));
+    update(std::move(entries), data);
+}
+
+// The new data and then a whole new directory go past everything the header refers to, and
+// are synced before the header's eight bytes point at them: until that one small write the
+// file is the old WAD, after it the new one, and nothing the old header refers to is touched.
+void WadFile::update(std::vector<LumpEntry> entries, std::span<const std::uint8_t> data) {
+    if (!forUpdate_) throw std::logic_error("WadFile: opened for reading only");
+    if (headerUncertain_) {
+        throw std::logic_error("WadFile: an earlier update failed while switching the header");
+    }
+    auto overlapping = std::find_if(entries_.begin(), entries_.end(), overlapsHeaderCounts);
+    if (overlapping != entries_.end()) {
+        throw FormatError("lump \"" + printableLumpName(overlapping->name) +
+                          "\" overlaps the header, which an update must change");
+    }
+    std::int64_t directoryOffset = dataEnd_ + static_cast<std::int64_t>(data.size());
+    std::vector<std::uint8_t> directory = encodeWadDirectory(entries);
+    std::int64_t newEnd = directoryOffset + static_cast<std::int64_t>(directory.size());
+    if (newEnd > largestWadOffset) {
+        throw FormatError("the WAD would grow to " + std::to_string(newEnd) +
+                          " bytes, past the largest offset a WAD can hold (" +
+                          std::to_string(largestWadOffset) + ")");
+    }
+
+    // What lies past the referenced data is a killed update's unfinished tail: nothing points
+    // at it, so dropping it cannot harm either WAD, and the file does not grow with each kill.
+    if (fileSize_ > dataEnd_) {
+        if (::ftruncate(fd_, static_cast<off_t>(dataEnd_)) != 0) {
+            throw systemError("cannot cut off an unfinished update");
+        }
+        fileSize_ = dataEnd_;
+    }
+    writeAll(calls_, fd_, data, dataEnd_);
+    writeAll(calls_, fd_, directory, directoryOffset);
+    syncFile(calls_, fd_);
+
+    auto counts = encodeWadCounts(static_cast<std::int32_t>(entries.size()),
+                                  static_cast<std::int32_t>(directoryOffset));
+    headerUncertain_ = true;
+    writeAll(calls_, fd_, counts, wadCountsOffset);
+    headerUncertain_ = false;
+    entries_ = std::move(entries);
+    fileSize_ = dataEnd_ = newEnd;
+    syncFile(calls_, fd_);
+}
+
+}  // namespace dmgraph

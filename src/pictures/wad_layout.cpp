@@ -1,0 +1,124 @@
+#include "pictures/wad_layout.hpp"
+
+#include <algorithm>
+
+#include "pictures/format_error.hpp"
+#include "pictures/wad_names.hpp"
+
+namespace dmgraph {
+namespace {
+
+std::int32_t int32At(std::span<const std::uint8_t> bytes, std::size_t at) {
+    std::uint32_t value = static_cast<std::uint32_t>(bytes[at]) |
+                          static_cast<std::uint32_t>(bytes[at + 1]) << 8 |
+                          static_cast<std::uint32_t>(bytes[at + 2]) << 16 |
+                          static_cast<std::uint32_t>(bytes[at + 3]) << 24;
+    return static_cast<std::int32_t>(value);
+}
+
+void putInt32(std::uint8_t* out, std::int32_t value) {
+    auto bits = static_cast<std::uint32_t>(value);
+    for (int i = 0; i < 4; ++i) out[i] = static_cast<std::uint8_t>(bits >> (8 * i));
+}
+
+std::string entryLabel(const LumpEntry& entry, std::size_t index) {
+    return "lump \"" + printableLumpName(entry.name) + "\" (entry " + std::to_string(index) + ")";
+}
+
+}  // namespace
+
+WadHeader decodeWadHeader(std::span<const std::uint8_t> start, std::int64_t fileSize) {
+    if (fileSize < wadHeaderSize || start.size() < wadHeaderSize) {
+        throw FormatError("too short for a WAD: " + std::to_string(fileSize) +
+                          " bytes, and the header alone takes 12");
+    }
+    WadHeader header;
+    header.id.assign(start.begin(), start.begin() + 4);
+    header.lumpCount = int32At(start, 4);
+    header.directoryOffset = int32At(start, 8);
+    if (header.lumpCount < 0) {
+        throw FormatError("the header gives a negative number of lumps (" +
+                          std::to_string(header.lumpCount) + ")");
+    }
+    if (header.directoryOffset < 0) {
+        throw FormatError("the header gives a negative directory offset (" +
+                          std::to_string(header.directoryOffset) + ")");
+    }
+    // In 64 bits, so that a huge count is refused here rather than allocated.
+    std::int64_t directoryEnd =
+        std::int64_t{header.directoryOffset} + std::int64_t{header.lumpCount} * wadEntrySize;
+    if (directoryEnd > fileSize) {
+        throw FormatError("the directory of " + std::to_string(header.lumpCount) +
+                          " entries at offset " + std::to_string(header.directoryOffset) +
+                          " does not fit in the file (" + std::to_string(fileSize) + " bytes)");
+    }
+    return header;
+}
+
+std::vector<LumpEntry> decodeWadDirectory(std::span<const std::uint8_t> directory,
+                                          std::int64_t fileSize) {
+    std::vector<LumpEntry> entries;
+    entries.reserve(directory.size() / wadEntrySize);
+    for (std::size_t at = 0; at + wadEntrySize <= directory.size(); at += wadEntrySize) {
+        LumpEntry entry;
+        entry.offset = int32At(directory, at);
+        entry.size = int32At(directory, at + 4);
+        auto name = directory.subspan(at + 8, lumpNameLength);
+        entry.name.assign(name.begin(), std::find(name.begin(), name.end(), 0));
+        std::size_t index = entries.size();
+        if (entry.size < 0) {
+            throw FormatError(entryLabel(entry, index) + " has a negative size (" +
+                              std::to_string(entry.size) + ")");
+        }
+        if (entry.size > 0 && entry.offset < 0) {
+            throw FormatError(entryLabel(entry, index) + " has a negative offset (" +
+                              std::to_string(entry.offset) + ")");
+        }
+        if (entry.size > 0 && std::int64_t{entry.offset} + entry.size > fileSize) {
+            throw FormatError(entryLabel(entry, index) + " of " + std::to_string(entry.size) +
+                              " bytes at offset " + std::to_string(entry.offset) +
+                              " runs past the end of the file (" + std::to_string(fileSize) +
+                              " bytes)");
+        }
+        entries.push_back(std::move(entry));
+    }
+    return entries;
+}
+
+std::vector<std::uint8_t> encodeWadDirectory(std::span<const LumpEntry> entries) {
+    std::vector<std::uint8_t> bytes(entries.size() * wadEntrySize, 0);
+    std::uint8_t* out = bytes.data();
+    for (const LumpEntry& entry : entries) {
+        putInt32(out, entry.offset);
+        putInt32(out + 4, entry.size);
+        std::copy_n(entry.name.begin(), std::min(entry.name.size(), lumpNameLength), out + 8);
+        out += wadEntrySize;
+    }
+    return bytes;
+}
+
+std::array<std::uint8_t, 8> encodeWadCounts(std::int32_t lumpCount, std::int32_t directoryOffset) {
+    std::array<std::uint8_t, 8> bytes{};
+    putInt32(bytes.data(), lumpCount);
+    putInt32(bytes.data() + 4, directoryOffset);
+    return bytes;
+}
+
+std::array<std::uint8_t, wadHeaderSize> encodeWadHeader(const WadHeader& header) {
+    std::array<std::uint8_t, wadHeaderSize> bytes{};
+    std::copy_n(header.id.begin(), std::min<std::size_t>(header.id.size(), 4), bytes.begin());
+    auto counts = encodeWadCounts(header.lumpCount, header.directoryOffset);
+    std::copy(counts.begin(), counts.end(), bytes.begin() + wadCountsOffset);
+    return bytes;
+}
+
+std::int64_t endOfReferencedData(const WadHeader& header, std::span<const LumpEntry> entries) {
+    std::int64_t end = std::max(
+        wadHeaderSize, std::int64_t{header.directoryOffset} + header.lumpCount * wadEntrySize);
+    for (const LumpEntry& entry : entries) {
+        if (entry.size > 0) end = std::max(end, std::int64_t{entry.offset} + entry.size);
+    }
+    return end;
+}
+
+}  // namespace dmgraph

@@ -1,0 +1,321 @@
+// Updating a WAD in place: a replaced or added lump reads back, every other lump keeps its
+// bytes and its place, and the file grows by the new data and one directory only.
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "pictures/format_error.hpp"
+#include "pictures/wad_file.hpp"
+#include "tests/pictures/wad_snapshot.hpp"
+#include "tests/support/temp_tree.hpp"
+#include "tests/support/wad_builder.hpp"
+
+namespace dmgraph {
+namespace {
+
+using picbatch::test::TempTree;
+using test::namesOf;
+using test::snapshotOf;
+using test::toBytes;
+using test::WadBuilder;
+using test::WadSnapshot;
+
+WadBuilder sampleWad() {
+    WadBuilder builder("IWAD");
+    builder.lump("PLAYPAL", std::string(768, '\x01'))
+        .marker("S_START")
+        .lump("TROOA1", "troop frame")
+        .lump("VILE[1", "arch-vile frame")
+        .marker("S_END")
+        .marker("F_START")
+        .lump("FLOOR1", std::string(4096, '\x05'))
+        .marker("F_END")
+        .lump("TITLEPIC", "title picture");
+    return builder;
+}
+
+std::int64_t sizeOf(const std::string& path) {
+    return static_cast<std::int64_t>(std::filesystem::file_size(path));
+}
+
+std::int64_t directorySize(const WadSnapshot& wad) {
+    return 16 * static_cast<std::int64_t>(wad.entries.size());
+}
+
+struct Update {
+    const char* what;
+    std::string data;
+    std::function<void(WadFile&, std::span<const std::uint8_t>)> apply;
+    std::vector<std::string> names;  // the directory afterwards
+    std::size_t changed;             // the entry that holds the data afterwards
+};
+
+std::ostream& operator<<(std::ostream& out, const Update& update) {
+    return out << update.what;
+}
+
+class Updates : public ::testing::TestWithParam<Update> {};
+
+TEST_P(Updates, ChangeOneEntryAndKeepEveryOther) {
+    const Update& update = GetParam();
+    TempTree tree;
+    std::string path = sampleWad().write(tree.file("DOOM.WAD"));
+    WadSnapshot before = snapshotOf(path);
+    std::int64_t sizeBefore = sizeOf(path);
+
+    WadSnapshot inMemory;
+    {
+        WadFile wad = WadFile::open(path, true);
+        update.apply(wad, toBytes(update.data));
+        inMemory = snapshotOf(wad);
+    }
+    WadSnapshot after = snapshotOf(path);
+    EXPECT_EQ(after, inMemory);
+    EXPECT_EQ(after.id, "IWAD");
+    ASSERT_EQ(namesOf(after), update.names);
+    EXPECT_EQ(after.lumps[update.changed], update.data);
+    bool inserted = after.entries.size() > before.entries.size();
+    for (std::size_t i = 0; i < after.entries.size(); ++i) {
+        if (i == update.changed) continue;
+        std::size_t old = inserted && i > update.changed ? i - 1 : i;
+        EXPECT_EQ(after.entries[i], before.entries[old]) << "entry " << i;
+        EXPECT_EQ(after.lumps[i], before.lumps[old]) << "entry " << i;
+    }
+    EXPECT_EQ(sizeOf(path),
+              sizeBefore + static_cast<std::int64_t>(update.data.size()) + directorySize(after));
+}
+
+const std::vector<std::string> sampleNames = {"PLAYPAL", "S_START", "TROOA1", "VILE[1",  "S_END",
+                                              "F_START", "FLOOR1",  "F_END",  "TITLEPIC"};
+
+std::vector<std::string> namesWith(std::size_t at, const std::string& name) {
+    std::vector<std::string> names = sampleNames;
+    names.insert(names.begin() + static_cast<std::ptrdiff_t>(at), name);
+    return names;
+}
+
+void replaceNamed(WadFile& wad, const char* name, std::span<const std::uint8_t> data) {
+    wad.replace(wad.find(name).value(), data);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Updates,
+    ::testing::Values(
+        Update{"replace with more bytes", std::string(300, 'T'),
+               [](WadFile& wad, auto data) { replaceNamed(wad, "titlepic", data); }, sampleNames,
+               8},
+        Update{"replace with fewer bytes", "t",
+               [](WadFile& wad, auto data) { replaceNamed(wad, "TROOA1", data); }, sampleNames, 2},
+        Update{"replace with nothing", "",
+               [](WadFile& wad, auto data) { replaceNamed(wad, "VILE[1", data); }, sampleNames, 3},
+        Update{"insert a flat", std::string(4096, 'f'),
+               [](WadFile& wad, auto data) {
+                   wad.insert(wad.newFlatPosition().value(), "floor2", data);
+               },
+               namesWith(7, "FLOOR2"), 7},
+        Update{"insert first", "first", [](WadFile& wad, auto data) { wad.insert(0, "A", data); },
+               namesWith(0, "A"), 0},
+        Update{"insert last", "last",
+               [](WadFile& wad, auto data) { wad.insert(wad.entries().size(), "Vile]2", data); },
+               namesWith(9, "VILE]2"), 9}));
+
+TEST(WadUpdate, SuccessiveUpdatesBuildOnEachOther) {
+    TempTree tree;
+    std::string path = sampleWad().write(tree.file("DOOM.WAD"));
+    std::int64_t sizeBefore = sizeOf(path);
+    {
+        WadFile wad = WadFile::open(path, true);
+        replaceNamed(wad, "TITLEPIC", toBytes("second title"));
+        wad.insert(1, "NEWPIC", toBytes("new"));
+        replaceNamed(wad, "NEWPIC", toBytes("newer"));
+        replaceNamed(wad, "TITLEPIC", toBytes("third title"));
+    }
+    WadSnapshot after = snapshotOf(path);
+    EXPECT_EQ(namesOf(after), namesWith(1, "NEWPIC"));
+    EXPECT_EQ(after.lumps[1], "newer");
+    EXPECT_EQ(after.lumps[9], "third title");
+    EXPECT_EQ(after.lumps[7], std::string(4096, '\x05'));
+    std::int64_t data = 12 + 3 + 5 + 11;
+    EXPECT_EQ(sizeOf(path), sizeBefore + data + 16 * (9 + 10 + 10 + 10));
+}
+
+// Counts what an update hands to pwrite: its cost, whatever the file holds already.
+struct CountingCalls {
+    std::int64_t bytesWritten = 0;
+    WadWriteCalls calls() {
+        return {[this](int fd, const void* bytes, std::size_t count, off_t offset) {
+                    ssize_t written = ::pwrite(fd, bytes, count, offset);
+                    if (written > 0) bytesWritten += written;
+                    return written;
+                },
+                [](int fd) { return ::fsync(fd); }};
+    }
+};
+
+TEST(WadUpdate, InsertCostDoesNotGrowWithTheLumps) {
+    TempTree tree;
+    std::string small = sampleWad().write(tree.file("SMALL.WAD"));
+    WadBuilder big = sampleWad();
+    big.lump("D_RUNNIN", std::string(3 << 20, 'm'));
+    WadBuilder smallWithSameCount = sampleWad();
+    smallWithSameCount.lump("D_RUNNIN", "m");
+    std::vector<std::int64_t> costs;
+    for (const WadBuilder& builder : {smallWithSameCount, big}) {
+        std::string path = builder.write(tree.file("X.WAD"));
+        CountingCalls counting;
+        WadFile wad = WadFile::open(path, true, counting.calls());
+        wad.insert(wad.newFlatPosition().value(), "FLOOR2", std::vector<std::uint8_t>(4096, 3));
+        costs.push_back(counting.bytesWritten);
+    }
+    // The data, a directory of 11 entries and the header's eight bytes.
+    EXPECT_EQ(costs, (std::vector<std::int64_t>{4096 + 11 * 16 + 8, 4096 + 11 * 16 + 8}));
+}
+
+TEST(WadUpdate, LeftoversOfAnUnfinishedUpdateAreCutOff) {
+    TempTree tree;
+    std::string wadBytes = sampleWad().bytes();
+    tree.writeFile("DOOM.WAD", wadBytes + std::string(5000, '\xAB'));
+    std::string path = tree.file("DOOM.WAD");
+    WadSnapshot before = snapshotOf(path);
+    {
+        WadFile wad = WadFile::open(path, true);
+        replaceNamed(wad, "TROOA1", toBytes("new troop"));
+    }
+    EXPECT_EQ(sizeOf(path), static_cast<std::int64_t>(wadBytes.size()) + 9 + directorySize(before));
+    WadSnapshot after = snapshotOf(path);
+    EXPECT_EQ(after.lumps[2], "new troop");
+    EXPECT_EQ(after.entries[2].offset, static_cast<std::int32_t>(wadBytes.size()));
+    EXPECT_EQ(after.lumps[8], before.lumps[8]);
+}
+
+TEST(WadUpdate, DeadBytesInsideTheFileStay) {
+    TempTree tree;
+    WadBuilder builder;
+    builder.lump("A", "a").deadBytes(100).lump("B", "b");
+    std::string path = builder.write(tree.file("X.WAD"));
+    std::int64_t sizeBefore = sizeOf(path);
+    {
+        WadFile wad = WadFile::open(path, true);
+        replaceNamed(wad, "A", toBytes("new"));
+    }
+    EXPECT_EQ(sizeOf(path), sizeBefore + 3 + 32);
+    EXPECT_EQ(snapshotOf(path).lumps, (std::vector<std::string>{"new", "b"}));
+}
+
+TEST(WadUpdate, TheFileStaysLockedWhileOpenForUpdate) {
+    TempTree tree;
+    std::string path = sampleWad().write(tree.file("DOOM.WAD"));
+    auto lockedByOthers = [&] {
+        int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+        ::close(fd);
+        return locked;
+    };
+    {
+        WadFile wad = WadFile::open(path, true);
+        EXPECT_TRUE(lockedByOthers());
+        try {
+            WadFile::open(path, true);
+            ADD_FAILURE() << "a second update was let in";
+        } catch (const std::system_error& error) {
+            EXPECT_EQ(error.code(), std::errc::resource_unavailable_try_again);
+        }
+        EXPECT_NO_THROW(WadFile::open(path, false));
+        WadFile moved = std::move(wad);
+        EXPECT_TRUE(lockedByOthers());
+    }
+    EXPECT_FALSE(lockedByOthers());
+    EXPECT_FALSE(WadFile::open(path, false).entries().empty());
+    EXPECT_FALSE(lockedByOthers());
+}
+
+// Entry "A" at 12 and its directory so far up that an update with `room` bytes of data and its
+// one-entry directory ends exactly at 2^31 - 1. The file is sparse.
+std::string wadNearTheLimit(const TempTree& tree, std::int64_t room) {
+    std::int64_t directoryOffset = INT32_MAX - room - 2 * 16;
+    std::string bytes = WadBuilder().lump("A", "abcd").bytes();
+    std::string directory = bytes.substr(16);
+    test::putInt32(bytes, 8, static_cast<std::int32_t>(directoryOffset));
+    std::string path = tree.file("BIG.WAD");
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    EXPECT_EQ(::pwrite(fd, bytes.data(), 16, 0), 16);
+    EXPECT_EQ(::pwrite(fd, directory.data(), directory.size(), directoryOffset), 16);
+    ::close(fd);
+    return path;
+}
+
+TEST(WadUpdate, OffsetsStayBelowTwoGigabytes) {
+    TempTree tree;
+    constexpr std::int64_t room = 100;
+    std::string path = wadNearTheLimit(tree, room);
+    std::string header = test::readStart(path, 12);
+    {
+        WadFile wad = WadFile::open(path, true);
+        EXPECT_THROW(wad.replace(0, std::vector<std::uint8_t>(room + 1, 'x')), FormatError);
+    }
+    EXPECT_EQ(sizeOf(path), INT32_MAX - room - 16);
+    EXPECT_EQ(test::readStart(path, 12), header);
+    {
+        WadFile wad = WadFile::open(path, true);
+        wad.replace(0, std::vector<std::uint8_t>(room, 'x'));
+    }
+    EXPECT_EQ(sizeOf(path), INT32_MAX);
+    EXPECT_EQ(snapshotOf(path).lumps[0], std::string(room, 'x'));
+}
+
+TEST(WadUpdate, RefusalsLeaveTheFileAsItWas) {
+    TempTree tree;
+    WadBuilder overlapping;
+    overlapping.lump("A", "abcd").alias("HEADER", 0, -12, 12);
+    struct Refusal {
+        const char* what;
+        WadBuilder wad;
+        bool forUpdate;
+        std::function<void(WadFile&)> update;
+        std::function<void(const std::function<void()>&)> expectThrow;
+    };
+    auto formatError = [](const std::function<void()>& call) { EXPECT_THROW(call(), FormatError); };
+    auto logicError = [](const std::function<void()>& call) {
+        EXPECT_THROW(call(), std::logic_error);
+    };
+    auto outOfRange = [](const std::function<void()>& call) {
+        EXPECT_THROW(call(), std::out_of_range);
+    };
+    const std::vector<Refusal> refusals = {
+        {"name longer than 8", sampleWad(), true,
+         [](WadFile& wad) { wad.insert(0, "LONGNAME9", toBytes("x")); }, formatError},
+        {"empty name", sampleWad(), true, [](WadFile& wad) { wad.insert(0, "", toBytes("x")); },
+         formatError},
+        {"name with a NUL", sampleWad(), true,
+         [](WadFile& wad) { wad.insert(0, std::string("A\0B", 3), toBytes("x")); }, formatError},
+        {"position past the end", sampleWad(), true,
+         [](WadFile& wad) { wad.insert(10, "A", toBytes("x")); }, outOfRange},
+        {"index past the end", sampleWad(), true,
+         [](WadFile& wad) { wad.replace(9, toBytes("x")); }, outOfRange},
+        {"opened for reading", sampleWad(), false,
+         [](WadFile& wad) { wad.replace(0, toBytes("x")); }, logicError},
+        {"a lump overlaps the header", overlapping, true,
+         [](WadFile& wad) { wad.replace(0, toBytes("x")); }, formatError},
+    };
+    for (const Refusal& refusal : refusals) {
+        SCOPED_TRACE(refusal.what);
+        std::string path = refusal.wad.write(tree.file("X.WAD"));
+        std::string bytes = test::readWhole(path);
+        WadFile wad = WadFile::open(path, refusal.forUpdate);
+        refusal.expectThrow([&] { refusal.update(wad); });
+        EXPECT_EQ(test::readWhole(path), bytes);
+        EXPECT_EQ(snapshotOf(wad), snapshotOf(path));
+    }
+}
+
+}  // namespace
+}  // namespace dmgraph

@@ -123,5 +123,31 @@ TEST(OutputFile, WriteFailingHalfwayLeavesTheOldFile) {
     EXPECT_EQ(namesIn(tree.root()), std::set<std::string>{"T.PPM"});
 }
 
+// The same write killed halfway: the file size limit's signal ends the child in the middle of
+// writing, as a kill would.
+TEST(OutputFile, WriteKilledHalfwayLeavesTheOldFileAndNothingElse) {
+    TempTree tree;
+    const std::string target = tree.writeFile("T.PPM", "old picture").string();
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_DFL);
+        rlimit noCore{0, 0};
+        rlimit limit{4096, 4096};
+        if (setrlimit(RLIMIT_CORE, &noCore) != 0 || setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(3);
+        try {
+            writeFileReplacing(target, std::vector<std::uint8_t>(100000, 'x'));
+        } catch (const std::system_error&) {
+            _exit(1);
+        }
+        _exit(2);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child was not killed while writing";
+    EXPECT_EQ(tree.readFile("T.PPM"), "old picture");
+    EXPECT_EQ(namesIn(tree.root()), std::set<std::string>{"T.PPM"});
+}
+
 }  // namespace
 }  // namespace dmgraph

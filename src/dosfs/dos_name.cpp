@@ -85,24 +85,33 @@ CheckedName checkDosName(std::string_view name, const DosName& split, std::size_
     // where they were typed, never the host's idea of the current directory.
     if (name.size() > maxListNameLength) raiseError(badFileName);
 
-    CheckedName checked;
     for (std::string_view part : split.parts) {
         if (part.empty() || hasBadDots(part)) raiseError(badFileName);
         if (std::any_of(part.begin(), part.end(), isForbiddenNameByte)) raiseError(badFileName);
-        if (part == ".") continue;
+        if (part != "." && part != ".." && !shapePart(upperCase(part))) raiseError(badFileName);
+    }
+    std::optional<CheckedName> checked = applyDots(name, split, startDepth);
+    if (!checked) raiseError(badFileName);  // above the root
+    return std::move(*checked);
+}
+
+std::optional<CheckedName> applyDots(std::string_view name, const DosName& split,
+                                     std::size_t startDepth) {
+    CheckedName checked;
+    for (std::string_view part : split.parts) {
+        if (part.empty() || part == ".") continue;
         if (part == "..") {
             if (!checked.parts.empty()) {
                 checked.parts.pop_back();
             } else if (checked.climb < startDepth) {
                 ++checked.climb;
             } else {
-                raiseError(badFileName);  // above the root
+                return std::nullopt;
             }
             continue;
         }
-        std::optional<Text> shaped = shapePart(upperCase(part));
-        if (!shaped) raiseError(badFileName);
-        checked.parts.push_back({Text(part), *shaped});
+        auto end = static_cast<std::size_t>(part.data() + part.size() - name.data());
+        checked.parts.push_back({Text(part), shapePart(upperCase(part)).value_or(""), end});
     }
     return checked;
 }

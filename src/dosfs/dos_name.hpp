@@ -30,14 +30,16 @@ inline constexpr std::size_t maxListNameLength = 129;
 struct DosName {
     char drive;     // upper case; 'C', the only drive there is, when none was typed
     bool fromRoot;  // a separator follows the drive: the walk starts at the root
-    std::vector<std::string_view> parts;  // as typed, between separators; at least one
+    std::vector<std::string_view> parts;  // views into the typed name, between separators; at
+                                          // least one
 };
 
 DosName splitDosName(std::string_view name);
 
 struct NamePart {
-    Text typed;   // as the user typed it: the host looks for this spelling first
-    Text shaped;  // upper case, cut to 8.3
+    Text typed;                // as the user typed it: the host looks for this spelling first
+    Text shaped;               // upper case, cut to 8.3; empty when the part has no 8.3 form
+    std::size_t typedEnd = 0;  // where the part ends in the typed name, to name what led to it
 };
 
 // The parts left once "." and ".." have been applied. climb counts the ".." parts that lead
@@ -50,6 +52,13 @@ struct CheckedName {
 // Applies every check of a file name and raises error 64 on the first that fails. startDepth
 // is how many levels a ".." may climb from where the walk starts (0 from the root).
 CheckedName checkDosName(std::string_view name, const DosName& split, std::size_t startDepth);
+
+// Applies "." and ".." to the parts the way the user reads them, unchecked otherwise; empty
+// parts, from doubled separators, are passed over like ".". A part that cannot be cut to 8.3
+// gets an empty shape. nullopt when a ".." climbs above the root. `split` must have been
+// made from `name`.
+std::optional<CheckedName> applyDots(std::string_view name, const DosName& split,
+                                     std::size_t startDepth);
 
 // An upper-case part cut to 8.3: a base longer than 8 characters without a dot gets a dot
 // before its ninth character, which starts the extension; an extension keeps 3 characters.

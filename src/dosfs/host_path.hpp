@@ -7,8 +7,8 @@
 // A name that does not begin with a separator (after its drive) starts in the current working
 // directory, which must lie under the root (else the drive has no current directory: 68).
 //
-// Each part is looked up in its directory in three rounds, and the first round that finds
-// anything decides:
+// Each part is looked up in its directory in three rounds (see entry_lookup.hpp), and the first
+// round that finds anything decides:
 //   1. the part exactly as typed;
 //   2. a name equal to it with a-z and A-Z taken as the same letters;
 //   3. a name that, upper-cased and cut to 8.3 the way typed parts are, equals the typed part
@@ -66,8 +66,6 @@ class HostPath {
     int openForReading(const ListPath& path) const;
 
   private:
-    std::size_t currentDirectoryDepth() const;
-
     std::string root_;
 };
 

@@ -1,0 +1,98 @@
+#include "dmgraph/command_line.hpp"
+
+#include <algorithm>
+#include <array>
+
+#include "base/text.hpp"
+
+namespace dmgraph {
+namespace {
+
+constexpr std::size_t maxLumpNameLength = 8;
+
+struct LoneOption {
+    std::string_view spelling;
+    Action action;
+};
+constexpr std::array<LoneOption, 3> loneOptions{{
+    {"--help", Action::help},
+    {"--version", Action::version},
+    {"--compact", Action::compact},
+}};
+
+struct FormatExtension {
+    std::string_view upperCase;
+    PictureFormat format;
+};
+constexpr std::array<FormatExtension, 2> formatExtensions{{
+    {"PPM", PictureFormat::ppm},
+    {"GIF", PictureFormat::gif},
+}};
+
+// A lump name is stored in 8 bytes; blanks and control bytes would not survive the batch
+// front end's command line or the directory's NUL padding.
+void checkLumpName(const std::string& name) {
+    if (name.empty()) throw UsageError("the lump name is empty");
+    if (name.size() > maxLumpNameLength) {
+        throw UsageError("lump name " + name + " is longer than 8 characters");
+    }
+    auto unusable = [](char c) { return c <= ' ' || c > '~'; };
+    if (std::any_of(name.begin(), name.end(), unusable)) {
+        throw UsageError("lump name " + name + " holds a blank, control or non-ASCII byte");
+    }
+}
+
+}  // namespace
+
+std::optional<PictureFormat> formatOfPath(std::string_view path) {
+    std::string_view last = path.substr(path.find_last_of("\\/") + 1);
+    auto dot = last.rfind('.');
+    if (dot == std::string_view::npos) return std::nullopt;
+    picbatch::Text extension = picbatch::upperCase(last.substr(dot + 1));
+    for (const FormatExtension& entry : formatExtensions) {
+        if (entry.upperCase == extension) return entry.format;
+    }
+    return std::nullopt;
+}
+
+Command parseCommandLine(std::span<const std::string> arguments) {
+    if (arguments.empty()) throw UsageError("no lump name and picture file given");
+    for (const LoneOption& option : loneOptions) {
+        if (arguments[0] != option.spelling) continue;
+        if (arguments.size() > 1) throw UsageError(arguments[0] + " takes no other argument");
+        Command command;
+        command.action = option.action;
+        return command;
+    }
+    if (arguments[0].starts_with("--")) throw UsageError("unknown option " + arguments[0]);
+
+    Command command;
+    command.lumpName = arguments[0];
+    checkLumpName(command.lumpName);
+    if (arguments.size() < 2) throw UsageError("-e PATH or -s PATH must follow the lump name");
+    if (arguments[1] == "-e") {
+        command.action = Action::extract;
+    } else if (arguments[1] == "-s") {
+        command.action = Action::insert;
+    } else {
+        throw UsageError("-e or -s must follow the lump name, not " + arguments[1]);
+    }
+    if (arguments.size() < 3) throw UsageError("the picture file must follow " + arguments[1]);
+    command.picturePath = arguments[2];
+    std::optional<PictureFormat> format = formatOfPath(command.picturePath);
+    if (!format) {
+        throw UsageError("picture file " + command.picturePath + " must end in .ppm or .gif");
+    }
+    command.format = *format;
+
+    std::span<const std::string> rest = arguments.subspan(3);
+    if (!rest.empty() && rest[0] == "-b") {
+        if (command.action == Action::insert) throw UsageError("-b goes only with -e");
+        command.blackBackground = true;
+        rest = rest.subspan(1);
+    }
+    if (!rest.empty()) throw UsageError("unexpected argument " + rest[0]);
+    return command;
+}
+
+}  // namespace dmgraph

@@ -1,0 +1,12 @@
+#pragma once
+// dmgraph NAME -e PATH [-b]: a lump of the WAD written as a picture file.
+
+#include "dmgraph/command_line.hpp"
+#include "dmgraph/wad_location.hpp"
+
+namespace dmgraph {
+
+// FileFailure naming the WAD or the picture file when either is at fault.
+void extractPicture(const Command& command, const WadLocation& wad);
+
+}  // namespace dmgraph

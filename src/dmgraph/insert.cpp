@@ -1,0 +1,68 @@
+#include "dmgraph/insert.hpp"
+
+#include "dmgraph/file_failure.hpp"
+#include "dmgraph/input_file.hpp"
+#include "dmgraph/key_colour.hpp"
+#include "dmgraph/lump_kind_choice.hpp"
+#include "dmgraph/wad_pictures.hpp"
+#include "dosfs/host_file_path.hpp"
+#include "pictures/picture_files.hpp"
+
+namespace dmgraph {
+namespace {
+
+RgbImage readImage(const Command& command) {
+    std::string source = picbatch::hostPathFor(command.picturePath);
+    std::vector<std::uint8_t> bytes = readWholeFile(source);
+    RgbImage image = command.format == PictureFormat::ppm ? readPpm(bytes) : readGif(bytes);
+    markKeyColourTransparent(image);
+    return image;
+}
+
+// The lump's bytes as `kind`; a problem is the picture file's, told with the lump it was for.
+std::vector<std::uint8_t> encodeAs(LumpKind kind, const IndexedPicture& picture,
+                                   const Command& command) {
+    try {
+        return encodeLump(kind, picture);
+    } catch (const FormatError& error) {
+        throw FileFailure(command.picturePath, "as the " + std::string(kindName(kind)) + " " +
+                                                   command.lumpName + ": " + error.what());
+    }
+}
+
+}  // namespace
+
+void insertPicture(const Command& command, const WadLocation& wad) {
+    RgbImage image = aboutFile(command.picturePath, [&] { return readImage(command); });
+    WadFile file = aboutFile(wad.name, [&] { return WadFile::open(wad.hostPath, true); });
+    Palette palette = aboutFile(wad.name, [&] { return wadPalette(file); });
+    IndexedPicture picture = toIndexed(image, palette);
+
+    std::optional<std::size_t> index = file.find(command.lumpName);
+    if (index) {
+        std::vector<std::uint8_t> old = aboutFile(wad.name, [&] { return file.read(*index); });
+        std::optional<LumpKind> kind = lumpKindAt(file, *index, old);
+        if (!kind) {
+            throw FileFailure(wad.name, "lump " + file.entries()[*index].name +
+                                            " is not a picture, a flat or a raw screen, so it "
+                                            "is not replaced");
+        }
+        if (*kind == LumpKind::picture) {
+            // A picture file carries no offsets: the lump keeps those it had.
+            IndexedPicture replaced = aboutFile(wad.name, [&] { return decodePicture(old); });
+            picture.leftOffset = replaced.leftOffset;
+            picture.topOffset = replaced.topOffset;
+        }
+        std::vector<std::uint8_t> bytes = encodeAs(*kind, picture, command);
+        aboutFile(wad.name, [&] { file.replace(*index, bytes); });
+        return;
+    }
+
+    std::optional<std::size_t> flatPosition = file.newFlatPosition();
+    LumpKind kind = kindOfNewLump(picture, flatPosition.has_value());
+    std::vector<std::uint8_t> bytes = encodeAs(kind, picture, command);
+    std::size_t position = kind == LumpKind::flat ? *flatPosition : file.entries().size();
+    aboutFile(wad.name, [&] { file.insert(position, command.lumpName, bytes); });
+}
+
+}  // namespace dmgraph

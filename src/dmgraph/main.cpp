@@ -1,0 +1,13 @@
+// The picture tool: extracts lumps of a WAD as PPM or GIF files and puts such files back.
+
+#include <cstdlib>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "dmgraph/run.hpp"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    return dmgraph::runDmgraph(arguments, std::getenv("DMGRAPH_WAD"), std::cout, std::cerr);
+}

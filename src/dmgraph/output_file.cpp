@@ -1,0 +1,121 @@
+#include "dmgraph/output_file.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+#include <system_error>
+
+#include "base/unique_fd.hpp"
+
+namespace dmgraph {
+namespace {
+
+constexpr int maxTemporaryNameTries = 100;
+
+[[noreturn]] void raiseSystemError(const std::string& what) {
+    throw std::system_error(errno, std::generic_category(), what);
+}
+
+std::string directoryOf(const std::string& path) {
+    auto slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::optional<mode_t> existingPermissions(const std::string& path) {
+    struct stat status {};
+    if (stat(path.c_str(), &status) != 0) return std::nullopt;
+    return status.st_mode & 07777;
+}
+
+// The new file in the target's directory. Where the file system allows it, it has no name
+// while it is written, so that a process killed meanwhile leaves nothing behind; it is named
+// only just before it is renamed into place. Otherwise it is named from the start. A name of
+// its own is removed again unless it was renamed into place.
+class TemporaryFile {
+  public:
+    explicit TemporaryFile(const std::string& directory) : directory_(directory) {
+        // Naming an unnamed file goes through its /proc entry.
+        if (access("/proc/self/fd", X_OK) == 0) {
+            fd_ =
+                picbatch::UniqueFd(open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+            if (fd_.valid()) return;
+            // Without unnamed files on this file system the named way below still works; a
+            // directory that cannot be written to fails there with the same reason.
+        }
+        nameAs([this](const char* name) {
+            fd_ = picbatch::UniqueFd(
+                open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
+            return fd_.valid();
+        });
+    }
+    ~TemporaryFile() {
+        if (!path_.empty() && !renamed_) unlink(path_.c_str());
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    void write(std::span<const std::uint8_t> bytes) {
+        while (!bytes.empty()) {
+            ssize_t written = ::write(fd_.get(), bytes.data(), bytes.size());
+            if (written < 0 && errno == EINTR) continue;
+            if (written < 0) raiseSystemError("cannot write");
+            bytes = bytes.subspan(static_cast<std::size_t>(written));
+        }
+    }
+    void setPermissions(mode_t permissions) {
+        if (fchmod(fd_.get(), permissions) != 0) raiseSystemError("cannot set the permissions");
+    }
+    void renameTo(const std::string& target) {
+        if (path_.empty()) {
+            const std::string self = "/proc/self/fd/" + std::to_string(fd_.get());
+            nameAs([&self](const char* name) {
+                return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name, AT_SYMLINK_FOLLOW) == 0;
+            });
+        }
+        if (::close(fd_.release()) != 0) raiseSystemError("cannot write");
+        if (rename(path_.c_str(), target.c_str()) != 0) raiseSystemError("cannot replace the file");
+        renamed_ = true;
+    }
+
+  private:
+    // Gives the file a name that no other file has: `create` makes the entry, false with errno
+    // when it cannot. A short fixed name fits whatever the length of the target's; the process
+    // id keeps two runs apart, the counter steps past a leftover of a killed one.
+    template <typename Create>
+    void nameAs(Create create) {
+        const std::string stem = directory_ + "/.dmgraph-" + std::to_string(getpid()) + "-";
+        for (int attempt = 0; attempt < maxTemporaryNameTries; ++attempt) {
+            std::string name = stem + std::to_string(attempt);
+            if (create(name.c_str())) {
+                path_ = std::move(name);
+                return;
+            }
+            if (errno != EEXIST) break;
+        }
+        raiseSystemError("cannot create a file in " + directory_);
+    }
+
+    std::string directory_;
+    std::string path_;  // empty while the file has no name
+    picbatch::UniqueFd fd_;
+    bool renamed_ = false;
+};
+
+}  // namespace
+
+// The data is not synced: a kill cannot tear a rename, and a picture file can always be
+// written again from the WAD, so the time a sync costs per picture buys too little.
+void writeFileReplacing(const std::string& hostPath, std::span<const std::uint8_t> bytes) {
+    std::optional<mode_t> permissions = existingPermissions(hostPath);
+    TemporaryFile file(directoryOf(hostPath));
+    file.write(bytes);
+    if (permissions) file.setPermissions(*permissions);
+    file.renameTo(hostPath);
+}
+
+}  // namespace dmgraph

@@ -1,0 +1,47 @@
+#include "dmgraph/usage_text.hpp"
+
+namespace dmgraph {
+
+std::string_view helpText() {
+    return R"(Usage: dmgraph NAME -e PATH [-b]  write lump NAME to the picture file PATH
+       dmgraph NAME -s PATH       put the picture file PATH in as lump NAME
+       dmgraph --compact          rewrite the WAD without unused space
+       dmgraph --help | --version
+
+The WAD is the file that the environment variable DMGRAPH_WAD names, else
+DOOM.WAD in the current directory. Lump names are looked up ignoring case; the
+last lump of a name counts.
+
+PATH ends in .ppm or .gif, in any case: PPM (P6 written; P6 and P3 read) or
+GIF. PATH and DMGRAPH_WAD may be DOS names, such as C:\DOOM\PICS\TITLEPIC.GIF
+with C: the root of the disk, or host names; backslash and slash both
+separate. Directories are found whatever their case, and so is an existing
+file, which is replaced; a new file gets the name as given.
+
+Extracting (-e): picture lumps, flats (64 x 64, between the flat markers) and
+raw 320 x 200 screens, in the colours of the first palette in PLAYPAL.
+Transparent pixels are cyan (0, 255, 255) in a PPM; in a GIF they take a
+palette entry the picture does not use, made cyan and marked transparent. With
+-b they are black instead. A WAD whose palette holds cyan is refused without
+-b. The file is written whole or not at all.
+
+Inserting (-s): cyan pixels, and a GIF's transparent ones, become transparent;
+every other colour takes the palette's colour nearest to it. An existing lump
+is replaced as what it is: a picture keeps its offsets; a flat must be 64 x 64
+and a raw screen 320 x 200, both without transparent pixels. A new lump
+becomes a flat, placed before the closing flat marker, when the picture is 64
+x 64 without transparent pixels and the WAD has flat markers; otherwise it is
+a picture lump, added at the end of the directory with offsets 0, 0. The WAD
+is updated in place so that a failed or killed insert leaves it as it was;
+--compact reclaims the space.
+
+Exit status: 0 success; 1 bad input or a failed operation, told in one line on
+stderr that names the file and the problem; 2 a wrong command line.
+)";
+}
+
+std::string_view versionText() {
+    return "dmgraph " DMGRAPH_VERSION "\n";
+}
+
+}  // namespace dmgraph

@@ -1,0 +1,11 @@
+#pragma once
+// What --help and --version print.
+
+#include <string_view>
+
+namespace dmgraph {
+
+std::string_view helpText();
+std::string_view versionText();
+
+}  // namespace dmgraph

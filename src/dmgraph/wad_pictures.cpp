@@ -1,0 +1,57 @@
+#include "dmgraph/wad_pictures.hpp"
+
+#include <string>
+
+#include "dmgraph/lump_kind_choice.hpp"
+#include "pictures/format_error.hpp"
+
+namespace dmgraph {
+
+std::optional<LumpKind> lumpKindAt(const WadFile& wad, std::size_t index,
+                                   std::span<const std::uint8_t> data) {
+    return kindOfLump(isPictureLump(data), wad.isFlat(index), data.size());
+}
+
+IndexedPicture decodeLump(LumpKind kind, std::span<const std::uint8_t> data) {
+    switch (kind) {
+        case LumpKind::flat:
+            return decodeFlat(data);
+        case LumpKind::rawScreen:
+            return decodeRawScreen(data);
+        case LumpKind::picture:
+            break;
+    }
+    return decodePicture(data);
+}
+
+std::vector<std::uint8_t> encodeLump(LumpKind kind, const IndexedPicture& picture) {
+    switch (kind) {
+        case LumpKind::flat:
+            return encodeFlat(picture);
+        case LumpKind::rawScreen:
+            return encodeRawScreen(picture);
+        case LumpKind::picture:
+            break;
+    }
+    return encodePicture(picture);
+}
+
+IndexedPicture readPictureLump(const WadFile& wad, std::string_view name) {
+    std::optional<std::size_t> index = wad.find(name);
+    if (!index) throw FormatError("no lump named " + std::string(name));
+    std::vector<std::uint8_t> data = wad.read(*index);
+    std::optional<LumpKind> kind = lumpKindAt(wad, *index, data);
+    if (!kind) {
+        throw FormatError("lump " + wad.entries()[*index].name +
+                          " is not a picture, a flat or a raw screen");
+    }
+    return decodeLump(*kind, data);
+}
+
+Palette wadPalette(const WadFile& wad) {
+    std::optional<std::size_t> index = wad.find("PLAYPAL");
+    if (!index) throw FormatError("no PLAYPAL lump, whose palette the pictures need");
+    return firstPalette(wad.read(*index));
+}
+
+}  // namespace dmgraph

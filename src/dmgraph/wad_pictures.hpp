@@ -1,0 +1,32 @@
+#pragma once
+// The picture lumps of an open WAD: which kind a lump is, decoding and encoding by kind, and
+// the palette their indices refer to.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "pictures/images.hpp"
+#include "pictures/lump_codecs.hpp"
+#include "pictures/palette.hpp"
+#include "pictures/wad_file.hpp"
+
+namespace dmgraph {
+
+// The kind of the lump at `index`, whose bytes are `data`; none when it is not a picture.
+std::optional<LumpKind> lumpKindAt(const WadFile& wad, std::size_t index,
+                                   std::span<const std::uint8_t> data);
+
+IndexedPicture decodeLump(LumpKind kind, std::span<const std::uint8_t> data);
+std::vector<std::uint8_t> encodeLump(LumpKind kind, const IndexedPicture& picture);
+
+// The lump that the game finds under `name`, decoded. FormatError when there is none or it
+// is not a picture.
+IndexedPicture readPictureLump(const WadFile& wad, std::string_view name);
+
+// The first palette of PLAYPAL. FormatError when the WAD has none.
+Palette wadPalette(const WadFile& wad);
+
+}  // namespace dmgraph

@@ -1,0 +1,130 @@
+// Command lines as the batch front end and users type them: what each asks for, or why it is
+// refused.
+
+#include "dmgraph/command_line.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace dmgraph {
+namespace {
+
+struct LineCase {
+    std::string label;
+    std::vector<std::string> arguments;
+    Command command;    // when accepted
+    std::string error;  // the UsageError's message when refused
+};
+
+}  // namespace
+
+void PrintTo(const Command& c, std::ostream* out) {
+    *out << "action " << static_cast<int>(c.action) << " lump \"" << c.lumpName << "\" path \""
+         << c.picturePath << "\" format " << static_cast<int>(c.format)
+         << (c.blackBackground ? " -b" : "");
+}
+
+namespace {
+
+void PrintTo(const LineCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+Command extract(std::string name, std::string path, PictureFormat format, bool black = false) {
+    return {Action::extract, std::move(name), std::move(path), format, black};
+}
+Command insert(std::string name, std::string path, PictureFormat format) {
+    return {Action::insert, std::move(name), std::move(path), format, false};
+}
+Command lone(Action action) {
+    Command command;
+    command.action = action;
+    return command;
+}
+
+const LineCase lineCases[] = {
+    {"extractGif",
+     {"TITLEPIC", "-e", "C:\\DOOM\\PICS\\TITLEPIC.GIF"},
+     extract("TITLEPIC", "C:\\DOOM\\PICS\\TITLEPIC.GIF", PictureFormat::gif),
+     ""},
+    {"extractBlack",
+     {"TITLEPIC", "-e", "T.PPM", "-b"},
+     extract("TITLEPIC", "T.PPM", PictureFormat::ppm, true),
+     ""},
+    {"insert",
+     {"vile\\1", "-s", "/tmp/pics/vile\\1.gif"},
+     insert("vile\\1", "/tmp/pics/vile\\1.gif", PictureFormat::gif),
+     ""},
+    {"extensionInAnyCase", {"A", "-e", "a.Ppm"}, extract("A", "a.Ppm", PictureFormat::ppm), ""},
+    {"dotInADirectory",
+     {"A", "-e", "pics.gif\\a.ppm"},
+     extract("A", "pics.gif\\a.ppm", PictureFormat::ppm),
+     ""},
+    {"bracketsInTheName",
+     {"VILE[1", "-s", "VILE[1.PPM"},
+     insert("VILE[1", "VILE[1.PPM", PictureFormat::ppm),
+     ""},
+    {"help", {"--help"}, lone(Action::help), ""},
+    {"version", {"--version"}, lone(Action::version), ""},
+    {"compact", {"--compact"}, lone(Action::compact), ""},
+    {"nothing", {}, {}, "no lump name and picture file given"},
+    {"helpWithMore", {"--help", "X"}, {}, "--help takes no other argument"},
+    {"unknownOption", {"--extract"}, {}, "unknown option --extract"},
+    {"nameOnly", {"TITLEPIC"}, {}, "-e PATH or -s PATH must follow the lump name"},
+    {"unknownSwitch",
+     {"TITLEPIC", "-x", "T.GIF"},
+     {},
+     "-e or -s must follow the lump name, not -x"},
+    {"upperCaseSwitch",
+     {"TITLEPIC", "-E", "T.GIF"},
+     {},
+     "-e or -s must follow the lump name, not -E"},
+    {"noPath", {"TITLEPIC", "-e"}, {}, "the picture file must follow -e"},
+    {"noExtension",
+     {"TITLEPIC", "-e", "C:\\PICS.GIF\\TITLEPIC"},
+     {},
+     "picture file C:\\PICS.GIF\\TITLEPIC must end in .ppm or .gif"},
+    {"otherExtension",
+     {"TITLEPIC", "-s", "T.PNG"},
+     {},
+     "picture file T.PNG must end in .ppm or .gif"},
+    {"blackWithInsert", {"TITLEPIC", "-s", "T.GIF", "-b"}, {}, "-b goes only with -e"},
+    {"extraAfterBlack", {"TITLEPIC", "-e", "T.GIF", "-b", "-b"}, {}, "unexpected argument -b"},
+    {"extraAfterPath", {"TITLEPIC", "-e", "T.GIF", "X"}, {}, "unexpected argument X"},
+    {"emptyName", {"", "-e", "T.GIF"}, {}, "the lump name is empty"},
+    {"nineCharacterName",
+     {"TITLEPICS", "-e", "T.GIF"},
+     {},
+     "lump name TITLEPICS is longer than 8 characters"},
+    {"blankInName",
+     {"TITLE PI", "-e", "T.GIF"},
+     {},
+     "lump name TITLE PI holds a blank, control or non-ASCII byte"},
+    {"nonAsciiInName",
+     {"TITL\xC3\xA9", "-e", "T.GIF"},
+     {},
+     "lump name TITL\xC3\xA9 holds a blank, control or non-ASCII byte"},
+};
+
+class CommandLineTest : public testing::TestWithParam<LineCase> {};
+
+TEST_P(CommandLineTest, IsUnderstoodOrRefused) {
+    const LineCase& c = GetParam();
+    try {
+        Command command = parseCommandLine(c.arguments);
+        EXPECT_TRUE(c.error.empty()) << "accepted, but should fail with: " << c.error;
+        EXPECT_EQ(command, c.command);
+    } catch (const UsageError& error) {
+        EXPECT_EQ(error.what(), c.error);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, CommandLineTest, testing::ValuesIn(lineCases),
+                         [](const testing::TestParamInfo<LineCase>& row) {
+                             return row.param.label;
+                         });
+
+}  // namespace
+}  // namespace dmgraph

@@ -1,0 +1,104 @@
+// Every picture and flat of Debian's freedoom2.wad goes out as PPM and as GIF and back in with
+// the same colours and offsets. Each lump makes the trip alone in a small WAD that holds it,
+// the palette and, for a flat, the flat markers, so that no insert grows one big file.
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "dmgraph/run.hpp"
+#include "pictures/lump_codecs.hpp"
+#include "pictures/palette.hpp"
+#include "pictures/wad_file.hpp"
+#include "tests/dmgraph/program_fixture.hpp"
+
+namespace dmgraph {
+namespace {
+
+using test::Bytes;
+using test::Lump;
+
+constexpr const char* freedoomWad = "/usr/share/games/doom/freedoom2.wad";
+constexpr int reportedFailures = 10;
+
+// The problem of one step, or empty when it went well.
+std::string runQuietly(const std::vector<std::string>& arguments) {
+    std::ostringstream out;
+    std::ostringstream err;
+    int status = runDmgraph(arguments, nullptr, out, err);
+    if (status == 0 && out.str().empty() && err.str().empty()) return "";
+    return arguments[1] + " gave status " + std::to_string(status) + ": " + err.str();
+}
+
+IndexedPicture decodeAs(LumpKind kind, const Bytes& data) {
+    return kind == LumpKind::flat ? decodeFlat(data) : decodePicture(data);
+}
+
+// The problem with one lump's trip through the file, or empty when it came back the same.
+std::string tripProblem(const std::vector<Lump>& smallWad, std::size_t lumpIndex, LumpKind kind,
+                        const Palette& palette, const std::string& file) {
+    {
+        std::string bytes = test::wadBytes(smallWad);
+        std::ofstream("DOOM.WAD", std::ios::binary)
+            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    const std::string& name = smallWad[lumpIndex].name;
+    for (const char* step : {"-e", "-s"}) {
+        std::string problem = runQuietly({name, step, file});
+        if (!problem.empty()) return problem;
+    }
+    std::vector<Lump> after = test::lumpsOf("DOOM.WAD");
+    IndexedPicture old = decodeAs(kind, smallWad[lumpIndex].data);
+    IndexedPicture now = decodeAs(kind, after[lumpIndex].data);
+    if (test::coloursOf(now, palette) != test::coloursOf(old, palette)) return "colours differ";
+    if (now.leftOffset != old.leftOffset || now.topOffset != old.topOffset) {
+        return "offsets differ";
+    }
+    return "";
+}
+
+TEST(Freedoom, EveryPictureAndFlatRoundTripsThroughPpmAndGif) {
+    if (!std::filesystem::exists(freedoomWad)) GTEST_SKIP() << "the freedoom package is absent";
+    WadFile source = WadFile::open(freedoomWad, false);
+    const Bytes playpal = source.read(*source.find("PLAYPAL"));
+    const Palette palette = firstPalette(playpal);
+    picbatch::test::TempTree tree;
+    picbatch::test::WorkingDirectoryGuard cwd;
+    ASSERT_EQ(chdir(tree.root().c_str()), 0);
+
+    int failures = 0;
+    std::set<std::string> tripped;
+    for (std::size_t i = 0; i < source.entries().size() && failures < reportedFailures; ++i) {
+        if (source.entries()[i].size == 0) continue;
+        Bytes data = source.read(i);
+        bool flat = source.isFlat(i);
+        bool picture = isPictureLump(data);
+        if (!picture && !(flat && data.size() == 4096)) continue;
+        LumpKind kind = picture ? LumpKind::picture : LumpKind::flat;
+
+        std::vector<Lump> smallWad{{"PLAYPAL", playpal}};
+        if (flat) smallWad.push_back({"F_START", {}});
+        smallWad.push_back({source.entries()[i].name, data});
+        if (flat) smallWad.push_back({"F_END", {}});
+        for (const char* file : {"LUMP.PPM", "LUMP.GIF"}) {
+            std::string problem = tripProblem(smallWad, flat ? 2 : 1, kind, palette, file);
+            if (!problem.empty()) {
+                ADD_FAILURE() << source.entries()[i].name << " through " << file << ": " << problem;
+                ++failures;
+            }
+        }
+        tripped.insert(source.entries()[i].name);
+    }
+    // A wrong idea of which lumps are pictures would test little and pass.
+    for (const char* name : {"TITLEPIC", "STBAR", "TROOA1", "VILE\\1", "FLOOR0_1", "F_SKY1"}) {
+        EXPECT_TRUE(tripped.contains(name)) << name << " made no trip";
+    }
+}
+
+}  // namespace
+}  // namespace dmgraph

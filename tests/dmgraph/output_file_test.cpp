@@ -1,0 +1,153 @@
+// Picture files are written whole or not at all, and nothing of a failed write is left.
+
+#include "dmgraph/output_file.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdint>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include "tests/support/temp_tree.hpp"
+
+namespace dmgraph {
+namespace {
+
+using picbatch::test::TempTree;
+
+std::vector<std::uint8_t> bytesOf(std::string_view text) {
+    return {text.begin(), text.end()};
+}
+
+std::set<std::string> namesIn(const std::filesystem::path& directory) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+mode_t permissionsOf(const std::string& path) {
+    struct stat status {};
+    EXPECT_EQ(stat(path.c_str(), &status), 0);
+    return status.st_mode & 07777;
+}
+
+class UmaskGuard {
+  public:
+    explicit UmaskGuard(mode_t mask) : saved_(umask(mask)) {}
+    ~UmaskGuard() { umask(saved_); }
+    UmaskGuard(const UmaskGuard&) = delete;
+    UmaskGuard& operator=(const UmaskGuard&) = delete;
+
+  private:
+    mode_t saved_;
+};
+
+TEST(OutputFile, NewFileHoldsTheBytesWithTheUmasksPermissions) {
+    TempTree tree;
+    UmaskGuard mask(027);
+    const std::string target = tree.file("T.GIF");
+    writeFileReplacing(target, bytesOf("GIF89a picture"));
+    EXPECT_EQ(tree.readFile("T.GIF"), "GIF89a picture");
+    EXPECT_EQ(permissionsOf(target), 0640u);
+    EXPECT_EQ(namesIn(tree.root()), std::set<std::string>{"T.GIF"});
+}
+
+TEST(OutputFile, ExistingFileIsReplacedAndKeepsItsPermissions) {
+    TempTree tree;
+    const std::string target = tree.writeFile("T.PPM", "an older and longer picture").string();
+    ASSERT_EQ(chmod(target.c_str(), 0604), 0);
+    writeFileReplacing(target, bytesOf("P6 new"));
+    EXPECT_EQ(tree.readFile("T.PPM"), "P6 new");
+    EXPECT_EQ(permissionsOf(target), 0604u);
+    EXPECT_EQ(namesIn(tree.root()), std::set<std::string>{"T.PPM"});
+}
+
+TEST(OutputFile, LeftoverOfAKilledRunIsSteppedPastAndLeftAlone) {
+    TempTree tree;
+    const std::string leftover = ".dmgraph-" + std::to_string(getpid()) + "-0";
+    tree.writeFile(leftover, "half a picture");
+    writeFileReplacing(tree.file("T.GIF"), bytesOf("whole"));
+    EXPECT_EQ(tree.readFile("T.GIF"), "whole");
+    EXPECT_EQ(tree.readFile(leftover), "half a picture");
+    EXPECT_EQ(namesIn(tree.root()), (std::set<std::string>{leftover, "T.GIF"}));
+}
+
+TEST(OutputFile, MissingDirectoryFailsWithoutCreatingAnything) {
+    TempTree tree;
+    EXPECT_THROW(writeFileReplacing(tree.file("nodir/T.GIF"), bytesOf("x")), std::system_error);
+    EXPECT_TRUE(namesIn(tree.root()).empty());
+}
+
+TEST(OutputFile, DirectoryInTheWayIsNotReplacedAndNoTemporaryFileStays) {
+    TempTree tree;
+    tree.writeFile("T.GIF/inside", "kept");
+    EXPECT_THROW(writeFileReplacing(tree.file("T.GIF"), bytesOf("x")), std::system_error);
+    EXPECT_EQ(tree.readFile("T.GIF/inside"), "kept");
+    EXPECT_EQ(namesIn(tree.root()), std::set<std::string>{"T.GIF"});
+}
+
+// A write that fails halfway, as on a full disk: the file size limit stops it. The limit is
+// set in a child so that the test process keeps its own; the child's status says whether the
+// write raised.
+TEST(OutputFile, WriteFailingHalfwayLeavesTheOldFile) {
+    TempTree tree;
+    const std::string target = tree.writeFile("T.PPM", "old picture").string();
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{4096, 4096};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(3);
+        try {
+            writeFileReplacing(target, std::vector<std::uint8_t>(100000, 'x'));
+        } catch (const std::system_error&) {
+            _exit(0);
+        }
+        _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the write did not raise";
+    EXPECT_EQ(tree.readFile("T.PPM"), "old picture");
+    EXPECT_EQ(namesIn(tree.root()), std::set<std::string>{"T.PPM"});
+}
+
+// The same write killed halfway: the file size limit's signal ends the child in the middle of
+// writing, as a kill would.
+TEST(OutputFile, WriteKilledHalfwayLeavesTheOldFileAndNothingElse) {
+    TempTree tree;
+    const std::string target = tree.writeFile("T.PPM", "old picture").string();
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_DFL);
+        rlimit noCore{0, 0};
+        rlimit limit{4096, 4096};
+        if (setrlimit(RLIMIT_CORE, &noCore) != 0 || setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(3);
+        try {
+            writeFileReplacing(target, std::vector<std::uint8_t>(100000, 'x'));
+        } catch (const std::system_error&) {
+            _exit(1);
+        }
+        _exit(2);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child was not killed while writing";
+    EXPECT_EQ(tree.readFile("T.PPM"), "old picture");
+    EXPECT_EQ(namesIn(tree.root()), std::set<std::string>{"T.PPM"});
+}
+
+}  // namespace
+}  // namespace dmgraph

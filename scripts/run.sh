@@ -1,5 +1,9 @@
 #!/usr/bin/env bash
-# Sets up, builds and starts picbatch in this terminal.
+# Sets up and builds both programs, then starts picbatch in this terminal, in the directory it
+# was called from, with our dmgraph first on PATH.
 set -euo pipefail
+caller=$PWD
 source "$(dirname "${BASH_SOURCE[0]}")/setup.sh" >&2
-exec ./build/picbatch "$@"
+built=$PWD/build
+cd "$caller"
+PATH="$built:$PATH" exec "$built/picbatch" "$@"

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "dmgraph/wad_pictures.hpp"
 #include "pictures/lump_codecs.hpp"
 #include "pictures/palette.hpp"
 #include "pictures/picture_files.hpp"
@@ -44,18 +45,6 @@ const TripCase tripCases[] = {
     {"rawScreenGif", "SCREEN", 12, LumpKind::rawScreen, "OUT.GIF"},
 };
 
-IndexedPicture decodeAs(LumpKind kind, const Bytes& data) {
-    switch (kind) {
-        case LumpKind::flat:
-            return decodeFlat(data);
-        case LumpKind::rawScreen:
-            return decodeRawScreen(data);
-        case LumpKind::picture:
-            break;
-    }
-    return decodePicture(data);
-}
-
 RgbImage readPictureFile(const ToolTree& tool, const std::string& name) {
     std::string text = tool.tree.readFile(name);
     Bytes bytes(text.begin(), text.end());
@@ -85,8 +74,8 @@ TEST_P(RoundTripTest, ComesBackAsItWent) {
         }
     }
     const Palette palette = test::twinPalette();
-    IndexedPicture old = decodeAs(c.kind, before[c.entry].data);
-    IndexedPicture now = decodeAs(c.kind, after[c.entry].data);
+    IndexedPicture old = decodeLump(c.kind, before[c.entry].data);
+    IndexedPicture now = decodeLump(c.kind, after[c.entry].data);
     EXPECT_EQ(test::coloursOf(now, palette), test::coloursOf(old, palette));
     EXPECT_EQ(now.leftOffset, old.leftOffset);
     EXPECT_EQ(now.topOffset, old.topOffset);

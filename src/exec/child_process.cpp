@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <vector>
 
@@ -19,8 +21,12 @@ extern char** environ;
 namespace picbatch {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 // How long a hung-up child may take to go before it is killed.
-constexpr int hangUpGraceMilliseconds = 1000;
+constexpr std::chrono::milliseconds hangUpGrace{1000};
+// Without a descriptor to wait on, how often a hung-up child is looked at.
+constexpr std::chrono::milliseconds endedCheckInterval{10};
 
 // Only async-signal-safe calls from here on: the child tells the parent why it could not
 // start through the report pipe, which closes by itself when the exec succeeds.
@@ -77,20 +83,26 @@ int highestPossibleFd() {
     return static_cast<int>(limit.rlim_cur) - 1;
 }
 
-// Through the system call itself: the C library's wrapper is not usable from C++ everywhere.
-int pidfdOf(pid_t pid) {
-    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
-}
-
 void waitFor(pid_t pid) {
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
 }
 
+int millisecondsUntil(Clock::time_point deadline) {
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
+    return static_cast<int>(std::max<std::chrono::milliseconds::rep>(left.count(), 0));
+}
+
 }  // namespace
 
-ChildProcess ChildProcess::start(const InterpreterCall& call, int terminal) {
+// Through the system call itself: the C library's wrapper is not usable from C++ everywhere.
+int openProcessFd(pid_t pid) {
+    return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
+}
+
+ChildProcess ChildProcess::start(const InterpreterCall& call, int terminal,
+                                 ProcessFdOpener openEnded) {
     // Everything the child needs is laid out before the fork: the child may not allocate.
     std::vector<char*> arguments;
     arguments.reserve(call.arguments.size() + 1);
@@ -122,18 +134,23 @@ ChildProcess ChildProcess::start(const InterpreterCall& call, int terminal) {
         throw StartFailure{childError};
     }
 
-    UniqueFd ended(pidfdOf(pid));
-    if (!ended.valid()) {
-        int error = errno;
-        ::kill(pid, SIGKILL);
-        waitFor(pid);
-        throw StartFailure{error};
-    }
-    return ChildProcess(pid, std::move(ended));
+    // Without the descriptor the child is followed through SIGCHLD: it has started and may
+    // be writing the WAD, so it runs to its end all the same.
+    return ChildProcess(pid, UniqueFd(openEnded(pid)));
 }
 
 ChildProcess::~ChildProcess() {
     if (!reaped_) endAbruptly();
+}
+
+bool ChildProcess::hasEnded() const {
+    if (reaped_) return true;
+    siginfo_t info{};
+    // WNOWAIT leaves the child to reap(): until then its process group cannot be reused.
+    while (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) < 0) {
+        if (errno != EINTR) return true;  // not our child any more: nothing left to wait for
+    }
+    return info.si_pid == pid_;
 }
 
 void ChildProcess::reap() {
@@ -142,12 +159,31 @@ void ChildProcess::reap() {
     reaped_ = true;
 }
 
+void ChildProcess::waitForEndOrGrace() const {
+    const Clock::time_point deadline = Clock::now() + hangUpGrace;
+    // A signal (SIGCHLD among them) interrupts the wait; the grace still counts from the
+    // hangup.
+    while (!hasEnded()) {
+        const int left = millisecondsUntil(deadline);
+        if (left == 0) return;
+        if (ended_.valid()) {
+            pollfd ended{ended_.get(), POLLIN, 0};
+            if (::poll(&ended, 1, left) > 0) return;
+        } else {
+            const int step = std::min(left, static_cast<int>(endedCheckInterval.count()));
+            ::poll(nullptr, 0, step);
+        }
+    }
+}
+
 void ChildProcess::endAbruptly() {
     if (reaped_) return;
     ::kill(-pid_, SIGHUP);
     ::kill(-pid_, SIGCONT);
-    pollfd ended{ended_.get(), POLLIN, 0};
-    if (::poll(&ended, 1, hangUpGraceMilliseconds) <= 0) ::kill(-pid_, SIGKILL);
+    waitForEndOrGrace();
+    // Whatever still runs in the group goes too, a grandchild that ignored the hangup
+    // included. The child is not reaped yet, so the group's number is still its own.
+    ::kill(-pid_, SIGKILL);
     reap();
 }
 

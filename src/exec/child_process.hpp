@@ -13,11 +13,17 @@
 
 namespace picbatch {
 
+// Opens a descriptor that becomes readable when the process ends; -1 with errno set when
+// the system has none to give (no pidfd_open before Linux 5.3, or a filter refusing it).
+using ProcessFdOpener = int (*)(pid_t pid);
+int openProcessFd(pid_t pid);
+
 class ChildProcess {
   public:
     // Returns once the program has been started (the exec succeeded). Throws StartFailure
     // when the process could not be made or the program could not be started.
-    static ChildProcess start(const InterpreterCall& call, int terminal);
+    static ChildProcess start(const InterpreterCall& call, int terminal,
+                              ProcessFdOpener openEnded = openProcessFd);
 
     ChildProcess(ChildProcess&& other) noexcept
         : pid_(other.pid_), ended_(std::move(other.ended_)), reaped_(other.reaped_) {
@@ -29,15 +35,20 @@ class ChildProcess {
     // A child not yet reaped is ended abruptly.
     ~ChildProcess();
 
-    // Becomes readable when the child has ended.
+    // Becomes readable when the child has ended; -1 when the system gave no such
+    // descriptor, and then hasEnded() is asked on every SIGCHLD instead.
     int endedFd() const { return ended_.get(); }
+    // Whether the child has ended, without waiting and without collecting it.
+    bool hasEnded() const;
     // Collects the ended child. Its exit status is of no interest.
     void reap();
-    // Hangs up the child's session, kills it if it does not go, and reaps it.
+    // Hangs up the child's process group, kills what is left of it after a short grace (or
+    // at once when the child has gone), and reaps the child.
     void endAbruptly();
 
   private:
     ChildProcess(pid_t pid, UniqueFd ended) : pid_(pid), ended_(std::move(ended)) {}
+    void waitForEndOrGrace() const;
 
     pid_t pid_;
     UniqueFd ended_;

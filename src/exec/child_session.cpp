@@ -27,9 +27,9 @@ bool isReady(const pollfd& entry) {
 
 }  // namespace
 
-ChildSession::ChildSession(ChildHost& host, ChildScreen& screen, int master, int ended,
-                           std::string& answers)
-    : host_(host), screen_(screen), master_(master), ended_(ended), answers_(answers) {}
+ChildSession::ChildSession(ChildHost& host, ChildScreen& screen, int master,
+                           const ChildProcess& child, std::string& answers)
+    : host_(host), screen_(screen), master_(master), child_(child), answers_(answers) {}
 
 void ChildSession::followUntilEnded() {
     enum { masterSlot, endedSlot, slotCount };
@@ -37,7 +37,7 @@ void ChildSession::followUntilEnded() {
         std::array<pollfd, slotCount> slots{};
         const bool sending = canSend_ && (!answers_.empty() || !keys_.empty());
         slots[masterSlot] = {master_, static_cast<short>(POLLIN | (sending ? POLLOUT : 0)), 0};
-        slots[endedSlot] = {ended_, POLLIN, 0};
+        slots[endedSlot] = {child_.endedFd(), POLLIN, 0};
         ChildHost::WaitResult ready;
         try {
             ready = host_.wait(slots, keys_.size() < keyBacklogLimit);
@@ -54,7 +54,10 @@ void ChildSession::followUntilEnded() {
         if (ready.keys) keys_ += host_.readKeys(keyBacklogLimit - keys_.size());
         if (master_ >= 0 && canSend_) sendToChild();
         if (ready.signal) host_.onSignal();
-        if (isReady(slots[endedSlot])) childEnded_ = true;
+        // Last, after the signals were taken: a SIGCHLD from now on wakes the next wait.
+        if (child_.endedFd() >= 0 ? isReady(slots[endedSlot]) : child_.hasEnded()) {
+            childEnded_ = true;
+        }
     }
 }
 

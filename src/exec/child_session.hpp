@@ -7,16 +7,19 @@
 #include <string>
 
 #include "exec/child_host.hpp"
+#include "exec/child_process.hpp"
 #include "exec/child_screen.hpp"
 
 namespace picbatch {
 
 class ChildSession {
   public:
-    // master: the child's terminal, non-blocking; ended: readable when the child has ended;
-    // answers: where the child screen puts what the terminal answers the child, sent to it
-    // before any key still waiting.
-    ChildSession(ChildHost& host, ChildScreen& screen, int master, int ended, std::string& answers);
+    // master: the child's terminal, non-blocking; answers: where the child screen puts what
+    // the terminal answers the child, sent to it before any key still waiting. A child
+    // without an ended descriptor is looked at after every wake-up: the host's wait wakes on
+    // SIGCHLD.
+    ChildSession(ChildHost& host, ChildScreen& screen, int master, const ChildProcess& child,
+                 std::string& answers);
 
     // Returns when the child has ended. Throws StartFailure when the wait fails.
     void followUntilEnded();
@@ -33,7 +36,7 @@ class ChildSession {
     ChildHost& host_;
     ChildScreen& screen_;
     int master_;
-    int ended_;
+    const ChildProcess& child_;
     bool childEnded_ = false;
     bool canSend_ = true;
     std::string& answers_;

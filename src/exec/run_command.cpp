@@ -24,10 +24,12 @@ ErrorNumber errorForStartFailure(int systemError) {
 }
 
 void runOnTerminal(const InterpreterCall& call, ChildHost& host, ChildScreen& screen,
-                   std::string& answers) {
+                   std::string& answers, ProcessFdOpener openEnded) {
     PseudoTerminal terminal = openPseudoTerminal(screenRows, screenColumns, host.startModes());
-    ChildProcess child = ChildProcess::start(call, terminal.slave.get());
-    ChildSession session(host, screen, terminal.master.get(), child.endedFd(), answers);
+    ChildProcess child = ChildProcess::start(call, terminal.slave.get(), openEnded);
+    // A child that works quietly must not leave the screen as it was before the entry began.
+    host.present();
+    ChildSession session(host, screen, terminal.master.get(), child, answers);
 
     session.followUntilEnded();
     child.reap();
@@ -45,7 +47,7 @@ void reclaim(Console& console, ChildScreen& screen) {
 
 }  // namespace
 
-void runCommand(const Text& command, ChildHost& host) {
+void runCommand(const Text& command, ChildHost& host, ProcessFdOpener openEnded) {
     if (command.size() > longestCommand) raiseError(illegalFunctionCall);
     const InterpreterCall call =
         interpreterCallFor(command, const_cast<const char* const*>(environ));
@@ -57,7 +59,7 @@ void runCommand(const Text& command, ChildHost& host) {
     console.releaseForChild();
     int startError = 0;
     try {
-        runOnTerminal(call, host, screen, answers);
+        runOnTerminal(call, host, screen, answers, openEnded);
     } catch (const StartFailure& failure) {
         startError = failure.systemError;
     } catch (...) {

@@ -4,6 +4,7 @@
 
 #include "base/text.hpp"
 #include "exec/child_host.hpp"
+#include "exec/child_process.hpp"
 
 namespace picbatch {
 
@@ -11,7 +12,9 @@ namespace picbatch {
 // the console is handed to the child (releaseForChild) and taken back where the child left
 // the cursor (reclaimFromChild). An interpreter that cannot be started raises error 7 when
 // the system lacked memory or processes, error 5 otherwise, both once the console is back.
-// The command's own result is never looked at.
-void runCommand(const Text& command, ChildHost& host);
+// The command's own result is never looked at. The console is shown as soon as the child
+// has started, so that what the program wrote before it is on the screen while a quiet
+// child works. `openEnded` gives the descriptor that tells the child's end.
+void runCommand(const Text& command, ChildHost& host, ProcessFdOpener openEnded = openProcessFd);
 
 }  // namespace picbatch

@@ -20,7 +20,10 @@
 namespace picbatch {
 namespace {
 
-constexpr std::array notedSignals = {SIGWINCH, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT};
+// SIGCHLD only wakes the wait: a child process followed without a descriptor of its own is
+// looked at then.
+constexpr std::array notedSignals = {SIGWINCH, SIGINT,  SIGTERM, SIGHUP,
+                                     SIGQUIT,  SIGTSTP, SIGCONT, SIGCHLD};
 constexpr std::array crashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 // Set by the handlers, taken by takeSignals().
@@ -79,6 +82,8 @@ void noteSignal(int signal) {
             break;
         case SIGCONT:
             continuedFlag = 1;
+            break;
+        case SIGCHLD:
             break;
         default:
             terminateRequest = signal;

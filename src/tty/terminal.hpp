@@ -23,12 +23,13 @@ struct TerminalSize {
 };
 
 // The signals that arrived since the last look. Handlers only note them; the main flow acts.
+// SIGCHLD is not among them: it only wakes a wait, whose caller looks at its children.
 struct ArrivedSignals {
     bool resized = false;           // SIGWINCH: query the size, invalidate, redraw
     bool interrupted = false;       // SIGINT from outside: the break key
     bool suspendRequested = false;  // SIGTSTP: call suspend()
     bool continued = false;         // SIGCONT: the screen may have been drawn over
-    int terminateSignal = 0;        // SIGTERM, SIGHUP or SIGQUIT: end through exitBySignal()
+    int terminateSignal = 0;        // SIGTERM, SIGHUP or SIGQUIT: unwind, then exitBySignal()
     bool operator==(const ArrivedSignals&) const = default;
 };
 

@@ -90,6 +90,8 @@ class FakeChildHost : public ChildHost {
         ssize_t written = ::write(wakeWrite_.get(), "w", 1);
         (void)written;
     }
+    // For a signal handler that wakes the host as the real terminal's handlers do.
+    int wakeWriteFd() const { return wakeWrite_.get(); }
 
     // Whether any row of the screen holds the text.
     bool shows(std::string_view text) const {

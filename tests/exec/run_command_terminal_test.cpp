@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -182,6 +183,35 @@ TEST_F(RunCommandTerminalTest, TheToolRunsOnItsOwnTerminalWithTheEnvironmentAndN
             EXPECT_TRUE(target == path("dmgraph") || target == "/dev/null") << fd << target;
         }
     }
+}
+
+// The wake-up the real terminal's handler gives on SIGCHLD.
+int childWakeFd = -1;
+void wakeOnChild(int) {
+    const int saved = errno;
+    ssize_t written = ::write(childWakeFd, "c", 1);
+    (void)written;
+    errno = saved;
+}
+
+int noProcessFd(pid_t) {
+    errno = ENOSYS;
+    return -1;
+}
+
+TEST_F(RunCommandTerminalTest, WithoutAnEndedDescriptorTheToolRunsToItsEndAndIsShown) {
+    writeTool("dmgraph", "echo 'Picture written'\nsleep 0.5\necho done > {dir}/finished");
+    host.useWakeFd();
+    childWakeFd = host.wakeWriteFd();
+    struct sigaction wake {};
+    wake.sa_handler = wakeOnChild;
+    sigemptyset(&wake.sa_mask);
+    struct sigaction previous {};
+    ::sigaction(SIGCHLD, &wake, &previous);
+    EXPECT_NO_THROW(runCommand("dmgraph", host, noProcessFd));
+    ::sigaction(SIGCHLD, &previous, nullptr);
+    EXPECT_EQ(contents("finished"), "done\n");
+    EXPECT_TRUE(host.shows("Picture written"));
 }
 
 }  // namespace

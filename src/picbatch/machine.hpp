@@ -41,13 +41,20 @@ class Machine {
 
 // Unwinds to main(), which hands the terminal back and exits with the status. `afterScreen`
 // is written again once the program's own screen is gone, so that a report stays readable.
+// `signal`, when not 0, ends the program by that signal instead, once everything the
+// unwinding ends (a child command with its process group) has ended.
 struct ProgramExit {
     int status = 0;
     Text afterScreen;
+    int signal = 0;
 };
 
 [[noreturn]] inline void exitProgram(int status, Text afterScreen = {}) {
     throw ProgramExit{status, std::move(afterScreen)};
+}
+
+[[noreturn]] inline void exitProgramBySignal(int signal) {
+    throw ProgramExit{.status = 128 + signal, .afterScreen = {}, .signal = signal};
 }
 
 }  // namespace picbatch

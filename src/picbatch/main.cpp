@@ -38,6 +38,7 @@ int main() {
         machine.console().restoreAtExit();
         machine.leaveScreen();
     }
+    if (ending.signal != 0) terminal.exitBySignal(ending.signal);
     terminal.write(ending.afterScreen);
     return ending.status;
 }

@@ -43,7 +43,9 @@ void TerminalMachine::decode(std::string_view bytes) {
 
 void TerminalMachine::handleSignals() {
     ArrivedSignals arrived = terminal_.takeSignals();
-    if (arrived.terminateSignal) terminal_.exitBySignal(arrived.terminateSignal);
+    // Unwinding, not exiting here: a child command being followed ends with its process
+    // group on the way out, before the terminal is given back.
+    if (arrived.terminateSignal) exitProgramBySignal(arrived.terminateSignal);
     if (arrived.interrupted) keys_.accept(Key::control(ControlKey::breakKey));
     if (arrived.suspendRequested) {
         terminal_.suspend();
@@ -68,7 +70,7 @@ void TerminalMachine::waitForInput() {
     if (auto deadline = decoder_.deadline()) timeout = until(*deadline);
     if (terminal_.inputClosed()) {
         // Nobody can type any more: the terminal hung up. End as a hangup would.
-        terminal_.exitBySignal(SIGHUP);
+        exitProgramBySignal(SIGHUP);
     }
     terminal_.wait(timeout);
     takeInput();

@@ -20,7 +20,10 @@
 namespace picbatch {
 namespace {
 
-constexpr std::array notedSignals = {SIGWINCH, SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP, SIGCONT};
+// SIGPIPE ends the program as SIGTERM does: the printer holds back the one it can cause itself,
+// and any other must not leave the terminal raw on the program's screen.
+constexpr std::array notedSignals = {SIGWINCH, SIGINT,  SIGTERM, SIGHUP,
+                                     SIGQUIT,  SIGPIPE, SIGTSTP, SIGCONT};
 constexpr std::array crashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 // Set by the handlers, taken by takeSignals().

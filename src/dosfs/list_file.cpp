@@ -1,6 +1,7 @@
 #include "dosfs/list_file.hpp"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -17,10 +18,23 @@ namespace {
 
 constexpr std::uint8_t endMark = 26;  // Ctrl-Z
 
+bool readableNow(int fd) {
+    pollfd ready{fd, POLLIN, 0};
+    return poll(&ready, 1, 0) > 0;
+}
+
+void waitForDescriptorAlone(int fd) {
+    pollfd ready{fd, POLLIN, 0};
+    poll(&ready, 1, -1);
+}
+
 }  // namespace
 
-ListFile::ListFile(KeyReader readKey, HostPath host, FileCalls calls)
-    : readKey_(std::move(readKey)), host_(std::move(host)), calls_(std::move(calls)) {}
+ListFile::ListFile(KeyReader readKey, HostPath host, FileCalls calls, DataWaiter waitForData)
+    : readKey_(std::move(readKey)),
+      host_(std::move(host)),
+      calls_(std::move(calls)),
+      waitForData_(waitForData ? std::move(waitForData) : waitForDescriptorAlone) {}
 
 ListFile::~ListFile() {
     if (fd_ >= 0) calls_.close(fd_);
@@ -64,7 +78,13 @@ void ListFile::openHostFile(const ListPath& path) {
     bool characterDevice = S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode);
     setUpRecord(characterDevice ? Kind::device : Kind::diskFile, fd.get(),
                 characterDevice ? 1 : diskBlockSize);
-    // From here on reads wait for data, as a device read does.
+    // A device stays non-blocking: a read with no writer at all ends its data at once, and one
+    // with a writer that has sent nothing yet waits through the data waiter. A disk file never
+    // waits either way.
+    if (characterDevice) {
+        fd.release();
+        return;
+    }
     int flags = fcntl(fd.get(), F_GETFL);
     if (flags < 0 || fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) < 0) {
         releaseRecord();
@@ -118,14 +138,35 @@ bool ListFile::refill() {
         return true;
     }
     ssize_t got;
-    do {
-        got = calls_.read(fd_, buffer_.data(), buffer_.size());
-    } while (got < 0 && errno == EINTR);
+    if (kind_ == Kind::device) {
+        got = readDevice();
+    } else {
+        do {
+            got = calls_.read(fd_, buffer_.data(), buffer_.size());
+        } while (got < 0 && errno == EINTR);
+    }
     // A failed read changes nothing: the file stays open with its buffer as it was.
     if (got < 0) raiseError(transferFailureError(errno, isCharacterDevice()));
     byteCount_ = static_cast<std::size_t>(got);
     readPosition_ = 0;
     return got > 0;
+}
+
+ssize_t ListFile::readDevice() {
+    for (;;) {
+        const ssize_t got = calls_.read(fd_, buffer_.data(), buffer_.size());
+        if (got >= 0) return got;
+        const int failure = errno;
+        if (failure == EINTR) continue;
+        // EAGAIN with data waiting is not "nothing yet" but a failure of its own.
+        if (failure != EAGAIN || readableNow(fd_)) {
+            errno = failure;
+            return got;
+        }
+        waitForData_(fd_);
+        // The waiter may have acted on a key that ended the run and closed the list.
+        if (!isOpen()) raiseError(badFileNameOrNumber);
+    }
 }
 
 std::optional<std::uint8_t> ListFile::nextChar() {

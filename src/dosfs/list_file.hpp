@@ -5,9 +5,11 @@
 // A disk file is read in 512-byte blocks, one read() each, and ends at its physical end or at
 // its first Ctrl-Z. A FIFO or a character device is read one byte per read(): what has
 // arrived is delivered as soon as it arrives, and Ctrl-Z is an ordinary byte; its data end
-// when the writer closes (a FIFO without a writer at that moment reads as empty). Its terminal
-// settings, if it is a terminal, are left alone: they belong to whoever owns it. KYBD: reads
-// the program's own keys through the key reader given to the constructor.
+// when the writer closes (a FIFO without a writer at that moment reads as empty). Such a read
+// never blocks: when nothing has arrived yet, the list waits through the data waiter given to
+// the constructor, so that whoever owns the list can go on answering its user meanwhile. Its
+// terminal settings, if it is a terminal, are left alone: they belong to whoever owns it.
+// KYBD: reads the program's own keys through the key reader given to the constructor.
 
 #include <sys/types.h>
 #include <unistd.h>
@@ -38,11 +40,15 @@ class ListFile final : public CharSource {
     // Blocks until the next key and returns its key string: one byte, or 0 and an extended
     // code. Without one, KYBD: is a device that is not there (68).
     using KeyReader = std::function<Text()>;
+    // Returns once the descriptor may have data, or something else may need the caller's
+    // attention: the list asks again when nothing came. It may raise or end the program.
+    // Without one, the list waits for its descriptor alone.
+    using DataWaiter = std::function<void(int fd)>;
 
     static constexpr std::size_t diskBlockSize = 512;
 
     explicit ListFile(KeyReader readKey = {}, HostPath host = HostPath(),
-                      FileCalls calls = FileCalls());
+                      FileCalls calls = FileCalls(), DataWaiter waitForData = {});
     ~ListFile() override;
     ListFile(const ListFile&) = delete;
     ListFile& operator=(const ListFile&) = delete;
@@ -69,11 +75,13 @@ class ListFile final : public CharSource {
     void openHostFile(const ListPath& path);
     void setUpRecord(Kind kind, int fd, std::size_t bufferSize);
     bool refill();
+    ssize_t readDevice();
     void releaseRecord();
 
     KeyReader readKey_;
     HostPath host_;
     FileCalls calls_;
+    DataWaiter waitForData_;
 
     Kind kind_ = Kind::closed;
     int fd_ = -1;

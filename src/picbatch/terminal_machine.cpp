@@ -24,7 +24,8 @@ std::chrono::milliseconds until(Clock::time_point deadline) {
 TerminalMachine::TerminalMachine(Terminal& terminal)
     : terminal_(terminal),
       printer_(Printer::configuredPath()),
-      listFile_([this] { return readKeyboardDevice(*this); }) {
+      listFile_([this] { return readKeyboardDevice(*this); }, HostPath(), FileCalls(),
+                [this](int listFd) { waitForListData(listFd); }) {
     TerminalSize size = terminal_.size();
     writer_.setTerminalSize(size.rows, size.columns);
     console_.setPrinter([this](std::string_view bytes) { printer_.send(bytes); });
@@ -74,6 +75,18 @@ void TerminalMachine::waitForInput() {
     }
     terminal_.wait(timeout);
     takeInput();
+}
+
+// A list that has sent nothing yet is waited for together with the keys and the signals,
+// so that the break, pause and echo keys act as at any statement; other keys stay typed
+// ahead for the halt check after the entry.
+void TerminalMachine::waitForListData(int listFd) {
+    present();
+    std::optional<std::chrono::milliseconds> timeout;
+    if (auto deadline = decoder_.deadline()) timeout = until(*deadline);
+    pollfd list{listFd, POLLIN, 0};
+    terminal_.wait(std::span(&list, 1), timeout, !terminal_.inputClosed());
+    statementCheck(*this);
 }
 
 void TerminalMachine::pauseFor(std::chrono::milliseconds length) {

@@ -46,6 +46,7 @@ class TerminalMachine : public Machine, private ChildHost {
 
     void decode(std::string_view bytes);
     void handleSignals();
+    void waitForListData(int listFd);
 
     Terminal& terminal_;
     Console console_;

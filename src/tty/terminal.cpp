@@ -20,10 +20,11 @@
 namespace picbatch {
 namespace {
 
-// SIGCHLD only wakes the wait: a child process followed without a descriptor of its own is
-// looked at then.
-constexpr std::array notedSignals = {SIGWINCH, SIGINT,  SIGTERM, SIGHUP,
-                                     SIGQUIT,  SIGTSTP, SIGCONT, SIGCHLD};
+// SIGPIPE ends the program as SIGTERM does: the printer holds back the one it can cause itself,
+// and any other must not leave the terminal raw on the program's screen. SIGCHLD only wakes the
+// wait: a child process followed without a descriptor of its own is looked at then.
+constexpr std::array notedSignals = {SIGWINCH, SIGINT,  SIGTERM, SIGHUP, SIGQUIT,
+                                     SIGPIPE,  SIGTSTP, SIGCONT, SIGCHLD};
 constexpr std::array crashSignals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 
 // Set by the handlers, taken by takeSignals().

@@ -29,7 +29,7 @@ struct ArrivedSignals {
     bool interrupted = false;       // SIGINT from outside: the break key
     bool suspendRequested = false;  // SIGTSTP: call suspend()
     bool continued = false;         // SIGCONT: the screen may have been drawn over
-    int terminateSignal = 0;        // SIGTERM, SIGHUP or SIGQUIT: unwind, then exitBySignal()
+    int terminateSignal = 0;  // SIGTERM, SIGHUP, SIGQUIT, SIGPIPE: unwind, then exitBySignal()
     bool operator==(const ArrivedSignals&) const = default;
 };
 

@@ -13,8 +13,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <deque>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/run_error.hpp"
@@ -28,6 +32,7 @@ using test::TempTree;
 using test::WorkingDirectoryGuard;
 
 using test::raisedBy;
+using namespace std::chrono_literals;
 
 // The tree's root is the current directory; LIST.DIR holds three entries.
 class ListFileTest : public testing::Test {
@@ -186,6 +191,51 @@ TEST_F(ListFileTest, FifoWithoutWriterReadsAsEmpty) {
     ASSERT_EQ(mkfifo("FEED.DIR", 0600), 0);
     ListFile list;
     list.open("FEED.DIR");
+    EXPECT_EQ(raisedBy([&] { readFileItem(list); }), inputPastEndOfFile);
+}
+
+// A writer that is there but has sent nothing: the list waits through its waiter, which here
+// plays the part of the data arriving. Should the list block in its read instead, a guard
+// writes after a few seconds so that the test ends and fails.
+TEST_F(ListFileTest, FifoWithASilentWriterWaitsThroughTheWaiter) {
+    ASSERT_EQ(mkfifo("FEED.DIR", 0600), 0);
+    struct stat fifo {};
+    ASSERT_EQ(stat("FEED.DIR", &fifo), 0);
+    int writer = -1;
+    std::vector<bool> waitedOnTheFifo;
+    ListFile list({}, HostPath(), FileCalls(), [&](int fd) {
+        struct stat waited {};
+        waitedOnTheFifo.push_back(fstat(fd, &waited) == 0 && waited.st_ino == fifo.st_ino);
+        if (waitedOnTheFifo.size() == 2) {
+            ASSERT_EQ(::write(writer, "A\r\n", 3), 3);
+            ::close(writer);
+        }
+    });
+    list.open("FEED.DIR");
+    writer = ::open("FEED.DIR", O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(writer, 0);
+
+    std::mutex mutex;
+    std::condition_variable finished;
+    bool done = false;
+    std::thread guard([&] {
+        std::unique_lock lock(mutex);
+        if (!finished.wait_for(lock, 5s, [&] { return done; })) {
+            [[maybe_unused]] ssize_t ignored = ::write(writer, "Z\r\n", 3);
+            ::close(writer);
+        }
+    });
+    const Text entry = readFileItem(list);
+    {
+        std::lock_guard lock(mutex);
+        done = true;
+    }
+    finished.notify_one();
+    guard.join();
+
+    EXPECT_EQ(entry, "A");
+    // Woken once with nothing there yet, the list asks again before it waits again.
+    EXPECT_EQ(waitedOnTheFifo, std::vector<bool>({true, true}));
     EXPECT_EQ(raisedBy([&] { readFileItem(list); }), inputPastEndOfFile);
 }
 

@@ -113,8 +113,8 @@ TEST(ProgramPtyTest, OutsideSignalsRestoreTheTerminal) {
         int signal;
         bool endsAsBreak;
     };
-    for (Case c :
-         {Case{SIGTERM, false}, Case{SIGHUP, false}, Case{SIGQUIT, false}, Case{SIGINT, true}}) {
+    for (Case c : {Case{SIGTERM, false}, Case{SIGHUP, false}, Case{SIGQUIT, false},
+                   Case{SIGPIPE, false}, Case{SIGINT, true}}) {
         SCOPED_TRACE(strsignal(c.signal));
         PtyProgram program(programOptions());
         const termios before = program.startModes();

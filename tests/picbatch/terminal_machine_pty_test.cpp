@@ -2,9 +2,11 @@
 // pseudo-terminal: redraws after the terminal was taken away or changed size, keys it never
 // read, and printer failures.
 
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <termios.h>
 
 #include <string>
@@ -120,6 +122,8 @@ TEST(TerminalMachinePtyTest, KeysTypedAndNotReadNeverReachTheShell) {
 
 TEST(TerminalMachinePtyTest, APrinterThatFailsIsReportedOnBothScreens) {
     TempTree directory;
+    const std::string unreadFifo = (directory.root() / "unread-fifo").string();
+    ASSERT_EQ(mkfifo(unreadFifo.c_str(), 0600), 0);
     struct Case {
         std::string printer;
         std::string message;
@@ -127,6 +131,7 @@ TEST(TerminalMachinePtyTest, APrinterThatFailsIsReportedOnBothScreens) {
     const Case cases[] = {
         {"/dev/full", "Out of paper"},
         {(directory.root() / "no-printer").string(), "Device timeout"},
+        {unreadFifo, "Device timeout"},  // nobody reads it
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.printer);
@@ -153,6 +158,39 @@ TEST(TerminalMachinePtyTest, APrinterThatFailsIsReportedOnBothScreens) {
         EXPECT_THAT(program.rowText(reportRow()), MatchesRegex(report));
         EXPECT_FALSE(program.screen().alternateScreen());
     }
+}
+
+TEST(TerminalMachinePtyTest, APrinterWhoseReaderGoesAwayIsAFaultNotAnEnding) {
+    TempTree directory;
+    const std::string fifo = (directory.root() / "printer-fifo").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    PtyProgram::Options options = programOptions();
+    options.environment.push_back("PICBATCH_PRINTER=" + fifo);
+    PtyProgram program(options);
+    ASSERT_TRUE(program.waitForText(9, modePrompt)) << program.screenText();
+    program.send("\x1b\x10");  // Ctrl-Alt-P
+    program.send("e");
+    ASSERT_TRUE(program.waitForText(9, "Image destination directory")) << program.screenText();
+    program.waitForQuiet();
+    char printed[256];
+    EXPECT_GT(::read(reader, printed, sizeof printed), 0);  // the echo reached the reader
+    ::close(reader);
+    program.send("pics\r");  // the accepted line goes to the printer that has nobody left
+    const auto reportRow = [&] {
+        for (int row = 1; row <= 25; ++row) {
+            if (program.rowText(row).starts_with("Device fault")) return row;
+        }
+        return 0;
+    };
+    ASSERT_TRUE(program.waitFor([&] { return reportRow() != 0; }, 5s)) << program.screenText();
+    EXPECT_THAT(program.rowText(reportRow()),
+                MatchesRegex("Device fault in line [0-9]+ of module PICBATCH at address "
+                             "[0-9A-F]{4}:[0-9A-F]{4}"));
+    EXPECT_EQ(pressKeysUntilExit(program), 0);
+    EXPECT_FALSE(program.screen().alternateScreen());
+    EXPECT_NE(program.modes().c_lflag & ICANON, 0u);
 }
 
 }  // namespace

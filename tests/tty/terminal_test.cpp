@@ -324,7 +324,7 @@ TEST_F(PtyTest, WaitWakesOnEachSignalAndTakeSignalsNotesIt) {
         {SIGWINCH, {.resized = true}},           {SIGINT, {.interrupted = true}},
         {SIGTSTP, {.suspendRequested = true}},   {SIGCONT, {.continued = true}},
         {SIGTERM, {.terminateSignal = SIGTERM}}, {SIGHUP, {.terminateSignal = SIGHUP}},
-        {SIGQUIT, {.terminateSignal = SIGQUIT}},
+        {SIGQUIT, {.terminateSignal = SIGQUIT}}, {SIGPIPE, {.terminateSignal = SIGPIPE}},
     };
     Terminal terminal(slave, slave);
     for (const Case& c : cases) {

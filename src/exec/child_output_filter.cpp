@@ -178,11 +178,13 @@ void ChildOutputFilter::takeEscapeIntermediate(unsigned char byte) {
         state_ = State::ground;
         return;
     }
-    // Any other byte from '0' to '~' ends the sequence.
+    // Any other byte from '0' to '~' ends the sequence. The library opens a CSI or a string
+    // on '[', ']', 'P', 'X', '^' or '_' even after intermediates, so those never reach it.
+    state_ = State::ground;
+    if (!intermediates_.empty() && (byte == '[' || opensControlString(byte))) return;
     out_ += static_cast<char>(escapeByte);
     out_ += intermediates_;
     out_ += static_cast<char>(byte);
-    state_ = State::ground;
 }
 
 void ChildOutputFilter::startCsi() {

@@ -56,6 +56,7 @@ const FilterCase filterCases[] = {
     {"escape", {"\x1b\n(B"}, "\n\x1b(B"},
     {"escape", {"\x1b\xc3\xa9"}, "\xc3\xa9"},
     {"escape intermediate", {"\x1b###8x"}, "x"},
+    {"escape intermediate", {"\x1b [;;1m\x1b(]\x1b#P"}, ";;1m"},
     // CSI entry, parameters, intermediates
     {"csi entry", {"\x1b[m\x1b[H"}, "\x1b[m\x1b[H"},
     {"csi param", {"\x1b[1", ";3", "1mX"}, "\x1b[1;31mX"},

@@ -191,6 +191,7 @@ TEST_F(ChildScreenTest, HostileOutputIsDrawnOrIgnoredAndTheScreenStaysWhole) {
     const Case cases[] = {
         {{"\x1b[;;;;;;;;;;;;;;;;mX"}, "X ", {3, 2}},
         {{"\x1b[;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;31m", "Y"}, "Y ", {3, 2}},
+        {{"\x1b [" + std::string(40, ';') + "mX"}, std::string(40, ';') + "mX ", {3, 43}},
         {{"\x1b[b", "Z"}, "Z ", {3, 2}},
         {{"\xcc\x81\x1b[b!"}, "! ", {3, 2}},
         {{"\xc2\x85\x1b[5b!"}, "! ", {3, 2}},

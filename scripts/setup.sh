@@ -6,8 +6,9 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 # clang-16 for the second build of the tests: Debian's default clang lacks std::source_location.
-packages=(g++ clang-16 cmake ninja-build pkg-config libvterm-dev libgtest-dev libgmock-dev
-          libgif-dev)
+# libclang-rt-16-dev holds its libFuzzer, for the fuzz target.
+packages=(g++ clang-16 libclang-rt-16-dev cmake ninja-build pkg-config libvterm-dev libgtest-dev
+          libgmock-dev libgif-dev)
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed' || missing+=("$package")

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/cp437.hpp"
+#include "exec/child_output_filter.hpp"
 #include "exec/pen_colours.hpp"
 
 namespace picbatch {
@@ -25,6 +26,8 @@ struct ChildScreen::Bridge {
     VTerm* terminal = nullptr;
     VTermState* state = nullptr;
     PenColours pen;
+    // The library trusts its input: the child's output reaches it only through this.
+    ChildOutputFilter filter;
     // Off while the terminal is being set up: nothing then reaches the console. While the
     // final cursor is probed only the probe's characters are kept away from it.
     bool drawing = false;
@@ -34,7 +37,18 @@ struct ChildScreen::Bridge {
 
     void feed(std::string_view bytes) { vterm_input_write(terminal, bytes.data(), bytes.size()); }
 
+    // The library reports rectangles inside its 80 x 25 grid; the cells are read and written
+    // only there whatever it reports.
+    static VTermRect clipped(VTermRect rect) {
+        rect.start_row = std::clamp(rect.start_row, 0, screenRows);
+        rect.end_row = std::clamp(rect.end_row, rect.start_row, screenRows);
+        rect.start_col = std::clamp(rect.start_col, 0, screenColumns);
+        rect.end_col = std::clamp(rect.end_col, rect.start_col, screenColumns);
+        return rect;
+    }
+
     void fill(VTermRect rect, Cell cell) {
+        rect = clipped(rect);
         for (int row = rect.start_row; row < rect.end_row; ++row) {
             for (int column = rect.start_col; column < rect.end_col; ++column) {
                 console.putCell(row + 1, column + 1, cell);
@@ -78,6 +92,12 @@ struct ChildScreen::Bridge {
     static int moveRect(VTermRect dest, VTermRect src, void* user) {
         Bridge& self = of(user);
         if (!self.movesCells()) return 1;
+        dest = clipped(dest);
+        src = clipped(src);
+        if (dest.end_row - dest.start_row != src.end_row - src.start_row ||
+            dest.end_col - dest.start_col != src.end_col - src.start_col) {
+            return 1;
+        }
         std::vector<Cell> moved;
         moved.reserve(static_cast<std::size_t>((src.end_row - src.start_row) *
                                                (src.end_col - src.start_col)));
@@ -186,7 +206,7 @@ ChildScreen::ChildScreen(Console& console, std::function<void(std::string_view)>
 ChildScreen::~ChildScreen() = default;
 
 void ChildScreen::feed(std::string_view output) {
-    if (!bridge_->finalPlace) bridge_->feed(output);
+    if (!bridge_->finalPlace) bridge_->feed(bridge_->filter.filter(output));
 }
 
 ScreenPlace ChildScreen::cursor() const {
@@ -199,6 +219,7 @@ ScreenPlace ChildScreen::finalCursor() {
     Bridge& b = *bridge_;
     if (!b.finalPlace) {
         ScreenPlace place = cursor();
+        b.filter.dropUnfinished();
         b.drawing = false;
         b.probing = true;
         b.feed(probe);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/support/screen_text.hpp"
 
@@ -170,6 +171,50 @@ TEST_F(ChildScreenTest, AnUnfinishedSequenceDoesNotHideAPendingWrap) {
         EXPECT_EQ(child.finalCursor(), (ScreenPlace{9, 1}));
         EXPECT_EQ(console.rowText(8), std::string(80, 'w'));
         EXPECT_EQ(console.rowText(9), std::string(80, ' '));
+    }
+}
+
+// Output that once took the library under the screen down: an overlong parameter list, a
+// repeat with nothing or a zero-width character to repeat, encoded C1 controls that moved
+// the cursor left of column 1, and a character cut off at the end of the output.
+TEST_F(ChildScreenTest, HostileOutputIsDrawnOrIgnoredAndTheScreenStaysWhole) {
+    struct Case {
+        std::vector<std::string> chunks;
+        std::string rowStart;  // row 3 from column 1
+        ScreenPlace final;
+    };
+    const std::string manyC1 = [] {
+        std::string out;
+        for (int i = 0; i < 12; ++i) out += "\xc2\x85";
+        return out;
+    }();
+    const Case cases[] = {
+        {{"\x1b[;;;;;;;;;;;;;;;;mX"}, "X ", {3, 2}},
+        {{"\x1b[;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;;31m", "Y"}, "Y ", {3, 2}},
+        {{"\x1b [" + std::string(40, ';') + "mX"}, std::string(40, ';') + "mX ", {3, 43}},
+        {{"\x1b[b", "Z"}, "Z ", {3, 2}},
+        {{"\xcc\x81\x1b[b!"}, "! ", {3, 2}},
+        {{"\xc2\x85\x1b[5b!"}, "! ", {3, 2}},
+        {{"ab\x1b[", "3b|"}, "abbbb| ", {3, 7}},
+        {{"abc\302\205def|"}, "abcdef| ", {3, 8}},
+        {{manyC1 + "\t|"}, "        | ", {3, 10}},
+        {{"A\364"}, "A ", {3, 2}},
+        {{"A\xf0\x9f"}, "A ", {3, 2}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.chunks));
+        console.clearScreen();
+        console.positionCursor(3, 1);
+        ChildScreen& child = start();
+        for (const std::string& chunk : c.chunks) {
+            child.feed(chunk);
+            ScreenPlace now = child.cursor();
+            EXPECT_TRUE(now.row >= 1 && now.row <= screenRows && now.column >= 1 &&
+                        now.column <= screenColumns);
+        }
+        EXPECT_EQ(child.finalCursor(), c.final);
+        EXPECT_EQ(console.rowText(3).substr(0, c.rowStart.size()), c.rowStart);
+        EXPECT_EQ(console.cell(3, 1).attribute, 7);
     }
 }
 

@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Installs the Debian packages named as arguments that are not installed yet, with apt-get as
+# root or through sudo. Quiet when nothing is missing. Sourced by setup.sh and run.sh.
+installMissingPackages() {
+    local missing=() package sudo=()
+    for package in "$@"; do
+        dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'ok installed' ||
+            missing+=("$package")
+    done
+    ((${#missing[@]})) || return 0
+    echo "Installing: ${missing[*]}" >&2
+    [[ $(id -u) -eq 0 ]] || sudo=(sudo)
+    "${sudo[@]}" apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"
+}
+
+# What building the two programs needs.
+programPackages=(g++ cmake ninja-build pkg-config libvterm-dev libgif-dev)
+# What the tests add: the second compiler (Debian's default clang lacks std::source_location),
+# its fuzzing runtime, and the test frameworks.
+testPackages=(clang-16 libclang-rt-16-dev libgtest-dev libgmock-dev)

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 
+#include "base/host_text.hpp"
 #include "base/run_error.hpp"
+#include "dosfs/name_case.hpp"
 
 namespace picbatch {
 namespace {
@@ -111,7 +113,13 @@ std::optional<CheckedName> applyDots(std::string_view name, const DosName& split
             continue;
         }
         auto end = static_cast<std::size_t>(part.data() + part.size() - name.data());
-        checked.parts.push_back({Text(part), shapePart(upperCase(part)).value_or(""), end});
+        // The checks above counted the typed characters; only now does the part become the
+        // host's spelling, whose UTF-8 bytes may outnumber them.
+        std::string host = hostTextFromDos(part);
+        Text folded = caseFoldedName(host);
+        Text shaped = shapePart(folded).value_or("");
+        checked.parts.push_back(
+            {Text(part), std::move(host), std::move(folded), std::move(shaped), end});
     }
     return checked;
 }

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -37,8 +38,10 @@ struct DosName {
 DosName splitDosName(std::string_view name);
 
 struct NamePart {
-    Text typed;                // as the user typed it: the host looks for this spelling first
-    Text shaped;               // upper case, cut to 8.3; empty when the part has no 8.3 form
+    Text typed;        // as the user typed it, in the PC character set
+    std::string host;  // the typed part as the host spells it: the spelling looked for first
+    Text folded;       // the part with its case folded, for the case-blind round
+    Text shaped;       // folded and cut to 8.3; empty when the part has no 8.3 form
     std::size_t typedEnd = 0;  // where the part ends in the typed name, to name what led to it
 };
 

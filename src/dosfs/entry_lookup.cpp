@@ -11,6 +11,8 @@
 #include <memory>
 #include <string_view>
 
+#include "dosfs/name_case.hpp"
+
 namespace picbatch {
 namespace {
 
@@ -19,16 +21,13 @@ struct FreeDeleter {
 };
 using MallocedText = std::unique_ptr<char, FreeDeleter>;
 
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && upperCase(a) == upperCase(b);
-}
-
 // The round (1, 2 or 3) in which a disk name matches the typed part, or nullopt.
 std::optional<int> matchRound(std::string_view diskName, const NamePart& part) {
-    if (diskName == part.typed) return 1;
-    if (sameIgnoringCase(diskName, part.typed)) return 2;
+    if (diskName == part.host) return 1;
+    Text folded = caseFoldedName(diskName);
+    if (folded == part.folded) return 2;
     if (part.shaped.empty()) return std::nullopt;
-    std::optional<Text> shaped = shapePart(upperCase(diskName));
+    std::optional<Text> shaped = shapePart(folded);
     if (shaped && *shaped == part.shaped) return 3;
     return std::nullopt;
 }
@@ -47,14 +46,14 @@ bool existsAt(int dirFd, const char* name, bool wantDirectory) {
 }  // namespace
 
 Text findEntry(int dirFd, const NamePart& part, bool wantDirectory) {
-    if (existsAt(dirFd, part.typed.c_str(), wantDirectory)) return part.typed;
+    if (existsAt(dirFd, part.host.c_str(), wantDirectory)) return part.host;
 
     int listFd = openat(dirFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (listFd < 0) return part.typed;
+    if (listFd < 0) return part.host;
     DIR* directory = fdopendir(listFd);
     if (directory == nullptr) {
         ::close(listFd);
-        return part.typed;
+        return part.host;
     }
     std::optional<Text> best;
     int bestRound = 4;
@@ -69,7 +68,7 @@ Text findEntry(int dirFd, const NamePart& part, bool wantDirectory) {
         bestRound = *round;
     }
     closedir(directory);
-    return best.value_or(part.typed);
+    return best.value_or(part.host);
 }
 
 std::optional<std::size_t> currentDepthBelow(const std::string& root) {

@@ -1,12 +1,12 @@
 #pragma once
 // Finding typed name parts on the host's disk, shared by the list and by names given on a
 // command line. Each part is looked up in its directory in three rounds, and the first round
-// that finds anything decides: the part exactly as typed; a name equal to it with a-z and A-Z
-// taken as the same letters; a name whose 8.3 cut equals the part's (skipped for a part without
-// a shape). Several names found in the same round: the byte-wise smallest wins. For a
-// directory on the way only directories count (a symbolic link counts as what it points to).
-// Directories are entered one at a time from open descriptors, so the length of the host's
-// absolute path never matters.
+// that finds anything decides: the part exactly as typed, in the host's spelling (UTF-8, see
+// base/host_text.hpp); a name equal to it with case ignored (see name_case.hpp); a name whose
+// 8.3 cut equals the part's (skipped for a part without a shape). Several names found in the same
+// round: the byte-wise smallest wins. For a directory on the way only directories count (a symbolic
+// link counts as what it points to). Directories are entered one at a time from open descriptors,
+// so the length of the host's absolute path never matters.
 
 #include <cstddef>
 #include <optional>
@@ -20,7 +20,7 @@
 
 namespace picbatch {
 
-// The disk name that the typed part stands for in the directory, or the typed spelling itself
+// The disk name that the typed part stands for in the directory, or the part's host spelling
 // when nothing matches, so that opening it fails with the host's own reason. A directory that
 // cannot be listed is only searched for the exact spelling.
 Text findEntry(int dirFd, const NamePart& part, bool wantDirectory);

@@ -9,9 +9,11 @@
 //
 // Each part is looked up in its directory in three rounds (see entry_lookup.hpp), and the first
 // round that finds anything decides:
-//   1. the part exactly as typed;
-//   2. a name equal to it with a-z and A-Z taken as the same letters;
-//   3. a name that, upper-cased and cut to 8.3 the way typed parts are, equals the typed part
+//   1. the part exactly as typed, in the host's spelling: text that is not already UTF-8 is
+//      taken as the PC character set and converted (see base/host_text.hpp);
+//   2. a name equal to it with case ignored: a-z and A-Z, and the accented letters that have
+//      both cases in the PC character set (see name_case.hpp);
+//   3. a name that, case-folded and cut to 8.3 the way typed parts are, equals the typed part
 //      cut the same way. So a directory named LongDirectoryName is reached as
 //      LongDirectoryName, longdirectoryname or LONGDIRE.CTO.
 // Several names found in the same round: the byte-wise smallest wins (upper case before lower
@@ -19,6 +21,8 @@
 // points to); the list itself may be any kind of entry. A directory that cannot be listed is
 // only searched for the exact spelling.
 //
+// The name checks (length, characters, dots, the 8.3 form) count the typed characters, before
+// any conversion to UTF-8.
 // ".." and "." are applied to the typed name before the disk is asked, the way the user reads
 // them; a ".." before the first typed part leaves the current directory for its parent, and no
 // ".." may leave the root. Directories are entered one at a time from open descriptors, so the

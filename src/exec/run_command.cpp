@@ -7,6 +7,7 @@
 #include "exec/child_process.hpp"
 #include "exec/child_screen.hpp"
 #include "exec/child_session.hpp"
+#include "exec/host_command.hpp"
 #include "exec/interpreter_call.hpp"
 #include "exec/pseudo_terminal.hpp"
 #include "exec/start_failure.hpp"
@@ -50,7 +51,7 @@ void reclaim(Console& console, ChildScreen& screen) {
 void runCommand(const Text& command, ChildHost& host, ProcessFdOpener openEnded) {
     if (command.size() > longestCommand) raiseError(illegalFunctionCall);
     const InterpreterCall call =
-        interpreterCallFor(command, const_cast<const char* const*>(environ));
+        interpreterCallFor(hostCommandFromDos(command), const_cast<const char* const*>(environ));
     Console& console = host.console();
     // Made before the console is released, so that a failure here leaves the console alone.
     std::string answers;

@@ -74,7 +74,6 @@ TEST_F(RunCommandArgumentsTest, TheToolGetsEachWordLiterallyAndNothingElseRuns) 
         {"dmgraph back\\slash\\ \\n\\\\ \\'", {"back\\slash\\", "\\n\\\\", "\\'"}},
         {"dmgraph * ~ ~root $HOME ${PATH} $0 $$ ! #x",
          {"*", "~", "~root", "$HOME", "${PATH}", "$0", "$$", "!", "#x"}},
-        {"dmgraph \x82t\xe9 \xff", {"\x82t\xe9", "\xff"}},
     };
     for (const ArgumentCase& c : cases) {
         const std::string command = withDir(c.command);
@@ -87,6 +86,22 @@ TEST_F(RunCommandArgumentsTest, TheToolGetsEachWordLiterallyAndNothingElseRuns) 
         EXPECT_EQ(lines("args"), expected);
         EXPECT_EQ(lines("runs"), std::vector<std::string>{"run"});
         EXPECT_FALSE(exists("pwned"));
+    }
+}
+
+// Typed text is in the PC character set; the tool, like any Linux program, reads UTF-8. Each
+// word is judged on its own: one already in UTF-8 passes unchanged.
+TEST_F(RunCommandArgumentsTest, NonAsciiWordsReachTheToolInUtf8) {
+    const ArgumentCase cases[] = {
+        {"dmgraph PIC1 -e C:\\CAF\x82\\PIC1.GIF", {"PIC1", "-e", "C:\\CAF\xC3\xA9\\PIC1.GIF"}},
+        {"dmgraph \x82t\xe9 \xff", {"\xC3\xA9t\xCE\x98", "\xC2\xA0"}},
+        {"dmgraph caf\xC3\xA9", {"caf\xC3\xA9"}},
+        {"dmgraph caf\xC3\xA9 CAF\x90", {"caf\xC3\xA9", "CAF\xC3\x89"}},
+    };
+    for (const ArgumentCase& c : cases) {
+        SCOPED_TRACE(c.command);
+        runCommand(c.command, host);
+        EXPECT_EQ(lines("args"), c.arguments);
     }
 }
 
@@ -104,6 +119,15 @@ TEST_F(RunCommandArgumentsTest, ComspecIsStartedWithSlashCAndTheTextUnchanged) {
     runCommand(command, host);
     EXPECT_EQ(lines("interpreter-args"), (std::vector<std::string>{"/C", command}));
     EXPECT_FALSE(exists("runs"));
+}
+
+TEST_F(RunCommandArgumentsTest, ComspecGetsTheTextInUtf8) {
+    const std::string interpreter = writeTool(
+        "command.com", "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > {dir}/interpreter-args");
+    ::setenv("COMSPEC", interpreter.c_str(), 1);
+    runCommand("dmgraph CAF\x82 -s caf\xC3\xA9.PPM", host);
+    EXPECT_EQ(lines("interpreter-args"),
+              (std::vector<std::string>{"/C", "dmgraph CAF\xC3\xA9 -s caf\xC3\xA9.PPM"}));
 }
 
 TEST_F(RunCommandArgumentsTest, AComspecThatCannotStartIsError5AfterTheConsoleIsBack) {

@@ -1,15 +1,25 @@
 // picbatch: asks what to do, then runs the picture tool once per list entry.
 
+#include <algorithm>
 #include <cstdio>
+#include <string_view>
 #include <system_error>
+#include <vector>
 
+#include "picbatch/command_line.hpp"
 #include "picbatch/error_report.hpp"
 #include "picbatch/main_flow.hpp"
 #include "picbatch/terminal_machine.hpp"
 #include "tty/terminal.hpp"
 
-int main() {
+int main(int argc, char** argv) {
     using namespace picbatch;
+    const std::vector<std::string_view> arguments(argv + std::min(argc, 1), argv + argc);
+    if (std::optional<CommandLineAnswer> answer = answerCommandLine(arguments)) {
+        std::fputs(answer->output.c_str(), stdout);
+        std::fputs(answer->errors.c_str(), stderr);
+        return std::fflush(stdout) == 0 ? answer->status : 1;
+    }
     if (std::optional<std::string> reason = Terminal::unusableReason()) {
         // The reason already names the program.
         std::fprintf(stderr, "%s\n", reason->c_str());

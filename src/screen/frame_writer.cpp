@@ -45,19 +45,37 @@ void FrameWriter::invalidate() {
     cursorRow_ = cursorColumn_ = 0;
     cursorShown_.reset();
     cursorShape_.reset();
+    noticeShown_ = false;
 }
 
 void FrameWriter::setTerminalSize(int rows, int columns) {
-    const int visible = std::min(rows, screenRows);
-    const bool wider = columns > screenColumns;
-    if (visible == visibleRows_ && wider == widerThanScreen_) return;
-    visibleRows_ = visible;
-    widerThanScreen_ = wider;
+    if (rows == terminalRows_ && columns == terminalColumns_) return;
+    terminalRows_ = rows;
+    terminalColumns_ = columns;
+    visibleRows_ = std::min(rows, screenRows);
+    widerThanScreen_ = columns > screenColumns;
+    tooSmall_ = rows < minimumRows || columns < minimumColumns;
     invalidate();
+}
+
+std::string FrameWriter::tooSmallNotice(int rows, int columns) {
+    std::string notice = "picbatch needs a terminal of at least " + std::to_string(minimumColumns) +
+                         " x " + std::to_string(minimumRows) + "; this one is " +
+                         std::to_string(columns) + " x " + std::to_string(rows);
+    notice.resize(std::min(notice.size(), static_cast<std::size_t>(std::max(columns, 0))));
+    return notice;
 }
 
 std::string FrameWriter::render(const Frame& frame) {
     out_.clear();
+    if (tooSmall_) {
+        // A cut screen would mislead: typing at its last visible column overwrites that
+        // column. The model goes on changing; the front stays unknown, so the first frame
+        // after growing back writes every cell.
+        if (!noticeShown_) renderTooSmallNotice();
+        out_.append(static_cast<std::size_t>(std::clamp(frame.beeps, 0, maxBellsPerFrame)), '\a');
+        return std::move(out_);
+    }
     if (!frontKnown_) {
         appendCsi("0", 'm');
         appendCsi("", 'r');
@@ -83,6 +101,27 @@ std::string FrameWriter::render(const Frame& frame) {
     showCursor(frame);
     out_.append(static_cast<std::size_t>(std::clamp(frame.beeps, 0, maxBellsPerFrame)), '\a');
     return std::move(out_);
+}
+
+void FrameWriter::renderTooSmallNotice() {
+    appendCsi("0", 'm');
+    appendCsi("", 'r');
+    appendCsi("2", 'J');
+    pen_.reset();
+    if (cursorShown_ != false) {
+        appendCsi("?25", 'l');
+        cursorShown_ = false;
+    }
+    const std::string notice = tooSmallNotice(terminalRows_, terminalColumns_);
+    const int row = std::max((terminalRows_ + 1) / 2, 1);
+    const int column = (terminalColumns_ - static_cast<int>(notice.size())) / 2 + 1;
+    std::string position;
+    appendParameter(position, row);
+    appendParameter(position, std::max(column, 1));
+    appendCsi(position, 'H');
+    out_ += notice;
+    cursorRow_ = cursorColumn_ = 0;
+    noticeShown_ = true;
 }
 
 // Every line end at the bottom of the text window scrolls rows 1-24, so the log would

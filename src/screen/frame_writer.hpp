@@ -29,13 +29,22 @@ class FrameWriter {
     // again): the next render clears it and writes every cell.
     void invalidate();
 
-    // The terminal's size in rows and columns. A 24-row terminal shows rows 1-24 only.
+    // The smallest terminal that shows the screen usefully: row 25 holds only the key line.
+    static constexpr int minimumRows = 24;
+    static constexpr int minimumColumns = screenColumns;
+
+    // The terminal's size in rows and columns. A 24-row terminal shows rows 1-24 only; a
+    // smaller one shows one line that asks for a bigger terminal, until it is big enough.
     void setTerminalSize(int rows, int columns);
+
+    // The line shown on a terminal too small for the screen, cut to its width.
+    static std::string tooSmallNotice(int rows, int columns);
 
     // The bytes that make the terminal show the frame. frame.cells must be set.
     std::string render(const Frame& frame);
 
   private:
+    void renderTooSmallNotice();
     void replayScrolls(const ScrollLog& log);
     void shiftFront(int top, int bottom, int count, std::uint8_t fillAttribute);
     void eraseBeyondColumn80(int firstRow, int lastRow);
@@ -55,6 +64,10 @@ class FrameWriter {
     std::optional<CursorShape> cursorShape_;
     int visibleRows_ = screenRows;
     bool widerThanScreen_ = false;
+    int terminalRows_ = screenRows;
+    int terminalColumns_ = screenColumns;
+    bool tooSmall_ = false;
+    bool noticeShown_ = false;
 };
 
 }  // namespace picbatch

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "tests/picbatch/program_on_pty.hpp"
 
@@ -160,7 +161,7 @@ std::string readToEnd(int fd) {
 // Starts the program with standard error on a pipe, standard input from /dev/null or a
 // terminal of the given size, and standard output to a pipe or that terminal.
 Refused startRefused(bool inputFromNull, bool outputToPipe, unsigned short rows,
-                     unsigned short columns) {
+                     unsigned short columns, std::vector<const char*> arguments = {}) {
     int master, slave;
     winsize size{rows, columns, 0, 0};
     EXPECT_EQ(openpty(&master, &slave, nullptr, nullptr, &size), 0);
@@ -174,7 +175,9 @@ Refused startRefused(bool inputFromNull, bool outputToPipe, unsigned short rows,
         dup2(outputToPipe ? output[1] : slave, STDOUT_FILENO);
         dup2(errors[1], STDERR_FILENO);
         for (int fd : {master, slave}) close(fd);
-        execl(PICBATCH_BINARY, PICBATCH_BINARY, static_cast<char*>(nullptr));
+        arguments.insert(arguments.begin(), PICBATCH_BINARY);
+        arguments.push_back(nullptr);
+        execv(PICBATCH_BINARY, const_cast<char* const*>(arguments.data()));
         _exit(127);
     }
     for (int fd : {slave, errors[1], output[1]}) close(fd);
@@ -216,6 +219,46 @@ TEST(ProgramPtyTest, EachRefusalIsOneLineOnStandardErrorAndStatus1) {
         EXPECT_EQ(refused.status, 1);
         EXPECT_EQ(refused.errors, c.line);
         EXPECT_EQ(refused.output, "");
+    }
+}
+
+// --help and --version answer before the terminal is looked at: with standard output on a
+// pipe too, and with nothing written to the terminal.
+TEST(ProgramPtyTest, HelpVersionAndOtherArgumentsAnswerWithoutTheScreen) {
+    struct Case {
+        std::vector<const char*> arguments;
+        bool outputToPipe;
+        std::string output;
+        std::string errors;
+        int status;
+    };
+    const std::string usage =
+        "Usage: picbatch [--help | --version]\n"
+        "\n"
+        "Asks whether to extract or insert pictures, where they go and which list of lumps to\n"
+        "use, then runs dmgraph once per entry of that list on an 80 x 25 text screen.\n"
+        "Needs a terminal of at least 80 x 24 on standard input and standard output.\n"
+        "\n"
+        "  --help     show this text and exit\n"
+        "  --version  show the version and exit\n";
+    const std::string version = "picbatch " PICBATCH_VERSION "\n";
+    const std::string unexpected = "picbatch: unexpected argument 'x'; try 'picbatch --help'\n";
+    const Case cases[] = {
+        {{"--help"}, true, usage, "", 0},      {{"--help"}, false, usage, "", 0},
+        {{"--version"}, true, version, "", 0}, {{"--version"}, false, version, "", 0},
+        {{"x"}, true, "", unexpected, 2},      {{"x"}, false, "", unexpected, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.arguments.front()) + (c.outputToPipe ? " to a pipe" : ""));
+        // Input from /dev/null: a program that ignored its arguments is refused rather than
+        // left waiting for keys.
+        const Refused answer = startRefused(true, c.outputToPipe, 25, 80, c.arguments);
+        EXPECT_EQ(answer.status, c.status);
+        // On the terminal the line discipline turns each line end into CR LF.
+        std::string output = answer.output;
+        for (std::size_t at; (at = output.find("\r\n")) != std::string::npos;) output.erase(at, 1);
+        EXPECT_EQ(output, c.output);
+        EXPECT_EQ(answer.errors, c.errors);
     }
 }
 

@@ -109,6 +109,37 @@ TEST(TerminalMachinePtyTest, AResizeRepaintsTheScreenWhateverTheTerminalMadeOfIt
     }
 }
 
+// Shrunk below 80 x 24 during a question, the terminal shows only the notice; the answer
+// typed meanwhile reaches the question, and shows once the terminal is large enough again.
+TEST(TerminalMachinePtyTest, AShrinkDuringAQuestionShowsTheNoticeUntilItGrowsBack) {
+    PtyProgram program(programOptions());
+    ASSERT_TRUE(program.waitForText(9, modePrompt)) << program.screenText();
+    program.send("e");
+    const std::string question = "Image destination directory (EX: C:\\DOOM\\DOOMPIC)?";
+    ASSERT_TRUE(program.waitForText(9, question)) << program.screenText();
+
+    program.resize(20, 70);
+    const std::string notice =
+        "  picbatch needs a terminal of at least 80 x 24; this one is 70 x 20";
+    std::string onlyTheNotice;
+    for (int row = 1; row <= 20; ++row) onlyTheNotice += (row == 10 ? notice : "") + "\n";
+    ASSERT_TRUE(program.waitFor([&] { return program.screenText() == onlyTheNotice; }, 5s))
+        << program.screenText();
+    EXPECT_FALSE(program.cursorVisible());
+
+    program.send("C:\\PICS");
+    program.waitForQuiet(300ms);
+    EXPECT_EQ(program.screenText(), onlyTheNotice);
+
+    program.resize(25, 80);
+    EXPECT_TRUE(program.waitForText(9, question + " C:\\PICS", 5s)) << program.screenText();
+    EXPECT_TRUE(program.waitFor([&] {
+        return program.rowText(1).find("* * * *") != std::string::npos;
+    })) << program.screenText();
+    EXPECT_TRUE(program.cursorVisible());
+    EXPECT_EQ(program.cursorColumn(), 59);
+}
+
 TEST(TerminalMachinePtyTest, KeysTypedAndNotReadNeverReachTheShell) {
     PtyProgram::Options options = programOptions();
     options.asShellJob = true;

@@ -401,6 +401,78 @@ TEST(FrameWriterSizeTest, ScrollsOnAWiderTerminalLeaveTheColumnsPast80Blank) {
     }
 }
 
+// Below 80 x 24 a cut screen would mislead; the terminal shows one centred line instead, and
+// nothing more while the model goes on changing.
+TEST(FrameWriterSizeTest, ATooSmallTerminalShowsOnlyTheCentredNotice) {
+    struct Case {
+        int rows;
+        int columns;
+        int noticeRow;
+        const char* shownRow;
+    };
+    const Case cases[] = {
+        {20, 70, 10, "  picbatch needs a terminal of at least 80 x 24; this one is 70 x 20"},
+        {23, 80, 12, "       picbatch needs a terminal of at least 80 x 24; this one is 80 x 23"},
+        {25, 79, 13, "      picbatch needs a terminal of at least 80 x 24; this one is 79 x 25"},
+        {5, 30, 3, "picbatch needs a terminal of a"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.columns) + " x " + std::to_string(c.rows));
+        VtermScreen terminal(c.rows, c.columns);
+        FrameWriter writer;
+        writer.setTerminalSize(c.rows, c.columns);
+        terminal.feed(FrameWriter::enterBytes());
+        Model model;
+        model.clear(0x1E);
+        model.keyLine();
+        model.put(9, 1, "Image destination directory?", 0x1E);
+        model.cursorVisible = true;
+        model.cursorRow = 9;
+        model.cursorColumn = 30;
+        terminal.feed(writer.render(model.take()));
+        for (int row = 1; row <= c.rows; ++row)
+            EXPECT_EQ(terminal.rowText(row), row == c.noticeRow ? c.shownRow : "") << row;
+        EXPECT_FALSE(terminal.cursorVisible());
+
+        model.put(9, 30, "typed", 0x1E);
+        model.cursorColumn = 35;
+        model.scroll(1, 24, 1, 0x1E);
+        EXPECT_EQ(writer.render(model.take()), "");
+    }
+}
+
+TEST(FrameWriterSizeTest, GrowingBackFromTooSmallRedrawsTheWholeScreen) {
+    VtermScreen terminal(screenRows, screenColumns);
+    FrameWriter writer;
+    writer.setTerminalSize(screenRows, screenColumns);
+    terminal.feed(FrameWriter::enterBytes());
+    Model model;
+    model.clear(0x1E);
+    model.keyLine();
+    model.put(9, 1, "Image destination directory?", 0x1E);
+    model.cursorVisible = true;
+    model.cursorRow = 9;
+    model.cursorColumn = 30;
+    terminal.feed(writer.render(model.take()));
+
+    terminal.resize(20, 70);
+    writer.setTerminalSize(20, 70);
+    terminal.feed(writer.render(model.take()));
+    model.put(9, 30, "C:\\PICS", 0x1E);
+    model.cursorColumn = 37;
+    model.scroll(1, 24, 1, 0x1E);
+    terminal.feed(writer.render(model.take()));
+
+    terminal.resize(screenRows, screenColumns);
+    writer.setTerminalSize(screenRows, screenColumns);
+    const Frame frame = model.take();
+    terminal.feed(writer.render(frame));
+    EXPECT_TRUE(showsFrame(terminal, frame, screenRows));
+    EXPECT_TRUE(terminal.cursorVisible());
+    EXPECT_EQ(terminal.cursorRow(), 9);
+    EXPECT_EQ(terminal.cursorColumn(), 37);
+}
+
 TEST(FrameWriterModeTest, EnterAndLeaveSwitchToTheProgramScreenAndBack) {
     VtermScreen terminal(screenRows, screenColumns);
     terminal.feed("$ picbatch");

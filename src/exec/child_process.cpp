@@ -56,21 +56,6 @@ void check(int error) {
     if (error != 0) throw StartFailure{error};
 }
 
-// Only the signals the program ignores need setting back: the exec itself resets those it
-// handles, and the others are at their default already. Looking them up here costs the
-// child nothing, where a reset of every signal in the child costs a system call each.
-sigset_t ignoredSignals() {
-    sigset_t ignored;
-    sigemptyset(&ignored);
-    for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
-        struct sigaction current {};
-        if (::sigaction(signalNumber, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) {
-            sigaddset(&ignored, signalNumber);
-        }
-    }
-    return ignored;
-}
-
 // The child leads a session of its own; opening the terminal by name as the session's first
 // terminal makes it the controlling one, and it becomes standard input, output and error.
 // Nothing else of the program's descriptors goes along.
@@ -78,8 +63,12 @@ void prepare(SpawnSettings& settings, const char* terminalName) {
     check(::posix_spawnattr_setflags(settings.attributes(), POSIX_SPAWN_SETSID |
                                                                 POSIX_SPAWN_SETSIGDEF |
                                                                 POSIX_SPAWN_SETSIGMASK));
-    const sigset_t ignored = ignoredSignals();
-    check(::posix_spawnattr_setsigdefault(settings.attributes(), &ignored));
+    // Every signal, not only those the program ignores: the C library's child looks at each
+    // signal's disposition anyway, and setting one costs it no more than looking, while
+    // finding the ignored ones here would cost the program a call per signal.
+    sigset_t all;
+    sigfillset(&all);
+    check(::posix_spawnattr_setsigdefault(settings.attributes(), &all));
     sigset_t none;
     sigemptyset(&none);
     check(::posix_spawnattr_setsigmask(settings.attributes(), &none));

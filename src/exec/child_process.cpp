@@ -2,8 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <sys/ioctl.h>
-#include <sys/resource.h>
+#include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,65 +27,63 @@ constexpr std::chrono::milliseconds hangUpGrace{1000};
 // Without a descriptor to wait on, how often a hung-up child is looked at.
 constexpr std::chrono::milliseconds endedCheckInterval{10};
 
-// Only async-signal-safe calls from here on: the child tells the parent why it could not
-// start through the report pipe, which closes by itself when the exec succeeds.
-[[noreturn]] void failInChild(int report) {
-    int error = errno;
-    ssize_t ignored = ::write(report, &error, sizeof error);
-    (void)ignored;
-    ::_exit(127);
+// Undoes whatever posix_spawn leaves undone on an error path.
+class SpawnSettings {
+  public:
+    SpawnSettings() {
+        if (int error = ::posix_spawnattr_init(&attributes_)) throw StartFailure{error};
+        if (int error = ::posix_spawn_file_actions_init(&actions_)) {
+            ::posix_spawnattr_destroy(&attributes_);
+            throw StartFailure{error};
+        }
+    }
+    ~SpawnSettings() {
+        ::posix_spawn_file_actions_destroy(&actions_);
+        ::posix_spawnattr_destroy(&attributes_);
+    }
+    SpawnSettings(const SpawnSettings&) = delete;
+    SpawnSettings& operator=(const SpawnSettings&) = delete;
+
+    posix_spawnattr_t* attributes() { return &attributes_; }
+    posix_spawn_file_actions_t* actions() { return &actions_; }
+
+  private:
+    posix_spawnattr_t attributes_;
+    posix_spawn_file_actions_t actions_;
+};
+
+void check(int error) {
+    if (error != 0) throw StartFailure{error};
 }
 
-void closeFrom(unsigned first, unsigned last, int highestFd) {
-    if (first > last) return;
-    if (::close_range(first, last, 0) == 0) return;
-    for (int fd = static_cast<int>(first); fd <= highestFd && fd <= static_cast<int>(last); ++fd) {
-        ::close(fd);
-    }
-}
-
-[[noreturn]] void becomeCommand(const char* program, char* const* arguments, int terminal,
-                                int report, int highestFd) {
-    struct sigaction defaults {};
-    defaults.sa_handler = SIG_DFL;
-    sigemptyset(&defaults.sa_mask);
-    for (int signalNumber = 1; signalNumber < NSIG; ++signalNumber) {
-        ::sigaction(signalNumber, &defaults, nullptr);
-    }
+// The child leads a session of its own; opening the terminal by name as the session's first
+// terminal makes it the controlling one, and it becomes standard input, output and error.
+// Nothing else of the program's descriptors goes along.
+void prepare(SpawnSettings& settings, const char* terminalName) {
+    check(::posix_spawnattr_setflags(settings.attributes(), POSIX_SPAWN_SETSID |
+                                                                POSIX_SPAWN_SETSIGDEF |
+                                                                POSIX_SPAWN_SETSIGMASK));
+    // Every signal, not only those the program ignores: the C library's child looks at each
+    // signal's disposition anyway, and setting one costs it no more than looking, while
+    // finding the ignored ones here would cost the program a call per signal.
+    sigset_t all;
+    sigfillset(&all);
+    check(::posix_spawnattr_setsigdefault(settings.attributes(), &all));
     sigset_t none;
     sigemptyset(&none);
-    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    check(::posix_spawnattr_setsigmask(settings.attributes(), &none));
 
-    // Keep both descriptors clear of 0-2, which the terminal is about to take.
-    if (report < 3 && (report = ::fcntl(report, F_DUPFD_CLOEXEC, 3)) < 0) ::_exit(127);
-    if (terminal < 3 && (terminal = ::fcntl(terminal, F_DUPFD, 3)) < 0) failInChild(report);
-
-    if (::setsid() < 0) failInChild(report);
-    if (::ioctl(terminal, TIOCSCTTY, 0) != 0) failInChild(report);
-    for (int standard = 0; standard < 3; ++standard) {
-        if (::dup2(terminal, standard) < 0) failInChild(report);
-    }
-    auto reportFd = static_cast<unsigned>(report);
-    closeFrom(3, reportFd - 1, highestFd);
-    closeFrom(reportFd + 1, ~0U, highestFd);
-
-    ::execve(program, arguments, environ);
-    failInChild(report);
+    check(::posix_spawn_file_actions_addopen(settings.actions(), 0, terminalName, O_RDWR, 0));
+    check(::posix_spawn_file_actions_adddup2(settings.actions(), 0, 1));
+    check(::posix_spawn_file_actions_adddup2(settings.actions(), 0, 2));
+    check(::posix_spawn_file_actions_addclosefrom_np(settings.actions(), 3));
 }
 
-int highestPossibleFd() {
-    rlimit limit{};
-    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY ||
-        limit.rlim_cur > 65536) {
-        return 65535;
-    }
-    return static_cast<int>(limit.rlim_cur) - 1;
-}
-
-void waitFor(pid_t pid) {
+int waitFor(pid_t pid) {
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+    return status;
 }
 
 int millisecondsUntil(Clock::time_point deadline) {
@@ -103,36 +100,22 @@ int openProcessFd(pid_t pid) {
 
 ChildProcess ChildProcess::start(const InterpreterCall& call, int terminal,
                                  ProcessFdOpener openEnded) {
-    // Everything the child needs is laid out before the fork: the child may not allocate.
     std::vector<char*> arguments;
     arguments.reserve(call.arguments.size() + 1);
     for (const std::string& argument : call.arguments) {
         arguments.push_back(const_cast<char*>(argument.c_str()));
     }
     arguments.push_back(nullptr);
-    const int highestFd = highestPossibleFd();
 
-    int reportPipe[2];
-    if (::pipe2(reportPipe, O_CLOEXEC) != 0) throw StartFailure{errno};
-    UniqueFd reportRead(reportPipe[0]);
-    UniqueFd reportWrite(reportPipe[1]);
+    char terminalName[128];
+    check(::ttyname_r(terminal, terminalName, sizeof terminalName));
+    SpawnSettings settings;
+    prepare(settings, terminalName);
 
-    pid_t pid = ::fork();
-    if (pid < 0) throw StartFailure{errno};
-    if (pid == 0) {
-        becomeCommand(call.program.c_str(), arguments.data(), terminal, reportWrite.get(),
-                      highestFd);
-    }
-    reportWrite.reset();
-
-    int childError = 0;
-    ssize_t got;
-    while ((got = ::read(reportRead.get(), &childError, sizeof childError)) < 0 && errno == EINTR) {
-    }
-    if (got > 0) {
-        waitFor(pid);
-        throw StartFailure{childError};
-    }
+    // posix_spawn returns only once the exec has succeeded or failed, and tells why it failed.
+    pid_t pid = 0;
+    check(::posix_spawn(&pid, call.program.c_str(), settings.actions(), settings.attributes(),
+                        arguments.data(), environ));
 
     // Without the descriptor the child is followed through SIGCHLD: it has started and may
     // be writing the WAD, so it runs to its end all the same.
@@ -153,10 +136,11 @@ bool ChildProcess::hasEnded() const {
     return info.si_pid == pid_;
 }
 
-void ChildProcess::reap() {
-    if (reaped_) return;
-    waitFor(pid_);
+CommandEnding ChildProcess::reap() {
+    if (reaped_) return ending_;
+    ending_ = endingFromWaitStatus(waitFor(pid_));
     reaped_ = true;
+    return ending_;
 }
 
 void ChildProcess::waitForEndOrGrace() const {

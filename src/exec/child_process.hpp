@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "base/unique_fd.hpp"
+#include "exec/command_ending.hpp"
 #include "exec/interpreter_call.hpp"
 
 namespace picbatch {
@@ -21,12 +22,16 @@ int openProcessFd(pid_t pid);
 class ChildProcess {
   public:
     // Returns once the program has been started (the exec succeeded). Throws StartFailure
-    // when the process could not be made or the program could not be started.
+    // when the process could not be made or the program could not be started. The program
+    // is a path; no search is made for it.
     static ChildProcess start(const InterpreterCall& call, int terminal,
                               ProcessFdOpener openEnded = openProcessFd);
 
     ChildProcess(ChildProcess&& other) noexcept
-        : pid_(other.pid_), ended_(std::move(other.ended_)), reaped_(other.reaped_) {
+        : pid_(other.pid_),
+          ended_(std::move(other.ended_)),
+          ending_(other.ending_),
+          reaped_(other.reaped_) {
         other.reaped_ = true;
     }
     ChildProcess& operator=(ChildProcess&&) = delete;
@@ -40,8 +45,8 @@ class ChildProcess {
     int endedFd() const { return ended_.get(); }
     // Whether the child has ended, without waiting and without collecting it.
     bool hasEnded() const;
-    // Collects the ended child. Its exit status is of no interest.
-    void reap();
+    // Collects the ended child and tells how it ended; again when asked again.
+    CommandEnding reap();
     // Hangs up the child's process group, kills what is left of it after a short grace (or
     // at once when the child has gone), and reaps the child.
     void endAbruptly();
@@ -52,6 +57,7 @@ class ChildProcess {
 
     pid_t pid_;
     UniqueFd ended_;
+    CommandEnding ending_;
     bool reaped_ = false;
 };
 

@@ -6,7 +6,6 @@ namespace picbatch {
 namespace {
 
 constexpr std::string_view comspecPrefix = "COMSPEC=";
-constexpr const char* defaultShell = "/bin/sh";
 
 bool isBlank(char c) {
     return c == ' ' || c == '\t';
@@ -35,21 +34,6 @@ std::vector<std::string> wordsOf(std::string_view line) {
     return words;
 }
 
-std::string quotedForShell(std::string_view word) {
-    // Inside single quotes nothing is special but the closing quote, so a quote in the word
-    // closes the quoting, stands escaped on its own and opens it again.
-    std::string out = "'";
-    for (char c : word) {
-        if (c == '\'') {
-            out += "'\\''";
-        } else {
-            out += c;
-        }
-    }
-    out += '\'';
-    return out;
-}
-
 const char* comspecIn(const char* const* environment) {
     if (environment == nullptr) return nullptr;
     for (const char* const* entry = environment; *entry != nullptr; ++entry) {
@@ -65,12 +49,9 @@ InterpreterCall interpreterCallFor(std::string_view command, const char* const* 
     if (const char* comspec = comspecIn(environment)) {
         return {comspec, {comspec, "/C", text}};
     }
-    std::string line = "exec";
-    for (const std::string& word : wordsOf(text)) {
-        line += ' ';
-        line += quotedForShell(word);
-    }
-    return {defaultShell, {defaultShell, "-c", line}};
+    std::vector<std::string> words = wordsOf(text);
+    std::string program = words.empty() ? std::string() : words.front();
+    return {.program = std::move(program), .arguments = std::move(words), .searchPath = true};
 }
 
 }  // namespace picbatch

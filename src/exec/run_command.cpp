@@ -1,6 +1,8 @@
 #include "exec/run_command.hpp"
 
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "base/run_error.hpp"
@@ -9,9 +11,11 @@
 #include "exec/child_session.hpp"
 #include "exec/host_command.hpp"
 #include "exec/interpreter_call.hpp"
+#include "exec/program_lookup.hpp"
 #include "exec/pseudo_terminal.hpp"
 #include "exec/start_failure.hpp"
 #include "exec/unread_input.hpp"
+#include "screen/pc_colours.hpp"
 
 extern char** environ;
 
@@ -20,12 +24,25 @@ namespace {
 
 constexpr std::size_t longestCommand = 124;
 
-ErrorNumber errorForStartFailure(int systemError) {
-    return systemError == ENOMEM || systemError == EAGAIN ? outOfMemory : illegalFunctionCall;
+constexpr int cannotRunStatus = 126;
+constexpr int notFoundStatus = 127;
+
+bool systemWasShort(int systemError) {
+    return systemError == ENOMEM || systemError == EAGAIN;
 }
 
-void runOnTerminal(const InterpreterCall& call, ChildHost& host, ChildScreen& screen,
-                   std::string& answers, ProcessFdOpener openEnded) {
+ErrorNumber errorForStartFailure(int systemError) {
+    return systemWasShort(systemError) ? outOfMemory : illegalFunctionCall;
+}
+
+// In the tool's own colours, where its output would have stood, as a shell says it.
+void sayWhyNotStarted(Console& console, const std::string& program, std::string_view why) {
+    console.setColours(colours::lightGrey, colours::black);
+    console.writeLine(program + ": " + std::string(why));
+}
+
+CommandEnding runOnTerminal(const InterpreterCall& call, ChildHost& host, ChildScreen& screen,
+                            std::string& answers, ProcessFdOpener openEnded) {
     PseudoTerminal terminal = openPseudoTerminal(screenRows, screenColumns, host.startModes());
     ChildProcess child = ChildProcess::start(call, terminal.slave.get(), openEnded);
     // A child that works quietly must not leave the screen as it was before the entry began.
@@ -33,12 +50,13 @@ void runOnTerminal(const InterpreterCall& call, ChildHost& host, ChildScreen& sc
     ChildSession session(host, screen, terminal.master.get(), child, answers);
 
     session.followUntilEnded();
-    child.reap();
+    const CommandEnding ending = child.reap();
     session.drainOutput();
 
     // The keys still in the child's terminal were typed before the ones it never received.
     std::string unread = takeUnreadInput(terminal.slave.get()) + session.keysNotDelivered();
     if (!unread.empty()) host.returnUnreadInput(std::move(unread));
+    return ending;
 }
 
 void reclaim(Console& console, ChildScreen& screen) {
@@ -48,19 +66,31 @@ void reclaim(Console& console, ChildScreen& screen) {
 
 }  // namespace
 
-void runCommand(const Text& command, ChildHost& host, ProcessFdOpener openEnded) {
+CommandEnding runCommand(const Text& command, ChildHost& host, ProcessFdOpener openEnded) {
     if (command.size() > longestCommand) raiseError(illegalFunctionCall);
-    const InterpreterCall call =
+    InterpreterCall call =
         interpreterCallFor(hostCommandFromDos(command), const_cast<const char* const*>(environ));
     Console& console = host.console();
+    const std::string named = call.program;
+    if (call.searchPath) {
+        ProgramLookup found = lookUpProgram(call.program, std::getenv("PATH"));
+        if (!found.path) {
+            sayWhyNotStarted(
+                console, named,
+                found.failureStatus == notFoundStatus ? "not found" : "permission denied");
+            return {.exitStatus = found.failureStatus, .signal = 0};
+        }
+        call.program = std::move(*found.path);
+    }
     // Made before the console is released, so that a failure here leaves the console alone.
     std::string answers;
     ChildScreen screen(console, [&answers](std::string_view bytes) { answers += bytes; });
 
     console.releaseForChild();
     int startError = 0;
+    CommandEnding ending;
     try {
-        runOnTerminal(call, host, screen, answers, openEnded);
+        ending = runOnTerminal(call, host, screen, answers, openEnded);
     } catch (const StartFailure& failure) {
         startError = failure.systemError;
     } catch (...) {
@@ -69,7 +99,14 @@ void runCommand(const Text& command, ChildHost& host, ProcessFdOpener openEnded)
     }
     reclaim(console, screen);
     host.present();  // the cursor hidden again, and a row-25 scroll if there was one
-    if (startError != 0) raiseError(errorForStartFailure(startError));
+    if (startError == 0) return ending;
+    sayWhyNotStarted(console, named, std::strerror(startError));
+    // A tool found on PATH that still does not start is the tool's failure, as in a shell;
+    // the interpreter named by COMSPEC, or a system out of resources, ends the run.
+    if (call.searchPath && !systemWasShort(startError)) {
+        return {.exitStatus = startError == ENOENT ? notFoundStatus : cannotRunStatus, .signal = 0};
+    }
+    raiseError(errorForStartFailure(startError));
 }
 
 }  // namespace picbatch

@@ -1,5 +1,7 @@
 #include "picbatch/batch_run.hpp"
 
+#include <string>
+
 #include "dosfs/list_file.hpp"
 #include "dosfs/read_file_item.hpp"
 #include "screen/pc_colours.hpp"
@@ -12,6 +14,30 @@ using namespace colours;
 constexpr std::chrono::milliseconds finalPauseLength{1500};
 
 const Text separator(79, '-');
+
+Text failureLine(const CommandEnding& ending) {
+    if (ending.signal != 0)
+        return "dmgraph failed (killed by signal " + signalName(ending.signal) + ").";
+    return "dmgraph failed (exit status " + std::to_string(ending.exitStatus) + ").";
+}
+
+void writeResultLine(Console& console, const BatchState& state) {
+    console.setColours(lightBlue, black);
+    if (state.modeLabel == "Extracting ") {
+        // The line stays open: the next separator does not fit behind it and starts a row.
+        console.write("Writing ");
+        console.write(join(state.imageDir, state.imageName));
+        console.write(".");
+        console.write(state.imageFormat);
+        console.write("!");
+    } else if (state.modeLabel == "Inserting ") {
+        console.write("Image ");
+        console.write(state.imageName);
+        console.write(".");
+        console.write(state.imageFormat);
+        console.writeLine(" inserted into DOOM.WAD.");
+    }
+}
 
 }  // namespace
 
@@ -34,6 +60,7 @@ NextStep runSetup(Program& program) {
     program.statementCheck();
     state.workedCount = 0;
     state.doneCount = 0;
+    state.failedCount = 0;
     program.statementCheck();
     console.endLine();
     console.endLine();
@@ -68,23 +95,17 @@ NextStep readEntry(Program& program) {
     console.endLine();
     program.statementCheck();
     state.commandLine = buildCommandLine(state);
-    program.machine.runCommand(state.commandLine);
+    const CommandEnding ending = program.machine.runCommand(state.commandLine);
     program.statementCheck();
-    console.setColours(lightBlue, black);
-    if (state.modeLabel == "Extracting ") {
-        // The line stays open: the next separator does not fit behind it and starts a row.
-        console.write("Writing ");
-        console.write(join(state.imageDir, state.imageName));
-        console.write(".");
-        console.write(state.imageFormat);
-        console.write("!");
-    } else if (state.modeLabel == "Inserting ") {
-        console.write("Image ");
-        console.write(state.imageName);
-        console.write(".");
-        console.write(state.imageFormat);
-        console.writeLine(" inserted into DOOM.WAD.");
+    // A failed tool wrote no picture: saying it did would be a success reported falsely.
+    if (!ending.succeeded()) {
+        console.setColours(lightRed, black);
+        console.writeLine(failureLine(ending));
+        program.statementCheck();
+        state.failedCount += 1;
+        return ProgramStep::haltCheck;
     }
+    writeResultLine(console, state);
     program.statementCheck();
     state.doneCount += 1;
     return ProgramStep::haltCheck;
@@ -151,6 +172,13 @@ NextStep summary(Program& program) {
     console.write(state.imageFormat);
     if (state.modeLabel == "Extracting ") console.writeLine(" images created.");
     if (state.modeLabel == "Inserting ") console.writeLine(" images inserted.");
+    if (state.failedCount > 0) {
+        program.statementCheck();
+        console.endLine();
+        console.setColours(lightRed, black);
+        console.writeNumber(state.failedCount);
+        console.writeLine(" failed.");
+    }
     return ProgramStep::finalPause;
 }
 

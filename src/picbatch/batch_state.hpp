@@ -19,6 +19,7 @@ struct BatchState {
     Text commandLine;     // the command built for one picture
     float workedCount = 0;
     float doneCount = 0;
+    float failedCount = 0;  // entries whose tool run failed, counted in workedCount only
 };
 
 }  // namespace picbatch

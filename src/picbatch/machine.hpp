@@ -6,6 +6,7 @@
 #include <chrono>
 #include <string_view>
 
+#include "exec/command_ending.hpp"
 #include "keys/key_buffer.hpp"
 #include "screen/console.hpp"
 
@@ -26,7 +27,8 @@ class Machine {
     virtual void waitForInput() = 0;
     // A pause of fixed length that reads no key.
     virtual void pauseFor(std::chrono::milliseconds length) = 0;
-    virtual void runCommand(const Text& command) = 0;
+    // Runs the tool's command line and tells how the tool ended.
+    virtual CommandEnding runCommand(const Text& command) = 0;
     virtual ListFile& listFile() = 0;
     // Closes every file the machine has open, so that nothing stays open from one run to the
     // next. Each is closed even when another fails to close; then the first failure is

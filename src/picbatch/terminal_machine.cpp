@@ -100,8 +100,8 @@ void TerminalMachine::pauseFor(std::chrono::milliseconds length) {
     }
 }
 
-void TerminalMachine::runCommand(const Text& command) {
-    picbatch::runCommand(command, *this);
+CommandEnding TerminalMachine::runCommand(const Text& command) {
+    return picbatch::runCommand(command, *this);
 }
 
 void TerminalMachine::closeAllFiles() {

@@ -25,7 +25,7 @@ class TerminalMachine : public Machine, private ChildHost {
     void takeInput() override;
     void waitForInput() override;
     void pauseFor(std::chrono::milliseconds length) override;
-    void runCommand(const Text& command) override;
+    CommandEnding runCommand(const Text& command) override;
     ListFile& listFile() override { return listFile_; }
     void closeAllFiles() override;
     bool standardStreamsAreConsole() const override { return true; }

@@ -34,10 +34,28 @@ TEST(InterpreterCallTest, NulBytesAreLeftOutOfTheArguments) {
     const char* noComspec[] = {nullptr};
     const std::string command("dmgraph a\0b", 11);
     EXPECT_EQ(interpreterCallFor(command, noComspec),
-              (InterpreterCall{"/bin/sh", {"/bin/sh", "-c", "exec 'dmgraph' 'ab'"}}));
+              (InterpreterCall{"dmgraph", {"dmgraph", "ab"}, true}));
     const char* comspec[] = {"COMSPEC=/x/command.com", nullptr};
     EXPECT_EQ(interpreterCallFor(command, comspec),
               (InterpreterCall{"/x/command.com", {"/x/command.com", "/C", "dmgraph ab"}}));
+}
+
+TEST(InterpreterCallTest, WithoutComspecTheWordsAreTheArgumentsAndTheFirstIsLookedFor) {
+    struct Case {
+        const char* command;
+        InterpreterCall call;
+    };
+    const Case cases[] = {
+        {"dmgraph PIC1 -e C:\\P\\PIC1.GIF -b",
+         {"dmgraph", {"dmgraph", "PIC1", "-e", "C:\\P\\PIC1.GIF", "-b"}, true}},
+        {"  dmgraph\t'a;b' $(x) ", {"dmgraph", {"dmgraph", "'a;b'", "$(x)"}, true}},
+        {"/opt/dmgraph x", {"/opt/dmgraph", {"/opt/dmgraph", "x"}, true}},
+        {"   ", {"", {}, true}},
+    };
+    const char* noComspec[] = {"PATH=/bin", nullptr};
+    for (const Case& c : cases) {
+        EXPECT_EQ(interpreterCallFor(c.command, noComspec), c.call) << c.command;
+    }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <string>
 #include <vector>
 
@@ -105,10 +107,45 @@ TEST_F(RunCommandArgumentsTest, NonAsciiWordsReachTheToolInUtf8) {
     }
 }
 
-TEST_F(RunCommandArgumentsTest, AMissingToolGoesUnnoticed) {
-    std::filesystem::remove(path("dmgraph"));
-    EXPECT_EQ(raisedBy([&] { runCommand("dmgraph PIC1 -e PIC1.GIF", host); }), noError);
-    EXPECT_TRUE(host.shows("not found"));
+// The tool's endings as a shell reports them: a missing or unrunnable tool is the tool's
+// failure, with a line saying why, not an error of the program.
+TEST_F(RunCommandArgumentsTest, TheToolsEndingIsReturned) {
+    struct Case {
+        const char* name;
+        const char* tool;  // null: no dmgraph on PATH
+        bool executable;
+        CommandEnding ending;
+        const char* shown;  // a text on the screen afterwards, or null
+    };
+    const Case cases[] = {
+        {"exit 0", "exit 0", true, {0, 0}, nullptr},
+        {"exit 1", "exit 1", true, {1, 0}, nullptr},
+        {"exit 255", "exit 255", true, {255, 0}, nullptr},
+        {"not found", nullptr, true, {127, 0}, "dmgraph: not found"},
+        {"not executable", "exit 0", false, {126, 0}, "dmgraph: permission denied"},
+        {"killed", "kill -KILL $$", true, {0, SIGKILL}, nullptr},
+        {"terminated", "kill -TERM $$", true, {0, SIGTERM}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(path("dmgraph"));
+        if (c.tool != nullptr) writeTool("dmgraph", c.tool, c.executable);
+        FakeChildHost fresh;
+        EXPECT_EQ(runCommand("dmgraph PIC1 -e PIC1.GIF", fresh), c.ending);
+        if (c.shown != nullptr) {
+            EXPECT_TRUE(fresh.shows(c.shown));
+        }
+    }
+}
+
+TEST_F(RunCommandArgumentsTest, AToolNamedByPathIsStartedWithoutASearch) {
+    const std::string elsewhere = dir + "/sub";
+    std::filesystem::create_directory(elsewhere);
+    std::filesystem::rename(path("dmgraph"), elsewhere + "/tool");
+    EXPECT_EQ(runCommand(elsewhere + "/tool X", host), CommandEnding{});
+    EXPECT_EQ(lines("args"), std::vector<std::string>{"X"});
+    EXPECT_EQ(runCommand(elsewhere + "/nothing X", host), (CommandEnding{127, 0}));
+    EXPECT_EQ(runCommand("tool X", host), (CommandEnding{127, 0}));
 }
 
 TEST_F(RunCommandArgumentsTest, ComspecIsStartedWithSlashCAndTheTextUnchanged) {
@@ -141,9 +178,17 @@ TEST_F(RunCommandArgumentsTest, AComspecThatCannotStartIsError5AfterTheConsoleIs
         const CellGrid before = console.cells();
         EXPECT_EQ(raisedBy([&] { runCommand("dmgraph PIC1", host); }), illegalFunctionCall);
         EXPECT_FALSE(console.cursorVisible());  // taken back from the child
-        EXPECT_EQ(console.row(), 11);
-        EXPECT_EQ(console.column(), 38);
-        EXPECT_EQ(console.cells(), before);
+        // One line from where the cursor stood says why; nothing else on the screen changed.
+        const std::string why =
+            comspec + ": " +
+            (comspec == notExecutable || comspec == dir ? "Permission denied"
+                                                        : "No such file or directory");
+        std::string below;
+        for (int row = 11; row <= 14; ++row) below += console.rowText(row);
+        EXPECT_NE(below.find(why), std::string::npos) << below;
+        for (int row = 1; row <= 10; ++row) {
+            EXPECT_EQ(console.cells()[row - 1], before[row - 1]) << row;
+        }
         EXPECT_FALSE(exists("runs"));
     }
 }

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <string>
+
 #include "tests/picbatch/program_on_pty.hpp"
 #include "tests/support/extraction_log.hpp"
 #include "tests/support/temp_tree.hpp"
@@ -155,6 +158,64 @@ TEST_F(BatchPtyTest, KeyDuringASlowToolHaltsAfterIt) {
     ASSERT_TRUE(screenHas(" 2  GIF images created.")) << program->screenText();
     EXPECT_NE(rowOf(" 2  images worked with."), 0);
     EXPECT_EQ(record().find("THREE"), std::string::npos);
+}
+
+// The tool's endings through the built program: a run of entries that exit 0, exit 1 and
+// are killed, then a tool that cannot be run, then none at all.
+TEST_F(BatchPtyTest, FailedToolRunsAreShownAndCountedApart) {
+    directory.writeFile("bin/dmgraph",
+                        "#!/bin/sh\n"
+                        "echo \"tool ran for $1\"\n"
+                        "case $1 in FAIL) exit 1 ;; KILL) kill -KILL $$ ;; esac\n",
+                        true);
+    directory.writeFile("WAD.DIR", "OK\r\nFAIL\r\nKILL\r\n");
+    start();
+    answer("e", "", "", "g", "y");
+    ASSERT_TRUE(screenHas(" 2  failed.")) << program->screenText();
+    EXPECT_EQ(program->rowText(rowOf(" 1  GIF images created.") + 1), "");
+    EXPECT_NE(rowOf(" 3  images worked with."), 0);
+    const int failedRow = rowOf(" 2  failed.");
+    EXPECT_EQ(program->cell(failedRow, 2).foreground, VtermScreen::colourOfPc(12));
+    const struct {
+        const char* entry;
+        const char* result;
+    } results[] = {
+        {"OK", "Writing OK.GIF!"},
+        {"FAIL", "dmgraph failed (exit status 1)."},
+        {"KILL", "dmgraph failed (killed by signal SIGKILL)."},
+    };
+    for (const auto& r : results) {
+        const int row = rowOf("tool ran for " + std::string(r.entry));
+        ASSERT_NE(row, 0) << program->screenText();
+        EXPECT_EQ(program->rowText(row + 1), r.result) << program->screenText();
+        EXPECT_EQ(program->cell(row + 1, 1).foreground,
+                  VtermScreen::colourOfPc(r.entry == std::string("OK") ? 9 : 12));
+    }
+
+    const struct {
+        bool removed;  // else left in place without execute permission
+        const char* why;
+        const char* result;
+    } unstartable[] = {
+        {false, "dmgraph: permission denied", "dmgraph failed (exit status 126)."},
+        {true, "dmgraph: not found", "dmgraph failed (exit status 127)."},
+    };
+    for (const auto& u : unstartable) {
+        if (u.removed) {
+            std::filesystem::remove(directory.file("bin/dmgraph"));
+        } else {
+            std::filesystem::permissions(directory.file("bin/dmgraph"),
+                                         std::filesystem::perms::owner_read);
+        }
+        directory.writeFile("WAD.DIR", "ONE\r\n");
+        ASSERT_TRUE(program->waitForText(9, modePrompt)) << program->screenText();
+        answer("e", "", "", "g", "y");
+        ASSERT_TRUE(screenHas(" 1  failed.")) << program->screenText();
+        const int row = rowOf(u.why);
+        ASSERT_NE(row, 0) << program->screenText();
+        EXPECT_EQ(program->rowText(row + 1), u.result) << program->screenText();
+        EXPECT_NE(rowOf(" 0  GIF images created."), 0);
+    }
 }
 
 TEST_F(BatchPtyTest, CommandLineOverTheLimitEndsTheRun) {

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 
 #include "picbatch/dialogue.hpp"
@@ -264,6 +266,85 @@ TEST_F(BatchRunTest, FailingCommandEndsTheRunLikeTheEndOfTheList) {
     EXPECT_EQ(at(23), " 0  GIF images created.");
     EXPECT_EQ(at(21), " 1  images worked with.");
     EXPECT_EQ(at(19), "End of WAD.DIR encountered.");
+}
+
+// Each way the tool can end, for the first of two entries in either direction: a failure
+// takes the result line's place in light red, is left out of the created or inserted count
+// and is counted on a line of its own.
+TEST_F(BatchRunTest, AFailedToolIsReportedAndNotCountedAsDone) {
+    constexpr std::uint8_t lightRedOnBlackCell = makeAttribute(colours::lightRed, colours::black);
+    struct Case {
+        const char* name;
+        CommandEnding ending;
+        const char* failureLine;  // null: the tool succeeded
+    };
+    const Case cases[] = {
+        {"exit 0", {0, 0}, nullptr},
+        {"exit 1", {1, 0}, "dmgraph failed (exit status 1)."},
+        {"not found", {127, 0}, "dmgraph failed (exit status 127)."},
+        {"not executable", {126, 0}, "dmgraph failed (exit status 126)."},
+        {"killed", {0, SIGKILL}, "dmgraph failed (killed by signal SIGKILL)."},
+    };
+    struct Direction {
+        char mode;
+        const char* firstResult;
+        const char* countLine;  // with one entry done and with both
+        const char* bothCountLine;
+    };
+    const Direction directions[] = {
+        {'E', "Writing P\\ONE.GIF!", " 1  GIF images created.", " 2  GIF images created."},
+        {'I', "Image ONE.GIF inserted into DOOM.WAD.", " 1  GIF images inserted.",
+         " 2  GIF images inserted."},
+    };
+    directory.writeFile("WAD.DIR", "ONE\r\nTWO\r\n");
+    for (const Direction& direction : directions) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(1, direction.mode) + " " + c.name);
+            ScriptedMachine scripted;
+            std::vector<std::string> screen;
+            CellGrid cells{};
+            scripted.onPause = [&] {
+                if (scripted.pauses.back() != std::chrono::milliseconds(1500)) return;
+                for (int row = 1; row <= 25; ++row) {
+                    screen.push_back(trimmedRow(scripted.console(), row));
+                }
+                cells = scripted.console().cells();
+            };
+            scripted.endings = {c.ending};
+            scripted.thenType({key(direction.mode)});
+            scripted.thenType(line("P"));
+            scripted.thenType(line(""));
+            scripted.thenType({enterKey});
+            if (direction.mode == 'E') scripted.thenType({key('n')});
+            EXPECT_THROW(runMainFlow(scripted), ScriptExhausted);
+            ASSERT_EQ(scripted.commands.size(), 2u);
+            ASSERT_EQ(screen.size(), 25u);
+            const auto rowOf = [&](std::string_view text) {
+                auto found = std::find(screen.begin(), screen.end(), text);
+                return found == screen.end() ? 0 : static_cast<int>(found - screen.begin()) + 1;
+            };
+            const int entryRow =
+                rowOf(direction.mode == 'E' ? "Extracting ONE....................."
+                                            : "Inserting ONE.....................");
+            ASSERT_NE(entryRow, 0);
+            const int worked = rowOf(" 2  images worked with.");
+            ASSERT_NE(worked, 0);
+            if (c.failureLine == nullptr) {
+                EXPECT_EQ(screen[entryRow], direction.firstResult);
+                EXPECT_EQ(screen[worked + 1], direction.bothCountLine);
+                EXPECT_EQ(screen[worked + 2], "");
+                EXPECT_EQ(rowOf(" 1  failed."), 0);
+                continue;
+            }
+            EXPECT_EQ(screen[entryRow], c.failureLine);
+            EXPECT_EQ(cells[entryRow][0].attribute, lightRedOnBlackCell);
+            EXPECT_EQ(rowOf(direction.firstResult), 0);
+            EXPECT_EQ(screen[worked + 1], direction.countLine);
+            EXPECT_EQ(screen[worked + 2], "");
+            EXPECT_EQ(screen[worked + 3], " 1  failed.");
+            EXPECT_EQ(cells[worked + 3][1].attribute, lightRedOnBlackCell);
+        }
+    }
 }
 
 TEST_F(BatchRunTest, ErrorInsideAHandlerIsReported) {

@@ -1,6 +1,6 @@
 #pragma once
-// A machine for tests: keys come from a script, pauses and commands are recorded, and the
-// screen is a plain Console model.
+// A machine for tests: keys come from a script, pauses and commands are recorded, commands
+// end as scripted, and the screen is a plain Console model.
 
 #include <gtest/gtest.h>
 
@@ -53,9 +53,13 @@ class ScriptedMachine : public Machine {
         pauses.push_back(length);
         if (onPause) onPause();
     }
-    void runCommand(const Text& command) override {
+    CommandEnding runCommand(const Text& command) override {
         commands.push_back(command);
         if (onCommand) onCommand(command);
+        if (endings.empty()) return {};
+        CommandEnding ending = endings.front();
+        endings.pop_front();
+        return ending;
     }
     ListFile& listFile() override { return listFile_; }
     void closeAllFiles() override { listFile_.close(); }
@@ -72,6 +76,8 @@ class ScriptedMachine : public Machine {
     bool streamsAreConsole = true;
     std::function<void()> onPause;
     std::function<void(const Text&)> onCommand;
+    // How the next commands end, one each; a command beyond them succeeds.
+    std::deque<CommandEnding> endings;
 
   private:
     Console console_;

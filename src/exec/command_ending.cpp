@@ -1,0 +1,20 @@
+#include "exec/command_ending.hpp"
+
+#include <sys/wait.h>
+
+#include <cstring>
+
+namespace picbatch {
+
+CommandEnding endingFromWaitStatus(int status) {
+    if (WIFSIGNALED(status)) return {.exitStatus = 0, .signal = WTERMSIG(status)};
+    return {.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 0, .signal = 0};
+}
+
+std::string signalName(int signal) {
+    // Real-time signals and numbers out of range have no abbreviation.
+    if (const char* abbreviation = ::sigabbrev_np(signal)) return std::string("SIG") + abbreviation;
+    return "SIG" + std::to_string(signal);
+}
+
+}  // namespace picbatch

@@ -1,0 +1,22 @@
+#pragma once
+// How a child command ended, as its wait status tells it.
+
+#include <string>
+
+namespace picbatch {
+
+struct CommandEnding {
+    int exitStatus = 0;  // meaningful when signal is 0
+    int signal = 0;      // the signal that ended the command, or 0 when it exited
+    bool succeeded() const { return signal == 0 && exitStatus == 0; }
+    bool operator==(const CommandEnding&) const = default;
+};
+
+// From a status as waitpid gives it.
+CommandEnding endingFromWaitStatus(int status);
+
+// The signal's name as the shell's kill -l shows it with the SIG prefix ("SIGKILL"), or
+// "SIG" and the number for one without a name.
+std::string signalName(int signal);
+
+}  // namespace picbatch

@@ -1,0 +1,21 @@
+#pragma once
+// Finding the file a command word names, the way execvp finds it: a word with a slash is a
+// path as it stands, any other is looked for in each directory of PATH in turn (an empty
+// directory is the current one).
+
+#include <optional>
+#include <string>
+
+namespace picbatch {
+
+struct ProgramLookup {
+    std::optional<std::string> path;  // the file to start, when one was found
+    // When none was: 126 when a file of that name exists but cannot be run, else 127, the
+    // statuses a shell gives.
+    int failureStatus = 0;
+};
+
+// `searchPath` is the value of PATH, or null when it is unset.
+ProgramLookup lookUpProgram(const std::string& word, const char* searchPath);
+
+}  // namespace picbatch

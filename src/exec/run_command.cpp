@@ -29,7 +29,7 @@ void runOnTerminal(const InterpreterCall& call, ChildHost& host, ChildScreen& sc
     ChildProcess child = ChildProcess::start(call, terminal.slave.get(), openEnded);
     // A child that works quietly must not leave the screen as it was before the entry began.
     host.present();
-    ChildSession session(host, screen, terminal.master.get(), child, answers);
+    ChildSession session(host, screen, terminal.master.get(), terminal.slave.get(), child, answers);
 
     session.followUntilEnded();
     child.reap();

@@ -56,12 +56,28 @@ std::string echoOf(std::string_view bytes, const ::termios& modes) {
     const bool crIsNl = (modes.c_iflag & ICRNL) != 0 && (modes.c_iflag & IGNCR) == 0;
     const bool nlIsCrNl = (modes.c_oflag & OPOST) != 0 && (modes.c_oflag & ONLCR) != 0;
     const bool controlAsCaret = (modes.c_lflag & ECHOCTL) != 0;
+    const cc_t eraseKey = modes.c_cc[VERASE];
+    const bool visibleErase =
+        (modes.c_lflag & (ICANON | ECHOE)) == (ICANON | ECHOE) && eraseKey != _POSIX_VDISABLE;
     std::string echo;
+    std::size_t onLine = 0;  // characters typed on the line so far, which an erase can take
     for (char c : bytes) {
         if (c == '\n' || (c == '\r' && crIsNl)) {
             echo += nlIsCrNl ? "\r\n" : "\n";
-        } else if (controlAsCaret && c != '\t' &&
-                   (c == deleteKey || static_cast<unsigned char>(c) < 0x20)) {
+            onLine = 0;
+            continue;
+        }
+        if (visibleErase && c == static_cast<char>(eraseKey)) {
+            // Nothing to take back at the start of a line: the terminal echoes nothing then.
+            if (onLine > 0) {
+                echo += "\b \b";
+                --onLine;
+            }
+            continue;
+        }
+        ++onLine;
+        if (controlAsCaret && c != '\t' &&
+            (c == deleteKey || static_cast<unsigned char>(c) < 0x20)) {
             echo += '^';
             echo += static_cast<char>(c ^ 0x40);
         } else {

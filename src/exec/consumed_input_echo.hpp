@@ -30,7 +30,8 @@ class ConsumedInputEcho {
 };
 
 // How the terminal echoes `bytes` under `modes`: control keys as ^X (with ECHOCTL), a line
-// end as the output processing turns it.
+// end as the output processing turns it, an erase on a canonical line as a rub-out (with
+// ECHOE).
 std::string echoOf(std::string_view bytes, const ::termios& modes);
 // The bytes at the end of `bytes` after the last line end (or signal key), which a canonical
 // terminal does not count as readable yet.

@@ -13,7 +13,8 @@ termios usualModes() {
     termios modes{};
     modes.c_iflag = ICRNL;
     modes.c_oflag = OPOST | ONLCR;
-    modes.c_lflag = ICANON | ISIG | ECHOCTL;
+    modes.c_lflag = ICANON | ISIG | ECHOCTL | ECHOE;
+    modes.c_cc[VERASE] = 0x7f;
     modes.c_cc[VEOF] = 4;
     modes.c_cc[VINTR] = 3;
     modes.c_cc[VQUIT] = 0x1c;
@@ -33,7 +34,12 @@ TEST(ConsumedInputEchoTest, ReadKeysAreEchoedAsTheTerminalWould) {
         {"printable", 0, 0, "abc", "abc"},
         {"return as a line end", 0, 0, "ab\r", "ab\r\n"},
         {"line end without output processing", 0, OPOST, "a\r", "a\n"},
-        {"control keys as carets", 0, 0, "\x1b[A\x7f", "^[[A^?"},
+        {"control keys as carets", 0, 0, "\x1b[A\x01", "^[[A^A"},
+        {"an erase rubs out", 0, 0,
+         "ab\x7f\x7f\x7f"
+         "c\r",
+         "ab\b \b\b \bc\r\n"},
+        {"an erase as a key without ECHOE", ECHOE, 0, "a\x7f", "a^?"},
         {"tab as it is", 0, 0, "\t", "\t"},
         {"control keys raw without ECHOCTL", ECHOCTL, 0, "\x1b", "\x1b"},
     };

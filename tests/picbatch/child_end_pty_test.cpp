@@ -140,8 +140,8 @@ TEST_F(ChildEndPtyTest, AStoppedProgramStopsTheToolUntilBothContinue) {
     ASSERT_NE(toolPid, 0);
 
     program->signalForeground(SIGTSTP);
-    ASSERT_TRUE(program->waitFor([&] { return program->stopped(); }, 5s));
-    EXPECT_TRUE(stoppedWithin(toolPid, 5s));
+    ASSERT_TRUE(program->waitFor([&] { return program->stopped(); }, 5s)) << program->screenText();
+    EXPECT_TRUE(stoppedWithin(toolPid, 5s)) << "tool state " << processState(toolPid);
 
     program->signalForeground(SIGCONT);
     ASSERT_TRUE(screenHas(" 1  GIF images created.")) << program->screenText();

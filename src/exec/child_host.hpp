@@ -24,6 +24,17 @@ class ChildHost {
         bool signal = false;  // onSignal() has something to act on
     };
 
+    // The child's part in the program's own stop: a child that runs on while the program is
+    // stopped would write to a terminal nobody shows, so it stops and goes on with it.
+    class JobControl {
+      public:
+        virtual void stopWithProgram() = 0;
+        virtual void continueWithProgram() = 0;
+
+      protected:
+        ~JobControl() = default;
+    };
+
     virtual ~ChildHost() = default;
 
     // The screen model; the child's output turns into its cells.
@@ -44,8 +55,9 @@ class ChildHost {
     // empty when there are none.
     virtual std::string readKeys(std::size_t limit) = 0;
     // Acts on the signals a wait reported. It may end the program (by an exception, which
-    // also ends the child) or note a break for later.
-    virtual void onSignal() = 0;
+    // also ends the child) or note a break for later. When the program stops itself, `child`
+    // is stopped first and continued once the program goes on.
+    virtual void onSignal(JobControl& child) = 0;
 
     // Bytes typed while the child ran that it did not read, oldest first, as the real
     // terminal sent them. They come before anything still unread on the real terminal.

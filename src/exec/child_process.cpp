@@ -160,6 +160,11 @@ void ChildProcess::waitForEndOrGrace() const {
     }
 }
 
+void ChildProcess::signalGroup(int signalNumber) const {
+    // Until the child is reaped its process group's number cannot have been reused.
+    if (!reaped_) ::kill(-pid_, signalNumber);
+}
+
 void ChildProcess::endAbruptly() {
     if (reaped_) return;
     ::kill(-pid_, SIGHUP);

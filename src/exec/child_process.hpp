@@ -50,6 +50,8 @@ class ChildProcess {
     // Hangs up the child's process group, kills what is left of it after a short grace (or
     // at once when the child has gone), and reaps the child.
     void endAbruptly();
+    // Sends a signal to the child's process group, while the child is not reaped yet.
+    void signalGroup(int signalNumber) const;
 
   private:
     ChildProcess(pid_t pid, UniqueFd ended) : pid_(pid), ended_(std::move(ended)) {}

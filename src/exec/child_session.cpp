@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <system_error>
 
 #include "exec/start_failure.hpp"
@@ -27,9 +28,14 @@ bool isReady(const pollfd& entry) {
 
 }  // namespace
 
-ChildSession::ChildSession(ChildHost& host, ChildScreen& screen, int master,
+ChildSession::ChildSession(ChildHost& host, ChildScreen& screen, int master, int terminal,
                            const ChildProcess& child, std::string& answers)
-    : host_(host), screen_(screen), master_(master), child_(child), answers_(answers) {}
+    : host_(host),
+      screen_(screen),
+      master_(master),
+      child_(child),
+      answers_(answers),
+      echo_(terminal) {}
 
 void ChildSession::followUntilEnded() {
     enum { masterSlot, endedSlot, slotCount };
@@ -45,6 +51,8 @@ void ChildSession::followUntilEnded() {
             throw StartFailure{failure.code().value()};
         }
         if (master_ >= 0 && isReady(slots[masterSlot])) {
+            // What the child read came before what it wrote after reading it.
+            echoWhatWasRead();
             if (readOutput(outputPerRound)) {
                 show();
             } else if ((slots[masterSlot].revents & (POLLHUP | POLLERR)) != 0) {
@@ -53,7 +61,7 @@ void ChildSession::followUntilEnded() {
         }
         if (ready.keys) keys_ += host_.readKeys(keyBacklogLimit - keys_.size());
         if (master_ >= 0 && canSend_) sendToChild();
-        if (ready.signal) host_.onSignal();
+        if (ready.signal) host_.onSignal(*this);
         // Last, after the signals were taken: a SIGCHLD from now on wakes the next wait.
         if (child_.endedFd() >= 0 ? isReady(slots[endedSlot]) : child_.hasEnded()) {
             childEnded_ = true;
@@ -61,8 +69,24 @@ void ChildSession::followUntilEnded() {
     }
 }
 
+// SIGSTOP, not SIGTSTP: the child's group is in a session of its own, so to the system it
+// is orphaned and a SIGTSTP sent to it would be thrown away.
+void ChildSession::stopWithProgram() {
+    child_.signalGroup(SIGSTOP);
+}
+
+void ChildSession::continueWithProgram() {
+    child_.signalGroup(SIGCONT);
+}
+
 void ChildSession::drainOutput() {
+    echoWhatWasRead();
     if (master_ >= 0 && readOutput(outputAfterEnd)) show();
+}
+
+void ChildSession::echoWhatWasRead() {
+    std::string echo = echo_.takeEcho();
+    if (!echo.empty()) screen_.feed(echo);
 }
 
 bool ChildSession::readOutput(std::size_t limit) {
@@ -90,6 +114,8 @@ void ChildSession::sendToChild() {
         while (!waiting->empty()) {
             ssize_t count = ::write(master_, waiting->data(), waiting->size());
             if (count > 0) {
+                echo_.sent(std::string_view(*waiting).substr(0, static_cast<std::size_t>(count)),
+                           waiting == &keys_);
                 waiting->erase(0, static_cast<std::size_t>(count));
                 continue;
             }

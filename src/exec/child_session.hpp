@@ -9,17 +9,19 @@
 #include "exec/child_host.hpp"
 #include "exec/child_process.hpp"
 #include "exec/child_screen.hpp"
+#include "exec/consumed_input_echo.hpp"
 
 namespace picbatch {
 
-class ChildSession {
+class ChildSession : private ChildHost::JobControl {
   public:
-    // master: the child's terminal, non-blocking; answers: where the child screen puts what
+    // master: the child's terminal, non-blocking; terminal: its other end, the child's;
+    // answers: where the child screen puts what
     // the terminal answers the child, sent to it before any key still waiting. A child
     // without an ended descriptor is looked at after every wake-up: the host's wait wakes on
     // SIGCHLD.
-    ChildSession(ChildHost& host, ChildScreen& screen, int master, const ChildProcess& child,
-                 std::string& answers);
+    ChildSession(ChildHost& host, ChildScreen& screen, int master, int terminal,
+                 const ChildProcess& child, std::string& answers);
 
     // Returns when the child has ended. Throws StartFailure when the wait fails.
     void followUntilEnded();
@@ -29,9 +31,12 @@ class ChildSession {
     std::string keysNotDelivered() const { return keys_; }
 
   private:
+    void stopWithProgram() override;
+    void continueWithProgram() override;
     bool readOutput(std::size_t limit);
     void sendToChild();
     void show();
+    void echoWhatWasRead();
 
     ChildHost& host_;
     ChildScreen& screen_;
@@ -41,6 +46,7 @@ class ChildSession {
     bool canSend_ = true;
     std::string& answers_;
     std::string keys_;
+    ConsumedInputEcho echo_;
 };
 
 }  // namespace picbatch

@@ -31,7 +31,16 @@ PseudoTerminal openPseudoTerminal(int rows, int columns, const ::termios* modes)
     size.ws_row = static_cast<unsigned short>(rows);
     size.ws_col = static_cast<unsigned short>(columns);
     if (::ioctl(pair.master.get(), TIOCSWINSZ, &size) != 0) fail();
-    if (modes != nullptr && ::tcsetattr(pair.slave.get(), TCSANOW, modes) != 0) fail();
+    termios start{};
+    if (modes != nullptr) {
+        start = *modes;
+    } else if (::tcgetattr(pair.slave.get(), &start) != 0) {
+        fail();
+    }
+    // Keys are echoed by the child session once the child has read them: the terminal's own
+    // echo would also show the keys typed to halt the run, which the child never reads.
+    start.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
+    if (::tcsetattr(pair.slave.get(), TCSANOW, &start) != 0) fail();
     return pair;
 }
 

@@ -14,7 +14,8 @@ struct PseudoTerminal {
     UniqueFd slave;   // not the program's controlling terminal
 };
 
-// Opens a pair of rows x columns with these modes (null: the new terminal's own defaults).
+// Opens a pair of rows x columns with these modes (null: the new terminal's own defaults),
+// its echo off.
 // Throws StartFailure.
 PseudoTerminal openPseudoTerminal(int rows, int columns, const ::termios* modes);
 

@@ -47,7 +47,7 @@ CommandEnding runOnTerminal(const InterpreterCall& call, ChildHost& host, ChildS
     ChildProcess child = ChildProcess::start(call, terminal.slave.get(), openEnded);
     // A child that works quietly must not leave the screen as it was before the entry began.
     host.present();
-    ChildSession session(host, screen, terminal.master.get(), child, answers);
+    ChildSession session(host, screen, terminal.master.get(), terminal.slave.get(), child, answers);
 
     session.followUntilEnded();
     const CommandEnding ending = child.reap();

@@ -42,14 +42,16 @@ void TerminalMachine::decode(std::string_view bytes) {
     for (const Key& event : events_) keys_.accept(event);
 }
 
-void TerminalMachine::handleSignals() {
+void TerminalMachine::handleSignals(JobControl* child) {
     ArrivedSignals arrived = terminal_.takeSignals();
     // Unwinding, not exiting here: a child command being followed ends with its process
     // group on the way out, before the terminal is given back.
     if (arrived.terminateSignal) exitProgramBySignal(arrived.terminateSignal);
     if (arrived.interrupted) keys_.accept(Key::control(ControlKey::breakKey));
     if (arrived.suspendRequested) {
+        if (child != nullptr) child->stopWithProgram();
         terminal_.suspend();
+        if (child != nullptr) child->continueWithProgram();
         arrived.continued = true;
     }
     if (arrived.resized || arrived.continued) {
@@ -144,8 +146,8 @@ std::string TerminalMachine::readKeys(std::size_t limit) {
     return terminal_.readAvailable(limit);
 }
 
-void TerminalMachine::onSignal() {
-    handleSignals();
+void TerminalMachine::onSignal(JobControl& child) {
+    handleSignals(&child);
 }
 
 void TerminalMachine::returnUnreadInput(std::string bytes) {

@@ -41,11 +41,12 @@ class TerminalMachine : public Machine, private ChildHost {
     const ::termios* startModes() const override { return &terminal_.startModes(); }
     WaitResult wait(std::span<pollfd> childFds, bool wantKeys) override;
     std::string readKeys(std::size_t limit) override;
-    void onSignal() override;
+    void onSignal(JobControl& child) override;
     void returnUnreadInput(std::string bytes) override;
 
     void decode(std::string_view bytes);
-    void handleSignals();
+    // `child`: a running child command, stopped and continued with the program.
+    void handleSignals(JobControl* child = nullptr);
     void waitForListData(int listFd);
 
     Terminal& terminal_;

@@ -63,7 +63,7 @@ class FakeChildHost : public ChildHost {
         keys.resize(count > 0 ? static_cast<std::size_t>(count) : 0);
         return keys;
     }
-    void onSignal() override {
+    void onSignal(JobControl& /*child*/) override {
         char drained[64];
         while (::read(wakeRead_.get(), drained, sizeof drained) > 0) {
         }

@@ -86,22 +86,43 @@ TEST_F(RunCommandTerminalTest, TheTerminalAnswersTheTool) {
     EXPECT_EQ(contents("report"), "\x1b[5;1R");
 }
 
-TEST_F(RunCommandTerminalTest, KeysTheToolDidNotReadComeBack) {
-    writeTool("dmgraph", "printf ready\nread go < {dir}/go");
-    bool typed = false;
-    bool released = false;
-    host.whenShown = [&](FakeChildHost& h) {
-        if (!typed && h.shows("ready")) {
-            h.type("k\r");
+// Keys typed to halt the run while the tool works: it never reads them, so they leave
+// nothing on the screen and come back as typed.
+TEST_F(RunCommandTerminalTest, KeysTheToolDidNotReadComeBackWithoutAnEcho) {
+    const std::string halts[] = {"k\r", "x", "\x1b[A", "\x1b"};
+    for (const std::string& keys : halts) {
+        SCOPED_TRACE(testing::PrintToString(keys));
+        FakeChildHost halting;
+        writeTool("dmgraph", "printf ready\nread go < {dir}/go\nprintf ' done'");
+        halting.useWakeFd();
+        // The wake-up comes after the keys, so by the time it is taken they have been sent.
+        halting.whenShown = [&keys, typed = false](FakeChildHost& h) mutable {
+            if (!typed && h.shows("ready")) {
+                h.type(keys);
+                h.wake();
+                typed = true;
+            }
+        };
+        halting.whenWoken = [this](FakeChildHost&) { releaseTool(); };
+        runCommand("dmgraph", halting);
+        EXPECT_TRUE(halting.shows("ready done"));
+        EXPECT_EQ(halting.unread, keys);
+    }
+}
+
+// A tool that reads a line shows the line as typed, where the terminal would have echoed it.
+TEST_F(RunCommandTerminalTest, ALineTheToolReadsIsShownAsTyped) {
+    writeTool("dmgraph", "printf 'name? '\nread line\necho \"got $line\"");
+    host.whenShown = [typed = false](FakeChildHost& h) mutable {
+        if (!typed && h.shows("name?")) {
+            h.type("hello\r");
             typed = true;
-        } else if (typed && !released && h.shows("readyk")) {  // the terminal's echo
-            releaseTool();
-            released = true;
         }
     };
     runCommand("dmgraph", host);
-    EXPECT_TRUE(released);
-    EXPECT_EQ(host.unread, "k\r");
+    EXPECT_TRUE(host.shows("name? hello"));
+    EXPECT_TRUE(host.shows("got hello"));
+    EXPECT_EQ(host.unread, "");
 }
 
 TEST_F(RunCommandTerminalTest, AToolThatReadsALineGetsIt) {

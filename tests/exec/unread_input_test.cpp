@@ -55,6 +55,11 @@ std::string echoOf(int master, std::size_t length) {
 
 TEST(UnreadInputTest, AHalfTypedLineComesBackAsTyped) {
     PseudoTerminal terminal = openPseudoTerminal(25, 80, nullptr);
+    // The terminal's echo tells when it has taken the keys; a child's terminal starts without.
+    termios modes{};
+    ASSERT_EQ(::tcgetattr(terminal.slave.get(), &modes), 0);
+    modes.c_lflag |= ECHO;
+    ASSERT_EQ(::tcsetattr(terminal.slave.get(), TCSANOW, &modes), 0);
     const std::string keys =
         "ab\x7f"
         "c\rde\x04"

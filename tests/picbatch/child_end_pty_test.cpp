@@ -1,6 +1,6 @@
 // The built program and the tool it runs: what the screen shows while a quiet tool works, a
-// tool followed without a descriptor for its end, and a program ended by a signal taking the
-// tool's whole process group with it.
+// tool followed without a descriptor for its end, a program ended by a signal taking the
+// tool's whole process group with it, and a stopped program stopping the tool.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -35,7 +35,8 @@ bool sameModes(const termios& a, const termios& b) {
 // leave its traces in.
 class ChildEndPtyTest : public ::testing::Test {
   protected:
-    void startWithTool(const std::string& toolBody, std::vector<std::string> launcher = {}) {
+    void startWithTool(const std::string& toolBody, std::vector<std::string> launcher = {},
+                       bool asShellJob = false) {
         directory.writeFile("bin/dmgraph", "#!/bin/sh\n" + toolBody + "\n", true);
         directory.writeFile("WAD.DIR", "ONE\r\n");
         std::filesystem::remove_all(state(""));
@@ -43,6 +44,7 @@ class ChildEndPtyTest : public ::testing::Test {
         PtyProgram::Options options = programOptions();
         launcher.insert(launcher.end(), options.arguments.begin(), options.arguments.end());
         options.arguments = launcher;
+        options.asShellJob = asShellJob;
         options.environment.push_back("STATE=" + state(""));
         options.environment.push_back("PATH=" + directory.file("bin") + ":/usr/bin:/bin");
         options.workingDirectory = directory.root().string();
@@ -125,6 +127,26 @@ TEST_F(ChildEndPtyTest, ASignalThatEndsTheProgramEndsTheToolAndItsGroup) {
         EXPECT_TRUE(sameModes(before, program->modes()));
         program.reset();
     }
+}
+
+TEST_F(ChildEndPtyTest, AStoppedProgramStopsTheToolUntilBothContinue) {
+    const std::string counter =
+        "echo $$ > \"$STATE/tool\"\n"
+        "i=0\n"
+        "while [ $i -lt 20 ]; do i=$((i + 1)); echo \"count $i\"; sleep 0.1; done";
+    startWithTool(counter, {}, true);
+    ASSERT_TRUE(screenHas("count 3")) << program->screenText();
+    const pid_t toolPid = pidWrittenTo(state("tool"), 5s);
+    ASSERT_NE(toolPid, 0);
+
+    program->signalForeground(SIGTSTP);
+    ASSERT_TRUE(program->waitFor([&] { return program->stopped(); }, 5s)) << program->screenText();
+    EXPECT_TRUE(stoppedWithin(toolPid, 5s)) << "tool state " << processState(toolPid);
+
+    program->signalForeground(SIGCONT);
+    ASSERT_TRUE(screenHas(" 1  GIF images created.")) << program->screenText();
+    EXPECT_NE(rowOf("count 20"), 0) << program->screenText();
+    EXPECT_NE(rowOf("Writing ONE.GIF!"), 0) << program->screenText();
 }
 
 }  // namespace

@@ -11,13 +11,29 @@
 
 namespace picbatch::test {
 
-inline bool isRunning(pid_t pid) {
+// The state letter ps shows (R, S, T, Z, ...); 0 when the process is not there at all.
+inline char processState(pid_t pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     std::string line;
-    if (!std::getline(stat, line)) return false;
+    if (!std::getline(stat, line)) return 0;
     // The state follows the command name, which is in parentheses and may hold anything.
     const std::size_t close = line.rfind(')');
-    return close != std::string::npos && close + 2 < line.size() && line[close + 2] != 'Z';
+    return close != std::string::npos && close + 2 < line.size() ? line[close + 2] : 0;
+}
+
+inline bool isRunning(pid_t pid) {
+    const char state = processState(pid);
+    return state != 0 && state != 'Z';
+}
+
+// True once the process is stopped by a signal, false if it is not after `timeout`.
+inline bool stoppedWithin(pid_t pid, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (processState(pid) != 'T') {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
 }
 
 // True once the process has gone, false if it is still there after `timeout`.

@@ -18,21 +18,10 @@
 #include <string>
 #include <vector>
 
+#include "base/text.hpp"
 #include "dmgraph/run.hpp"
 #include "dmgraph/wad_pictures.hpp"
 #include "pictures/wad_file.hpp"
-
-namespace {
-
-// Upper case, as the game looks lumps up: a name is extracted once, as its last entry.
-std::string upper(std::string name) {
-    for (char& c : name) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return name;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     const std::string wadPath = argc > 1 ? argv[1] : "/usr/share/games/doom/freedoom2.wad";
@@ -43,7 +32,8 @@ int main(int argc, char** argv) {
         const dmgraph::WadFile wad = dmgraph::WadFile::open(wadPath, false);
         std::set<std::string> seen;
         for (std::size_t index = 0; index < wad.entries().size(); ++index) {
-            const std::string name = upper(wad.entries()[index].name);
+            // Upper case, as the game looks lumps up: a name is extracted once, as its last entry.
+            const std::string name = picbatch::upperCase(wad.entries()[index].name);
             // A `\` in a name is a directory to the file system: such lumps need a directory
             // of their own and are left out here.
             if (name.find('\\') != std::string::npos || !seen.insert(name).second) continue;

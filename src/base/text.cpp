@@ -6,9 +6,7 @@ namespace picbatch {
 
 Text upperCase(std::string_view text) {
     Text result(text);
-    for (char& c : result) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
+    for (char& c : result) c = upperCaseChar(c);
     return result;
 }
 

@@ -14,6 +14,9 @@ inline constexpr std::size_t maxTextLength = 32767;
 
 // Lower-case a-z become A-Z; every other byte stays as it is.
 Text upperCase(std::string_view text);
+constexpr char upperCaseChar(char c) {
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 // The one-byte text with that code; a code outside 0-255 raises error 5.
 Text charFromCode(int code, std::source_location where = std::source_location::current());

@@ -3,21 +3,17 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "base/text.hpp"
 #include "pictures/format_error.hpp"
 
 namespace dmgraph {
-namespace {
 
 // Only A-Z: the game's upper-casing runs in the C locale, which leaves every other byte alone.
-char upperAscii(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-}  // namespace
+using picbatch::upperCaseChar;
 
 bool sameLumpName(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return upperAscii(x) == upperAscii(y);
+               return upperCaseChar(x) == upperCaseChar(y);
            });
 }
 
@@ -31,7 +27,7 @@ std::string storedLumpName(std::string_view name) {
         throw FormatError("the lump name \"" + printableLumpName(name) + "\" holds a NUL byte");
     }
     std::string stored(name);
-    std::transform(stored.begin(), stored.end(), stored.begin(), upperAscii);
+    std::transform(stored.begin(), stored.end(), stored.begin(), upperCaseChar);
     return stored;
 }
 

@@ -1,0 +1,37 @@
+# What `cmake --install` puts where, and the Debian package CPack makes of it (`cpack -G DEB`
+# in a build tree, or `cmake --build build --target package`). scripts/package.sh builds one
+# from a clean release tree.
+include(GNUInstallDirs)
+install(TARGETS picbatch dmgraph RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME picbatch)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "picbatch maintainers")
+set(CPACK_PACKAGE_CONTACT "maintainers@users.noreply.c-seed-5e25cf60.example")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "picbatch maintainers <${CPACK_PACKAGE_CONTACT}>"
+    CACHE STRING "The Maintainer field of the Debian package")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "text-mode batch front end for the dmgraph WAD picture tool")
+# CPack puts the summary first and indents the rest as the control file wants it, an empty
+# line becoming " .".
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
+    "picbatch asks on an 80 x 25 colour text screen whether to extract or insert
+pictures, where they are, which .DIR list names them and which picture
+format to use, then runs dmgraph once per list entry on a pseudo-terminal
+of its own, logs every run and prints a summary.
+
+dmgraph moves picture lumps, flats and raw screens between a DOOM.WAD and
+PPM or GIF files, and updates the WAD in place so that a failed or killed
+insert leaves it as it was.")
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS freedoom)
+# dpkg-shlibdeps (from dpkg-dev) reads the libraries the programs are linked with and names the
+# packages that hold them: libvterm0, libgif7, libstdc++6, libc6.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+include(CPack)

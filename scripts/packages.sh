@@ -19,3 +19,6 @@ programPackages=(g++ cmake ninja-build pkg-config libvterm-dev libgif-dev)
 # What the tests add: the second compiler (Debian's default clang lacks std::source_location),
 # its fuzzing runtime, and the test frameworks.
 testPackages=(clang-16 libclang-rt-16-dev libgtest-dev libgmock-dev)
+# What making and checking the Debian package adds: dpkg-shlibdeps, which names the library
+# packages the programs need, and man, which reads the manual pages as a user would.
+packagingPackages=(dpkg-dev man-db)

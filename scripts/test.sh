@@ -12,6 +12,10 @@ for tree in build build-clang; do
     ctest --test-dir "$tree" --output-on-failure -j"$(nproc)"
 done
 
+installMissingPackages "${packagingPackages[@]}"
+echo "The Debian package made from build/:"
+bash scripts/check_package.sh build
+
 cmake -S . -B build-fuzz "${buildOptions[@]}" -DCMAKE_CXX_COMPILER=clang++-16 -DPICBATCH_FUZZ=ON \
     -DPICBATCH_TESTS=OFF >/dev/null
 cmake --build build-fuzz --target child_output_fuzz

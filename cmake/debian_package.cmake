@@ -30,8 +30,12 @@ set(CPACK_DEBIAN_PACKAGE_SUGGESTS freedoom)
 # dpkg-shlibdeps (from dpkg-dev) reads the libraries the programs are linked with and names the
 # packages that hold them: libvterm0, libgif7, libstdc++6, libc6.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Named as Debian names its packages, picbatch_VERSION_ARCH.deb, which apt-get install takes.
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# The control files get the modes dpkg itself gives them, whatever the umask of the build.
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+# Debian ships its programs without their debugging symbols; a RelWithDebInfo tree packs the
+# same small files as a release tree.
 set(CPACK_STRIP_FILES ON)
 include(CPack)

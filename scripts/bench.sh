@@ -30,7 +30,8 @@ peakMemory() {
     /usr/bin/time -v "$@" 2>&1 >/dev/null | grep 'Maximum resident'
 }
 
-echo "$(nproc) processors:$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2)"
+echo "$(nproc) processors:$(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2)," \
+    "load average $(cut -d' ' -f1-3 /proc/loadavg)"
 freedoom=/usr/share/games/doom/freedoom2.wad
 if [[ -f $freedoom ]]; then
     echo "The 28 MB WAD: a copy of $freedoom"
@@ -54,7 +55,6 @@ run build-bench/extract_all_bench "$work/big.wad" gif
 run hyperfine -N --warmup 3 --runs 40 \
     "env DMGRAPH_WAD=$work/big.wad build-bench/dmgraph TITLEPIC -s $work/TITLEPIC.GIF" \
     "env DMGRAPH_WAD=$work/small.wad build-bench/dmgraph TITLEPIC -s $work/TITLEPIC.GIF"
-export DMGRAPH_WAD=$work/big.wad
-run peakMemory build-bench/dmgraph TITLEPIC -e "$work/TITLEPIC.GIF"
-run peakMemory build-bench/dmgraph TITLEPIC -s "$work/TITLEPIC.GIF"
-run peakMemory /bin/true
+peakMemory env DMGRAPH_WAD="$work/big.wad" build-bench/dmgraph TITLEPIC -e "$work/TITLEPIC.GIF"
+peakMemory env DMGRAPH_WAD="$work/big.wad" build-bench/dmgraph TITLEPIC -s "$work/TITLEPIC.GIF"
+peakMemory /bin/true

@@ -21,4 +21,4 @@ programPackages=(g++ cmake ninja-build pkg-config libvterm-dev libgif-dev)
 testPackages=(clang-16 libclang-rt-16-dev libgtest-dev libgmock-dev)
 # What scripts/bench.sh adds: the timing tools and Google Benchmark. The game data stay
 # optional: without the freedoom package the script builds its own WADs.
-benchPackages=(hyperfine libbenchmark-dev time python3 gcc)
+benchPackages=(hyperfine libbenchmark-dev time python3)

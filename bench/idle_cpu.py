@@ -11,6 +11,8 @@ import os
 import sys
 import time
 
+# The shared module beside this script, imported without leaving compiled files in the checkout.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from pty_session import PtySession  # noqa: E402
 

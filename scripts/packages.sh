@@ -22,3 +22,7 @@ testPackages=(clang-16 libclang-rt-16-dev libgtest-dev libgmock-dev)
 # What making and checking the Debian package adds: dpkg-shlibdeps, which names the library
 # packages the programs need, and man, which reads the manual pages as a user would.
 packagingPackages=(dpkg-dev man-db)
+
+# What scripts/bench.sh adds: the timing tools and Google Benchmark. The game data stay
+# optional: without the freedoom package the script builds its own WADs.
+benchPackages=(hyperfine libbenchmark-dev time python3)

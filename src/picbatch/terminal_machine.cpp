@@ -103,12 +103,13 @@ void TerminalMachine::pauseFor(std::chrono::milliseconds length) {
 }
 
 CommandEnding TerminalMachine::runCommand(const Text& command) {
-    return picbatch::runCommand(command, *this);
+    return picbatch::runCommand(command, *this, childTerminal_);
 }
 
 void TerminalMachine::closeAllFiles() {
     const std::function<void()> closes[] = {[this] { printer_.close(); },
-                                            [this] { listFile_.close(); }};
+                                            [this] { listFile_.close(); },
+                                            [this] { childTerminal_.close(); }};
     closeEach(closes);
 }
 

@@ -6,6 +6,7 @@
 
 #include "dosfs/list_file.hpp"
 #include "exec/child_host.hpp"
+#include "exec/pseudo_terminal.hpp"
 #include "keys/key_buffer.hpp"
 #include "keys/key_decoder.hpp"
 #include "picbatch/machine.hpp"
@@ -56,6 +57,8 @@ class TerminalMachine : public Machine, private ChildHost {
     KeyBuffer keys_;
     Printer printer_;
     ListFile listFile_;
+    // Kept for the commands of one run; closed with the files.
+    ChildTerminal childTerminal_{screenRows, screenColumns};
     std::vector<Key> events_;
 };
 

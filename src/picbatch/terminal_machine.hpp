@@ -11,6 +11,7 @@
 #include "keys/key_decoder.hpp"
 #include "picbatch/machine.hpp"
 #include "screen/console.hpp"
+#include "screen/frame_pacing.hpp"
 #include "screen/frame_writer.hpp"
 #include "tty/printer.hpp"
 #include "tty/terminal.hpp"
@@ -32,7 +33,8 @@ class TerminalMachine : public Machine, private ChildHost {
     bool standardStreamsAreConsole() const override { return true; }
     void writeStandardOutput(std::string_view text) override;
 
-    // Brings the terminal up to date with the screen model.
+    // Brings the terminal up to date with the screen model: now, or within a frame interval
+    // when frames come in a burst.
     void present() override;
     // The screen as the user last saw it, then the shell's screen back.
     void leaveScreen();
@@ -45,6 +47,8 @@ class TerminalMachine : public Machine, private ChildHost {
     void onSignal(JobControl& child) override;
     void returnUnreadInput(std::string bytes) override;
 
+    // Brings the terminal up to date now: before any wait that may be long.
+    void showFrame();
     void decode(std::string_view bytes);
     // `child`: a running child command, stopped and continued with the program.
     void handleSignals(JobControl* child = nullptr);
@@ -53,6 +57,7 @@ class TerminalMachine : public Machine, private ChildHost {
     Terminal& terminal_;
     Console console_;
     FrameWriter writer_;
+    FramePacing pacing_;
     KeyDecoder decoder_;
     KeyBuffer keys_;
     Printer printer_;

@@ -63,6 +63,10 @@ void TerminalMachine::handleSignals(JobControl* child) {
 }
 
 void TerminalMachine::takeInput() {
+    if (!terminal_.anythingArrived()) {
+        decode("");  // an Esc whose wait is over
+        return;
+    }
     handleSignals();
     decode(terminal_.readAvailable());
 }

@@ -98,7 +98,7 @@ int openProcessFd(pid_t pid) {
     return static_cast<int>(::syscall(SYS_pidfd_open, pid, 0));
 }
 
-ChildProcess ChildProcess::start(const InterpreterCall& call, int terminal,
+ChildProcess ChildProcess::start(const InterpreterCall& call, const std::string& terminal,
                                  ProcessFdOpener openEnded) {
     std::vector<char*> arguments;
     arguments.reserve(call.arguments.size() + 1);
@@ -107,10 +107,8 @@ ChildProcess ChildProcess::start(const InterpreterCall& call, int terminal,
     }
     arguments.push_back(nullptr);
 
-    char terminalName[128];
-    check(::ttyname_r(terminal, terminalName, sizeof terminalName));
     SpawnSettings settings;
-    prepare(settings, terminalName);
+    prepare(settings, terminal.c_str());
 
     // posix_spawn returns only once the exec has succeeded or failed, and tells why it failed.
     pid_t pid = 0;

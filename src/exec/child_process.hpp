@@ -6,6 +6,7 @@
 
 #include <sys/types.h>
 
+#include <string>
 #include <utility>
 
 #include "base/unique_fd.hpp"
@@ -23,8 +24,8 @@ class ChildProcess {
   public:
     // Returns once the program has been started (the exec succeeded). Throws StartFailure
     // when the process could not be made or the program could not be started. The program
-    // is a path; no search is made for it.
-    static ChildProcess start(const InterpreterCall& call, int terminal,
+    // is a path; no search is made for it. `terminal`: the name of the terminal it opens.
+    static ChildProcess start(const InterpreterCall& call, const std::string& terminal,
                               ProcessFdOpener openEnded = openProcessFd);
 
     ChildProcess(ChildProcess&& other) noexcept

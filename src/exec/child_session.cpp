@@ -114,6 +114,7 @@ void ChildSession::sendToChild() {
         while (!waiting->empty()) {
             ssize_t count = ::write(master_, waiting->data(), waiting->size());
             if (count > 0) {
+                sentAnything_ = true;
                 echo_.sent(std::string_view(*waiting).substr(0, static_cast<std::size_t>(count)),
                            waiting == &keys_);
                 waiting->erase(0, static_cast<std::size_t>(count));

@@ -29,6 +29,8 @@ class ChildSession : private ChildHost::JobControl {
     void drainOutput();
     // Keys taken from the real terminal that never reached the child's terminal.
     std::string keysNotDelivered() const { return keys_; }
+    // Whether anything was written to the child's terminal: typed keys or its answers.
+    bool sentAnything() const { return sentAnything_; }
 
   private:
     void stopWithProgram() override;
@@ -44,6 +46,7 @@ class ChildSession : private ChildHost::JobControl {
     const ChildProcess& child_;
     bool childEnded_ = false;
     bool canSend_ = true;
+    bool sentAnything_ = false;
     std::string& answers_;
     std::string keys_;
     ConsumedInputEcho echo_;

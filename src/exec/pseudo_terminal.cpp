@@ -4,6 +4,7 @@
 #include <sys/ioctl.h>
 #include <termios.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdlib>
 
@@ -16,6 +17,20 @@ namespace {
     throw StartFailure{errno};
 }
 
+void setSize(int master, int rows, int columns) {
+    winsize size{};
+    size.ws_row = static_cast<unsigned short>(rows);
+    size.ws_col = static_cast<unsigned short>(columns);
+    if (::ioctl(master, TIOCSWINSZ, &size) != 0) fail();
+}
+
+// Keys are echoed by the child session once the child has read them: the terminal's own
+// echo would also show the keys typed to halt the run, which the child never reads.
+void setModes(int slave, termios modes) {
+    modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
+    if (::tcsetattr(slave, TCSANOW, &modes) != 0) fail();
+}
+
 }  // namespace
 
 PseudoTerminal openPseudoTerminal(int rows, int columns, const ::termios* modes) {
@@ -26,22 +41,36 @@ PseudoTerminal openPseudoTerminal(int rows, int columns, const ::termios* modes)
     // Asking the master for its peer avoids looking the slave up by name.
     pair.slave = UniqueFd(::ioctl(pair.master.get(), TIOCGPTPEER, O_RDWR | O_NOCTTY | O_CLOEXEC));
     if (!pair.slave.valid()) fail();
+    std::array<char, 64> name{};
+    if (int error = ::ptsname_r(pair.master.get(), name.data(), name.size())) {
+        throw StartFailure{error};
+    }
+    pair.name = name.data();
 
-    winsize size{};
-    size.ws_row = static_cast<unsigned short>(rows);
-    size.ws_col = static_cast<unsigned short>(columns);
-    if (::ioctl(pair.master.get(), TIOCSWINSZ, &size) != 0) fail();
+    setSize(pair.master.get(), rows, columns);
     termios start{};
     if (modes != nullptr) {
         start = *modes;
     } else if (::tcgetattr(pair.slave.get(), &start) != 0) {
         fail();
     }
-    // Keys are echoed by the child session once the child has read them: the terminal's own
-    // echo would also show the keys typed to halt the run, which the child never reads.
-    start.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
-    if (::tcsetattr(pair.slave.get(), TCSANOW, &start) != 0) fail();
+    setModes(pair.slave.get(), start);
     return pair;
+}
+
+const PseudoTerminal& ChildTerminal::ready(const ::termios* modes) {
+    if (!terminal_) {
+        terminal_ = openPseudoTerminal(rows_, columns_, modes);
+        if (modes == nullptr && ::tcgetattr(terminal_->slave.get(), &ownModes_) != 0) fail();
+        return *terminal_;
+    }
+    // Undone, whatever the last command changed: the size, the modes, output held by a
+    // stop key.
+    const int slave = terminal_->slave.get();
+    setSize(terminal_->master.get(), rows_, columns_);
+    setModes(slave, modes != nullptr ? *modes : ownModes_);
+    if (::tcflow(slave, TCOON) != 0) fail();
+    return *terminal_;
 }
 
 }  // namespace picbatch

@@ -42,9 +42,9 @@ void sayWhyNotStarted(Console& console, const std::string& program, std::string_
 }
 
 CommandEnding runOnTerminal(const InterpreterCall& call, ChildHost& host, ChildScreen& screen,
-                            std::string& answers, ProcessFdOpener openEnded) {
-    PseudoTerminal terminal = openPseudoTerminal(screenRows, screenColumns, host.startModes());
-    ChildProcess child = ChildProcess::start(call, terminal.slave.get(), openEnded);
+                            std::string& answers, const PseudoTerminal& terminal,
+                            ProcessFdOpener openEnded) {
+    ChildProcess child = ChildProcess::start(call, terminal.name, openEnded);
     // A child that works quietly must not leave the screen as it was before the entry began.
     host.present();
     ChildSession session(host, screen, terminal.master.get(), terminal.slave.get(), child, answers);
@@ -54,7 +54,10 @@ CommandEnding runOnTerminal(const InterpreterCall& call, ChildHost& host, ChildS
     session.drainOutput();
 
     // The keys still in the child's terminal were typed before the ones it never received.
-    std::string unread = takeUnreadInput(terminal.slave.get()) + session.keysNotDelivered();
+    // Nothing can be left where nothing was sent, and the terminal's modes then stay as the
+    // next command needs them.
+    std::string unread = session.sentAnything() ? takeUnreadInput(terminal.slave.get()) : "";
+    unread += session.keysNotDelivered();
     if (!unread.empty()) host.returnUnreadInput(std::move(unread));
     return ending;
 }
@@ -67,6 +70,12 @@ void reclaim(Console& console, ChildScreen& screen) {
 }  // namespace
 
 CommandEnding runCommand(const Text& command, ChildHost& host, ProcessFdOpener openEnded) {
+    ChildTerminal terminal(screenRows, screenColumns);
+    return runCommand(command, host, terminal, openEnded);
+}
+
+CommandEnding runCommand(const Text& command, ChildHost& host, ChildTerminal& terminal,
+                         ProcessFdOpener openEnded) {
     if (command.size() > longestCommand) raiseError(illegalFunctionCall);
     InterpreterCall call =
         interpreterCallFor(hostCommandFromDos(command), const_cast<const char* const*>(environ));
@@ -90,7 +99,8 @@ CommandEnding runCommand(const Text& command, ChildHost& host, ProcessFdOpener o
     int startError = 0;
     CommandEnding ending;
     try {
-        ending = runOnTerminal(call, host, screen, answers, openEnded);
+        ending = runOnTerminal(call, host, screen, answers, terminal.ready(host.startModes()),
+                               openEnded);
     } catch (const StartFailure& failure) {
         startError = failure.systemError;
     } catch (...) {

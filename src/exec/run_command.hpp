@@ -5,6 +5,7 @@
 #include "base/text.hpp"
 #include "exec/child_host.hpp"
 #include "exec/child_process.hpp"
+#include "exec/pseudo_terminal.hpp"
 
 namespace picbatch {
 
@@ -17,6 +18,10 @@ namespace picbatch {
 // child has started, so that what the program wrote before it is on the screen while a quiet
 // child works. `openEnded` gives the descriptor that tells the child's end.
 CommandEnding runCommand(const Text& command, ChildHost& host,
+                         ProcessFdOpener openEnded = openProcessFd);
+// The same on `terminal`, kept for the commands that follow; the other form opens one for
+// this command alone.
+CommandEnding runCommand(const Text& command, ChildHost& host, ChildTerminal& terminal,
                          ProcessFdOpener openEnded = openProcessFd);
 
 }  // namespace picbatch

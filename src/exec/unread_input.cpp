@@ -12,6 +12,8 @@ std::string takeUnreadInput(int terminal) {
     if (::tcgetattr(terminal, &modes) != 0) return {};
     termios immediate = modes;
     immediate.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+    // Without the stop and start keys the terminal lets go of output a stop key held.
+    immediate.c_iflag &= ~static_cast<tcflag_t>(IXON);
     immediate.c_cc[VMIN] = 0;
     immediate.c_cc[VTIME] = 0;
     if (::tcsetattr(terminal, TCSANOW, &immediate) != 0) return {};

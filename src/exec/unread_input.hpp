@@ -9,7 +9,8 @@ struct termios;
 namespace picbatch {
 
 // Switches the terminal to non-canonical input, so that a line still being typed can be
-// read too, and takes everything waiting, without blocking. The line discipline's input
+// read too, and takes everything waiting, without blocking. Output held by a stop key flows
+// again. The line discipline's input
 // translations are undone by undoInputTranslation, judged by the modes in force before.
 std::string takeUnreadInput(int terminal);
 

@@ -58,17 +58,21 @@ void TerminalMachine::handleSignals(JobControl* child) {
         TerminalSize size = terminal_.size();
         writer_.setTerminalSize(size.rows, size.columns);
         writer_.invalidate();
-        present();
+        showFrame();
     }
 }
 
 void TerminalMachine::takeInput() {
+    if (!terminal_.anythingArrived()) {
+        decode("");  // an Esc whose wait is over
+        return;
+    }
     handleSignals();
     decode(terminal_.readAvailable());
 }
 
 void TerminalMachine::waitForInput() {
-    present();
+    showFrame();
     std::optional<std::chrono::milliseconds> timeout;
     if (auto deadline = decoder_.deadline()) timeout = until(*deadline);
     if (terminal_.inputClosed()) {
@@ -83,7 +87,7 @@ void TerminalMachine::waitForInput() {
 // so that the break, pause and echo keys act as at any statement; other keys stay typed
 // ahead for the halt check after the entry.
 void TerminalMachine::waitForListData(int listFd) {
-    present();
+    showFrame();
     std::optional<std::chrono::milliseconds> timeout;
     if (auto deadline = decoder_.deadline()) timeout = until(*deadline);
     pollfd list{listFd, POLLIN, 0};
@@ -92,7 +96,7 @@ void TerminalMachine::waitForListData(int listFd) {
 }
 
 void TerminalMachine::pauseFor(std::chrono::milliseconds length) {
-    present();
+    showFrame();
     const Clock::time_point deadline = Clock::now() + length;
     // Keys are left where they are: the pause reads none. Only signals are looked at.
     for (;;) {
@@ -103,12 +107,13 @@ void TerminalMachine::pauseFor(std::chrono::milliseconds length) {
 }
 
 CommandEnding TerminalMachine::runCommand(const Text& command) {
-    return picbatch::runCommand(command, *this);
+    return picbatch::runCommand(command, *this, childTerminal_);
 }
 
 void TerminalMachine::closeAllFiles() {
     const std::function<void()> closes[] = {[this] { printer_.close(); },
-                                            [this] { listFile_.close(); }};
+                                            [this] { listFile_.close(); },
+                                            [this] { childTerminal_.close(); }};
     closeEach(closes);
 }
 
@@ -117,6 +122,10 @@ void TerminalMachine::writeStandardOutput(std::string_view text) {
 }
 
 void TerminalMachine::present() {
+    if (pacing_.wanted(Clock::now())) showFrame();
+}
+
+void TerminalMachine::showFrame() {
     Frame frame;
     frame.cells = &console_.cells();
     frame.cursorRow = console_.row();
@@ -127,18 +136,23 @@ void TerminalMachine::present() {
     frame.beeps = console_.takeBeeps();
     std::string bytes = writer_.render(frame);
     if (!bytes.empty()) terminal_.write(bytes);
+    pacing_.written(Clock::now());
 }
 
 void TerminalMachine::leaveScreen() {
-    present();
+    showFrame();
     terminal_.leave();
     terminal_.discardTypedInput();
 }
 
 ChildHost::WaitResult TerminalMachine::wait(std::span<pollfd> childFds, bool wantKeys) {
+    // A frame held back is written when it falls due, however quiet the child is then.
+    std::optional<std::chrono::milliseconds> timeout;
+    if (auto due = pacing_.due()) timeout = until(*due);
     // A terminal that hung up has no keys left; watching it would wake the wait for ever.
     const Terminal::WaitResult ready =
-        terminal_.wait(childFds, std::nullopt, wantKeys && !terminal_.inputClosed());
+        terminal_.wait(childFds, timeout, wantKeys && !terminal_.inputClosed());
+    if (auto due = pacing_.due(); due && *due <= Clock::now()) showFrame();
     return {.keys = ready.input, .signal = ready.signal};
 }
 

@@ -6,10 +6,12 @@
 
 #include "dosfs/list_file.hpp"
 #include "exec/child_host.hpp"
+#include "exec/pseudo_terminal.hpp"
 #include "keys/key_buffer.hpp"
 #include "keys/key_decoder.hpp"
 #include "picbatch/machine.hpp"
 #include "screen/console.hpp"
+#include "screen/frame_pacing.hpp"
 #include "screen/frame_writer.hpp"
 #include "tty/printer.hpp"
 #include "tty/terminal.hpp"
@@ -31,7 +33,8 @@ class TerminalMachine : public Machine, private ChildHost {
     bool standardStreamsAreConsole() const override { return true; }
     void writeStandardOutput(std::string_view text) override;
 
-    // Brings the terminal up to date with the screen model.
+    // Brings the terminal up to date with the screen model: now, or within a frame interval
+    // when frames come in a burst.
     void present() override;
     // The screen as the user last saw it, then the shell's screen back.
     void leaveScreen();
@@ -44,6 +47,8 @@ class TerminalMachine : public Machine, private ChildHost {
     void onSignal(JobControl& child) override;
     void returnUnreadInput(std::string bytes) override;
 
+    // Brings the terminal up to date now: before any wait that may be long.
+    void showFrame();
     void decode(std::string_view bytes);
     // `child`: a running child command, stopped and continued with the program.
     void handleSignals(JobControl* child = nullptr);
@@ -52,10 +57,13 @@ class TerminalMachine : public Machine, private ChildHost {
     Terminal& terminal_;
     Console console_;
     FrameWriter writer_;
+    FramePacing pacing_;
     KeyDecoder decoder_;
     KeyBuffer keys_;
     Printer printer_;
     ListFile listFile_;
+    // Kept for the commands of one run; closed with the files.
+    ChildTerminal childTerminal_{screenRows, screenColumns};
     std::vector<Key> events_;
 };
 

@@ -317,6 +317,11 @@ std::string Terminal::readAvailable(std::size_t limit) {
     return input;
 }
 
+bool Terminal::anythingArrived() {
+    const WaitResult ready = wait({}, std::chrono::milliseconds(0), true);
+    return ready.input || ready.signal;
+}
+
 Terminal::WaitResult Terminal::wait(std::span<pollfd> extra,
                                     std::optional<std::chrono::milliseconds> timeout,
                                     bool watchInput) {

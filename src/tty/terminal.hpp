@@ -72,6 +72,9 @@ class Terminal {
     // What has arrived, up to `limit` bytes, without waiting; empty when nothing has.
     // Whatever is over the limit stays with the terminal for the next read.
     std::string readAvailable(std::size_t limit = std::numeric_limits<std::size_t>::max());
+    // Whether input or a signal has come since they were last taken, in one look: the
+    // program asks at every statement, and nearly always nothing has.
+    bool anythingArrived();
     // The terminal hung up or its input failed: no key will come again.
     bool inputClosed() const { return inputClosed_; }
 

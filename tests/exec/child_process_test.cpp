@@ -50,8 +50,7 @@ TEST_F(ChildProcessTest, EndingAbruptlyTakesTheChildAndItsGroup) {
             const std::string tool = writeTool("dmgraph", c.tool);
             PseudoTerminal terminal = openPseudoTerminal(screenRows, screenColumns, nullptr);
             std::optional<ChildProcess> child;
-            child.emplace(
-                ChildProcess::start({"/bin/sh", {"sh", tool}}, terminal.slave.get(), opener));
+            child.emplace(ChildProcess::start({"/bin/sh", {"sh", tool}}, terminal.name, opener));
             const pid_t toolPid = test::pidWrittenTo(path("tool"), 5s);
             const pid_t grandchildPid = test::pidWrittenTo(path("grandchild"), 5s);
             ASSERT_NE(toolPid, 0);
@@ -69,8 +68,7 @@ TEST_F(ChildProcessTest, EndingAbruptlyTakesTheChildAndItsGroup) {
 TEST_F(ChildProcessTest, WithoutAnEndedDescriptorAChildRunsToItsEnd) {
     const std::string tool = writeTool("dmgraph", "sleep 0.3\necho done > {dir}/finished");
     PseudoTerminal terminal = openPseudoTerminal(screenRows, screenColumns, nullptr);
-    ChildProcess child =
-        ChildProcess::start({"/bin/sh", {"sh", tool}}, terminal.slave.get(), noProcessFd);
+    ChildProcess child = ChildProcess::start({"/bin/sh", {"sh", tool}}, terminal.name, noProcessFd);
     EXPECT_EQ(child.endedFd(), -1);
     const auto deadline = std::chrono::steady_clock::now() + 5s;
     while (!child.hasEnded() && std::chrono::steady_clock::now() < deadline) {

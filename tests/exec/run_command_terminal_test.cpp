@@ -110,6 +110,39 @@ TEST_F(RunCommandTerminalTest, KeysTheToolDidNotReadComeBackWithoutAnEcho) {
     }
 }
 
+// The terminal kept from one command to the next is handed to each as a new one would be,
+// whatever the one before did to it: its size, its modes, output held by a stop key, keys
+// left unread.
+TEST_F(RunCommandTerminalTest, AKeptTerminalIsAsNewForEachCommand) {
+    writeTool("dmgraph",
+              "case $1 in\n"
+              "spoil) stty rows 10 cols 40 -icanon min 1 -isig -opost; printf ready;"
+              " read go < {dir}/go;;\n"
+              "look) stty -a > {dir}/$2; printf seen;;\n"
+              "esac");
+    runCommand("dmgraph look fresh", host);
+
+    ChildTerminal kept(screenRows, screenColumns);
+    FakeChildHost spoiling;
+    spoiling.useWakeFd();
+    spoiling.whenShown = [typed = false](FakeChildHost& h) mutable {
+        if (!typed && h.shows("ready")) {
+            h.type("x\x13");  // Ctrl-S holds the terminal's output
+            h.wake();
+            typed = true;
+        }
+    };
+    spoiling.whenWoken = [this](FakeChildHost&) { releaseTool(); };
+    runCommand("dmgraph spoil", spoiling, kept);
+    EXPECT_EQ(spoiling.unread, "x");
+
+    FakeChildHost next;
+    runCommand("dmgraph look kept", next, kept);
+    EXPECT_TRUE(next.shows("seen"));
+    EXPECT_EQ(contents("kept"), contents("fresh"));
+    EXPECT_NE(contents("fresh"), "");
+}
+
 // A tool that reads a line shows the line as typed, where the terminal would have echoed it.
 TEST_F(RunCommandTerminalTest, ALineTheToolReadsIsShownAsTyped) {
     writeTool("dmgraph", "printf 'name? '\nread line\necho \"got $line\"");

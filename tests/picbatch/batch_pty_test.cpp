@@ -24,6 +24,7 @@ class BatchPtyTest : public ::testing::Test {
                             "for a in \"$@\"; do printf '%s\\n' \"$a\" >> \"$RECORD\"; done\n"
                             "echo --- >> \"$RECORD\"\n"
                             "echo \"tool ran for $1\"\n"
+                            "case \"$SLEEP_FOR\" in ''|\"$1\") ;; *) exit 0;; esac\n"
                             "if [ -n \"$TOOL_SLEEP\" ]; then sleep \"$TOOL_SLEEP\"; fi\n",
                             true);
     }
@@ -158,6 +159,19 @@ TEST_F(BatchPtyTest, KeyDuringASlowToolHaltsAfterIt) {
     ASSERT_TRUE(screenHas(" 2  GIF images created.")) << program->screenText();
     EXPECT_NE(rowOf(" 2  images worked with."), 0);
     EXPECT_EQ(record().find("THREE"), std::string::npos);
+}
+
+// Quick entries are shown a frame at a time, and the last frame is not held back while a
+// tool works quietly after them.
+TEST_F(BatchPtyTest, WhatAToolWroteIsShownWhileItWorksQuietlyAfterQuickEntries) {
+    directory.writeFile("WAD.DIR", "ONE\r\nTWO\r\nTHREE\r\n");
+    start({"TOOL_SLEEP=5", "SLEEP_FOR=THREE"});
+    answer("E", "", "", "g", "n");
+    const auto shown = [&] {
+        return program->screenText().find("tool ran for THREE") != std::string::npos;
+    };
+    EXPECT_TRUE(program->waitFor(shown, 2s)) << program->screenText();
+    EXPECT_NE(rowOf("Writing TWO.GIF!"), 0);
 }
 
 // The tool's endings through the built program: a run of entries that exit 0, exit 1 and

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/picbatch/program_on_pty.hpp"
@@ -133,7 +134,9 @@ TEST_F(ChildEndPtyTest, AStoppedProgramStopsTheToolUntilBothContinue) {
     const std::string counter =
         "echo $$ > \"$STATE/tool\"\n"
         "i=0\n"
-        "while [ $i -lt 20 ]; do i=$((i + 1)); echo \"count $i\"; sleep 0.1; done";
+        "while [ $i -lt 20 ]; do\n"
+        "  i=$((i + 1)); echo \"count $i\"; echo $i > \"$STATE/count\"; sleep 0.1\n"
+        "done";
     startWithTool(counter, {}, true);
     ASSERT_TRUE(screenHas("count 3")) << program->screenText();
     const pid_t toolPid = pidWrittenTo(state("tool"), 5s);
@@ -141,7 +144,19 @@ TEST_F(ChildEndPtyTest, AStoppedProgramStopsTheToolUntilBothContinue) {
 
     program->signalForeground(SIGTSTP);
     ASSERT_TRUE(program->waitFor([&] { return program->stopped(); }, 5s)) << program->screenText();
-    EXPECT_TRUE(stoppedWithin(toolPid, 5s)) << "tool state " << processState(toolPid);
+    // Stopped, the tool counts no further. (Its shell may show as waiting rather than
+    // stopped: a shell that starts its commands with vfork waits for a child stopped
+    // before its exec.)
+    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    while (processState(toolPid) != 'T' && processState(toolPid) != 'D' &&
+           std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(10ms);
+    }
+    ASSERT_TRUE(processState(toolPid) == 'T' || processState(toolPid) == 'D')
+        << "tool state " << processState(toolPid);
+    const std::string countWhenStopped = directory.readFile("state/count");
+    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(directory.readFile("state/count"), countWhenStopped);
 
     program->signalForeground(SIGCONT);
     ASSERT_TRUE(screenHas(" 1  GIF images created.")) << program->screenText();

@@ -66,7 +66,7 @@ std::set<std::filesystem::path> openPaths() {
 
 // The real machine on a terminal it never enters: /dev/null stands in for it, so nothing
 // is drawn. The printer is a file of the test's tree.
-TEST(TerminalMachineCloseAll, ClosesTheListFileAndThePrinterAndASecondTimeDoesNothing) {
+TEST(TerminalMachineCloseAll, ClosesTheListFileThePrinterAndTheToolsTerminal) {
     test::TempTree tree;
     test::WorkingDirectoryGuard cwd;
     ASSERT_EQ(chdir(tree.root().c_str()), 0);
@@ -85,8 +85,16 @@ TEST(TerminalMachineCloseAll, ClosesTheListFileAndThePrinterAndASecondTimeDoesNo
         ASSERT_EQ(tree.readFile("printer"), "x");
         ASSERT_TRUE(openPaths().count(list));
         ASSERT_TRUE(openPaths().count(printer));
+        const std::set<std::filesystem::path> beforeTool = openPaths();
+        ASSERT_EQ(machine.runCommand("true"), CommandEnding{});
+        std::set<std::filesystem::path> toolTerminal;  // kept for the next command
+        for (const auto& path : openPaths()) {
+            if (!beforeTool.count(path)) toolTerminal.insert(path);
+        }
+        ASSERT_FALSE(toolTerminal.empty());
 
         machine.closeAllFiles();
+        for (const auto& path : toolTerminal) EXPECT_FALSE(openPaths().count(path)) << path;
         EXPECT_FALSE(machine.listFile().isOpen());
         EXPECT_FALSE(openPaths().count(list));
         EXPECT_FALSE(openPaths().count(printer));

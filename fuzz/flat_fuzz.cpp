@@ -50,12 +50,16 @@ void tryKind(const RawLumpKind& kind, std::span<const std::uint8_t> lump) {
 
 }  // namespace
 
+// A short input also stands for a lump of the right size that starts with it, so that the
+// decoders' success paths are reached too. A raw screen is walked pixel by pixel sixteen times
+// over a flat's count, the same path whatever its bytes: only the shortest inputs try it so.
+constexpr std::size_t longestPaddedToScreen = 8;
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    // A short input stands for a lump of the right size that starts with it, so that the
-    // fuzzer reaches the decoders' success paths too.
     const std::span<const std::uint8_t> bytes(data, size);
     for (const RawLumpKind& kind : rawLumpKinds) {
         tryKind(kind, bytes);
+        if (kind.width != dmgraph::flatSide && size > longestPaddedToScreen) continue;
         std::vector<std::uint8_t> sized(static_cast<std::size_t>(kind.width * kind.height));
         std::copy_n(data, std::min(size, sized.size()), sized.begin());
         tryKind(kind, sized);

@@ -3,8 +3,8 @@
 //
 // What must hold after every step: the print position is on the screen (column 81 being the
 // pending wrap); every cell holds a code that was handed to the console (or a blank, or a
-// digit of the key line or of a number) in an attribute that was in force; and while the key
-// line is shown, nothing printed lands on row 25.
+// digit of the key line or of a number) in an attribute that was in force; every scroll stays
+// inside the window; and while the key line is shown, nothing printed lands on row 25.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -132,6 +132,8 @@ class Printing {
         const bool redrawn = std::exchange(keyLineRedrawn_, false);
         picbatch::fuzz::checkPrintPosition(console_);
         alphabet_.check(console_);
+        // The print path scrolls the window only; row 25 never moves.
+        picbatch::fuzz::checkScrolls(console_, picbatch::windowBottom);
         if (!console_.keyLineShown()) return;
         const auto& keyLine = console_.cells()[screenRows - 1];
         if (step == Step::toggleKeyLine || step == Step::clearScreen || redrawn) {

@@ -44,4 +44,17 @@ inline void checkPrintPosition(const Console& console) {
             "the print column off the screen");
 }
 
+// Every scroll since the last look moved rows inside rows 1 to lastRow by at most their
+// number, as the renderer replays them on the real terminal.
+inline void checkScrolls(Console& console, int lastRow) {
+    const ScrollLog log = console.takeScrollLog();
+    for (const ScrollEvent& event : log.events) {
+        require(event.top >= 1 && event.bottom <= lastRow && event.top <= event.bottom,
+                "a scroll outside its rows");
+        const int height = event.bottom - event.top + 1;
+        require(event.count != 0 && event.count >= -height && event.count <= height,
+                "a scroll by more rows than it has");
+    }
+}
+
 }  // namespace picbatch::fuzz

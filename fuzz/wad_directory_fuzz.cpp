@@ -4,6 +4,9 @@
 // What must hold: the WAD is refused with FormatError alone, or every lump it lists lies in
 // the file and reads as exactly those bytes; the lookup finds a lump's own name at it or at a
 // later entry of the same name; and a flat always lies before the place a new flat would go.
+// A WAD that opens takes an update (a lump replaced, or one added at the end): afterwards
+// it opens again with every other lump byte for byte what it was and the new data in place,
+// or the update is refused with FormatError and the file is untouched.
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -69,6 +72,46 @@ void checkOpened(const dmgraph::WadFile& wad, std::span<const std::uint8_t> file
     }
 }
 
+std::vector<std::uint8_t> contentOf(int fd) {
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(lseek(fd, 0, SEEK_END)));
+    require(pread(fd, bytes.data(), bytes.size(), 0) == static_cast<ssize_t>(bytes.size()),
+            "cannot read the memory file");
+    return bytes;
+}
+
+void checkUpdate(const std::string& path, int fd, std::span<const std::uint8_t> original,
+                 bool replaceFirst) {
+    constexpr std::uint8_t newData[] = {'N', 'E', 'W'};
+    std::vector<dmgraph::LumpEntry> before;
+    std::size_t changed = 0;
+    try {
+        dmgraph::WadFile wad = dmgraph::WadFile::open(path, true);
+        before = wad.entries();
+        if (before.size() > mostEntriesChecked) return;
+        if (replaceFirst && !before.empty()) {
+            wad.replace(0, newData);
+        } else {
+            changed = before.size();
+            wad.insert(changed, "FUZZED", newData);
+        }
+    } catch (const dmgraph::FormatError&) {
+        require(std::ranges::equal(contentOf(fd), original), "a refused update changed the WAD");
+        return;
+    }
+    const dmgraph::WadFile after = dmgraph::WadFile::open(path, false);
+    require(after.entries().size() == before.size() + (changed == before.size() ? 1 : 0),
+            "an update lost or gained entries");
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        if (i == changed) continue;
+        const dmgraph::LumpEntry& entry = before[i];
+        require(after.entries()[i].name == entry.name, "an update renamed a lump");
+        if (entry.size == 0) continue;
+        require(std::ranges::equal(after.read(i), original.subspan(entry.offset, entry.size)),
+                "an update changed a lump it did not replace");
+    }
+    require(std::ranges::equal(after.read(changed), newData), "an update lost its data");
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -83,7 +126,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             dmgraph::WadFile::open("/proc/self/fd/" + std::to_string(fd), false);
         checkOpened(wad, file);
     } catch (const dmgraph::FormatError&) {
+        close(fd);
+        return 0;
     }
+    checkUpdate("/proc/self/fd/" + std::to_string(fd), fd, file, size % 2 == 1);
     close(fd);
     return 0;
 }

@@ -8,17 +8,20 @@
 //   - a gap shorter than the Esc timeout changes nothing: the keys are those of the same bytes
 //     arriving at once; a gap at least that long resolves everything pending, so the bytes
 //     after it decode as if the decoder were new;
-//   - no key comes from nothing: never more keys than bytes, and printable ASCII on its own
-//     comes out as exactly those characters;
+//   - no key comes from nothing and none is lost: never more keys than bytes; text in UTF-8
+//     without an Esc gives one key per character, printable ASCII as itself and a character
+//     from U+00A0 on as its code page 437 byte, or as unmappable where that set lacks it;
 //   - once the timeout has passed after the last byte, nothing stays pending.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "base/cp437.hpp"
 #include "breach.hpp"
 #include "keys/key_decoder.hpp"
 #include "keys/pc_keys.hpp"
@@ -54,11 +57,50 @@ void checkKeys(const std::vector<Key>& keys) {
     }
 }
 
-bool isPrintableAscii(const std::string& bytes) {
-    for (char byte : bytes) {
-        if (byte < 0x20 || byte > 0x7E) return false;
+// The characters of well-formed UTF-8 (no overlong form, surrogate or value past U+10FFFF);
+// none for anything else.
+std::optional<std::u32string> charactersOf(const std::string& bytes) {
+    std::u32string characters;
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto lead = static_cast<std::uint8_t>(bytes[i]);
+        const std::size_t length = lead < 0x80       ? 1
+                                   : lead >> 5 == 6  ? 2
+                                   : lead >> 4 == 14 ? 3
+                                   : lead >> 3 == 30 ? 4
+                                                     : 0;
+        if (length == 0 || i + length > bytes.size()) return std::nullopt;
+        char32_t value = length == 1 ? lead : lead & (0x7F >> length);
+        for (std::size_t k = 1; k < length; ++k) {
+            const auto next = static_cast<std::uint8_t>(bytes[i + k]);
+            if (next >> 6 != 2) return std::nullopt;
+            value = value << 6 | (next & 0x3F);
+        }
+        constexpr char32_t shortest[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (value < shortest[length] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF)) {
+            return std::nullopt;
+        }
+        characters += value;
+        i += length;
     }
-    return true;
+    return characters;
+}
+
+void checkTypedText(const std::string& bytes, const std::vector<Key>& keys) {
+    if (bytes.find('\x1b') != std::string::npos) return;
+    const std::optional<std::u32string> characters = charactersOf(bytes);
+    if (!characters) return;
+    require(keys.size() == characters->size(), "text lost or gained a key");
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const char32_t character = (*characters)[i];
+        if (character >= 0x20 && character <= 0x7E) {
+            require(keys[i] == Key::character(static_cast<std::uint8_t>(character)),
+                    "printable ASCII changed");
+        } else if (character >= 0xA0) {
+            const std::optional<std::uint8_t> code = picbatch::unicodeToCp437(character);
+            require(keys[i] == (code ? Key::character(*code) : Key::unmappable()),
+                    "a typed character changed");
+        }
+    }
 }
 
 // The keys of bytes that arrive in one go, with nothing after them.
@@ -70,13 +112,7 @@ std::vector<Key> keysOfBurst(const std::string& bytes) {
     decoder.expire(start + escapeTimeout, keys);
     require(!decoder.deadline(), "bytes still pending after the timeout");
     require(keys.size() <= bytes.size(), "more keys than bytes");
-    if (isPrintableAscii(bytes)) {
-        require(keys.size() == bytes.size(), "printable ASCII lost or gained a key");
-        for (std::size_t i = 0; i < bytes.size(); ++i) {
-            require(keys[i] == Key::character(static_cast<std::uint8_t>(bytes[i])),
-                    "printable ASCII changed");
-        }
-    }
+    checkTypedText(bytes, keys);
     return keys;
 }
 

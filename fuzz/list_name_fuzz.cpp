@@ -4,12 +4,15 @@
 // What must hold whatever the name:
 //   - a name the checks pass obeys the name rules: at most the longest length, no forbidden or
 //     control character in a part, at most one dot and at most 8 characters before it;
-//   - a list found is opened inside the tree, whatever ".." and the case rounds did;
+//   - a list found is opened inside the tree, whatever ".." and the case rounds did; when its
+//     directory holds the name exactly as typed, that is the file opened, and otherwise, for a
+//     name in ASCII, the byte-wise smallest name equal to it but for case, if there is one;
 //   - a command-line name maps to a directory inside the tree that exists, and a last part
 //     that names a file;
 //   - the only failures are the run-time errors the lookup documents, and PathError.
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +20,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -64,6 +68,40 @@ std::string resolvedOpenFile(int fd) {
     return std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd)).string();
 }
 
+bool isAscii(std::string_view text) {
+    return std::ranges::all_of(text, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+std::string asciiLower(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return lower;
+}
+
+// The first two rounds of the lookup, for a list that is a file in the tree: its directory is
+// where the walk ended, as the tree has no links to files.
+void checkListChoice(const std::filesystem::path& opened, const std::string& typed) {
+    namespace fs = std::filesystem;
+    const fs::path directory = opened.parent_path();
+    std::error_code missing;
+    if (fs::exists(fs::symlink_status(directory / typed, missing))) {
+        require(fs::canonical(directory / typed) == opened, "not the list named exactly");
+        return;
+    }
+    if (!isAscii(typed)) return;
+    std::optional<std::string> smallest;
+    for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
+        const std::string name = entry.path().filename().string();
+        if (asciiLower(name) != asciiLower(typed)) continue;
+        if (!smallest || name < *smallest) smallest = name;
+    }
+    if (smallest) {
+        require(opened.filename() == *smallest, "not the smallest name equal but for case");
+    }
+}
+
 void tryList(std::string_view name) {
     const picbatch::HostPath host(tree().root());
     picbatch::ListPath path;
@@ -85,8 +123,11 @@ void tryList(std::string_view name) {
         return;
     }
     const std::string opened = resolvedOpenFile(fd);
+    struct stat status {};
+    const bool isFile = fstat(fd, &status) == 0 && S_ISREG(status.st_mode);
     close(fd);
     require(tree().holds(opened), "a list opened outside the tree");
+    if (isFile && !path.parts.empty()) checkListChoice(opened, path.parts.back().host);
 }
 
 void tryCommandLineName(std::string_view name) {

@@ -135,6 +135,7 @@ void writeListNameSeeds(SeedWriter& seeds) {
         {"here", "HERE.DIR"},
         {"root_list", "C:\\WAD.DIR"},
         {"up_twice", "..\\..\\pics.dir"},
+        {"two_cases", "..\\..\\PICS.DIR"},
         {"above_root", "../../../../WAD.DIR"},
         {"case_blind", "c:/doom/title.dir"},
         {"eight_three", "\\LONGDIRE.CTO\\LONGLIST.DIR"},

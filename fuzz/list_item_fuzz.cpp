@@ -5,13 +5,19 @@
 // What must hold whatever the bytes: the reader pushes back only right after a delivered
 // byte and at most once between two reads; every entry consumes bytes, so the reading ends;
 // an entry never holds a NUL or reaches the string limit; the only errors are the end of the
-// data (and every read after it raises it again) and the over-long entry.
+// data (and every read after it raises it again) and the over-long entry. And plain lines
+// from a file (printable ASCII without quotes or commas, ended by CR LF or CR) give one entry
+// per line without its blanks around, a last line without its line end only when it holds
+// more than blanks.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "base/run_error.hpp"
 #include "base/text.hpp"
@@ -50,11 +56,46 @@ class StrictSource final : public picbatch::CharSource {
     bool mayPushBack_ = false;
 };
 
+bool isPlainLines(std::span<const std::uint8_t> bytes) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const std::uint8_t byte = bytes[i];
+        if (byte == '\n' && (i == 0 || bytes[i - 1] != '\r')) return false;
+        if (byte == '\r' || byte == '\n') continue;
+        if (byte < 0x20 || byte > 0x7E || byte == '"' || byte == ',') return false;
+    }
+    return true;
+}
+
+std::string withoutBlanksAround(std::string_view line) {
+    const std::size_t first = line.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    return std::string(line.substr(first, line.find_last_not_of(' ') - first + 1));
+}
+
+std::vector<std::string> plainLineEntries(std::span<const std::uint8_t> bytes) {
+    std::vector<std::string> entries;
+    std::string line;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\n') continue;
+        if (bytes[i] != '\r') {
+            line += static_cast<char>(bytes[i]);
+            continue;
+        }
+        entries.push_back(withoutBlanksAround(line));
+        line.clear();
+    }
+    if (std::string last = withoutBlanksAround(line); !last.empty()) entries.push_back(last);
+    return entries;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    StrictSource source(std::span(data + 1, size - 1), (data[0] & 1) != 0);
+    const std::span<const std::uint8_t> file(data + 1, size - 1);
+    const bool readsAhead = (data[0] & 1) != 0;
+    StrictSource source(file, readsAhead);
+    std::vector<std::string> entries;
     for (;;) {
         const std::size_t before = source.position();
         try {
@@ -62,11 +103,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             require(source.position() > before, "an entry read from no bytes");
             require(entry.find('\0') == picbatch::Text::npos, "a NUL in an entry");
             require(entry.size() < picbatch::maxTextLength, "an entry past the string limit");
+            entries.push_back(entry);
         } catch (const picbatch::RunError& error) {
             if (error.number() == picbatch::illegalFunctionCall) continue;
             require(error.number() == picbatch::inputPastEndOfFile, "an unexpected error");
             break;
         }
+    }
+    if (readsAhead && isPlainLines(file)) {
+        require(entries == plainLineEntries(file), "plain lines read as other entries");
     }
     for (int again = 0; again < 2; ++again) {
         try {

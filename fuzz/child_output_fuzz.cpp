@@ -1,7 +1,8 @@
 // Arbitrary child output, cut into chunks by the input itself, drawn into a console. After
 // every chunk the child's cursor must be on the 80 x 25 screen, the console's own print
-// position untouched and every cell a glyph a child can draw; the end-of-output probe must
-// hold too. Any breach aborts, so the fuzzer keeps the input.
+// position and colours untouched, every cell a glyph a child can draw and every scroll inside
+// the screen; the end-of-output probe must hold too. Any breach aborts, so the fuzzer keeps
+// the input.
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -12,6 +13,7 @@
 
 #include "exec/child_screen.hpp"
 #include "screen/console.hpp"
+#include "screen_checks.hpp"
 
 namespace {
 
@@ -37,10 +39,12 @@ void checkOnScreen(const char* what, ScreenPlace place) {
 
 // The console starts blank, so a code 0 can only be a control the child got drawn as a glyph:
 // the characters a child draws come back as codes of the PC set, a plain space as 32.
-void checkCells(const Console& console, int row, int column) {
+void checkCells(Console& console, int row, int column, std::uint8_t attribute) {
     if (console.row() != row || console.column() != column) {
         breach("the console's print position moved", console.row(), console.column());
     }
+    if (console.attribute() != attribute) breach("the console's colours changed", row, column);
+    picbatch::fuzz::checkScrolls(console, screenRows);
     for (int r = 1; r <= screenRows; ++r) {
         for (int c = 1; c <= screenColumns; ++c) {
             if (console.cell(r, c).code == 0) breach("a control drawn as a glyph", r, c);
@@ -58,6 +62,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     int row = input.ConsumeIntegralInRange(1, screenRows);
     int column = input.ConsumeIntegralInRange(1, screenColumns);
     console.positionCursor(row, column);
+    const std::uint8_t attribute = console.attribute();
 
     std::string answers;
     ChildScreen screen(console, [&answers](std::string_view bytes) {
@@ -68,9 +73,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         std::string chunk = input.ConsumeBytesAsString(length);
         screen.feed(chunk);
         checkOnScreen("the child's cursor", screen.cursor());
-        checkCells(console, row, column);
+        checkCells(console, row, column, attribute);
     }
     checkOnScreen("the final cursor", screen.finalCursor());
-    checkCells(console, row, column);
+    checkCells(console, row, column, attribute);
     return 0;
 }

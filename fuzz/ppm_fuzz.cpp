@@ -1,0 +1,25 @@
+// Arbitrary bytes as a PPM file. What must hold: the reader returns a well-formed opaque
+// image or raises FormatError and nothing else; and the image written as a PPM reads back
+// the same.
+
+#include <cstdint>
+#include <span>
+
+#include "picture_checks.hpp"
+#include "pictures/format_error.hpp"
+#include "pictures/picture_files.hpp"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using dmgraph::fuzz::require;
+    dmgraph::RgbImage image;
+    try {
+        image = dmgraph::readPpm(std::span(data, size));
+    } catch (const dmgraph::FormatError&) {
+        return 0;
+    }
+    dmgraph::fuzz::checkImage(image);
+    require(image.transparent.empty(), "transparency from a PPM");
+    require(dmgraph::readPpm(dmgraph::writePpm(image)) == image,
+            "an image changed on its way back");
+    return 0;
+}

@@ -12,6 +12,33 @@ for tree in build build-clang; do
     ctest --test-dir "$tree" --output-on-failure -j"$(nproc)"
 done
 
+# The whole suite again with ASan and UBSan, built by each compiler; -O1 keeps the runs fast
+# while the reports still point at the right lines. Any report ends the process that made it:
+# a test's own fails its test, and one from a program a test started is picked up by the test
+# from the folder its options send it to.
+sanitizerTrees=(build-asan build-asan-clang)
+sanitizerOptions=(-DPICBATCH_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g -O1")
+cmake -S . -B build-asan "${buildOptions[@]}" "${sanitizerOptions[@]}" >/dev/null
+cmake -S . -B build-asan-clang "${buildOptions[@]}" "${sanitizerOptions[@]}" \
+    -DCMAKE_CXX_COMPILER=clang++-16 >/dev/null
+for tree in "${sanitizerTrees[@]}"; do cmake --build "$tree"; done
+asanOptions=halt_on_error=1:abort_on_error=1:detect_leaks=1:detect_stack_use_after_return=1
+asanOptions+=:check_initialization_order=1:strict_init_order=1
+# Side by side: most of each run is the one long round-trip test, which uses a single core.
+sanitizerRuns=()
+for tree in "${sanitizerTrees[@]}"; do
+    ASAN_OPTIONS=$asanOptions UBSAN_OPTIONS=halt_on_error=1:abort_on_error=1:print_stacktrace=1 \
+        ctest --test-dir "$tree" --output-on-failure -j"$(nproc)" >"$tree/sanitized-tests.log" 2>&1 &
+    sanitizerRuns+=($!)
+done
+sanitizerStatus=0
+for i in "${!sanitizerTrees[@]}"; do
+    wait "${sanitizerRuns[$i]}" || sanitizerStatus=1
+    echo "Tests built in ${sanitizerTrees[$i]}:"
+    cat "${sanitizerTrees[$i]}/sanitized-tests.log"
+done
+((sanitizerStatus == 0))
+
 cmake -S . -B build-fuzz "${buildOptions[@]}" -DCMAKE_CXX_COMPILER=clang++-16 -DPICBATCH_FUZZ=ON \
     -DPICBATCH_TESTS=OFF >/dev/null
 cmake --build build-fuzz --target child_output_fuzz

@@ -12,8 +12,9 @@ for tree in build build-clang; do
     ctest --test-dir "$tree" --output-on-failure -j"$(nproc)"
 done
 
-# The whole suite again with ASan and UBSan, built by each compiler; -O1 keeps the runs fast
-# while the reports still point at the right lines. Any report ends the process that made it:
+# The whole suite again with ASan and UBSan, built by each compiler; the code under test at -O1
+# keeps the runs fast while the reports still point at the right lines (the test code itself
+# builds at -O0, see tests/CMakeLists.txt). Any report ends the process that made it:
 # a test's own fails its test, and one from a program a test started is picked up by the test
 # from the folder its options send it to.
 sanitizerTrees=(build-asan build-asan-clang)

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 
@@ -386,10 +387,13 @@ INSTANTIATE_TEST_SUITE_P(
         EndCase{"Exit", [](Terminal&) { std::exit(0); }, 0},
         EndCase{"Terminate", [](Terminal&) { std::terminate(); }, SIGABRT},
         EndCase{"Abort", [](Terminal&) { std::abort(); }, SIGABRT},
-        EndCase{"NullWrite",
+        // A real fault from the hardware: a page that forbids access, not a null pointer,
+        // which the undefined-behaviour checks of a sanitized build catch before the store.
+        EndCase{"WriteToProtectedPage",
                 [](Terminal&) {
-                    volatile int* volatile nowhere = nullptr;
-                    *nowhere = 1;
+                    void* page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+                    ASSERT_NE(page, MAP_FAILED);
+                    *static_cast<volatile int*>(page) = 1;
                 },
                 SIGSEGV},
         EndCase{"BusError", [](Terminal&) { raise(SIGBUS); }, SIGBUS},

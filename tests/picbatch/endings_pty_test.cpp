@@ -332,11 +332,14 @@ TEST_P(EndingsPtyTest, LeavesTheTerminalAsItWasAndNothingRunningOrOpen) {
     EXPECT_TRUE(program->waitFor([&] { return runningInSession(session).empty(); }, 2s));
     EXPECT_EQ(runningInSession(session), std::vector<pid_t>{});
 
-    // While the test holds the master, the terminal's name cannot pass to another one.
+    // While the test holds the master, the terminal's name cannot pass to another one; once
+    // it is closed the name may already be another test's.
     if (printerReader >= 0) ::close(printerReader);
     printerReader = -1;
-    const auto leftOpen = descriptorsHeld(
-        [&](const std::string& target) { return inTree(target) || target == terminal; });
+    const bool terminalStillOurs = c.ending != Ending::terminalClosed;
+    const auto leftOpen = descriptorsHeld([&](const std::string& target) {
+        return inTree(target) || (terminalStillOurs && target == terminal);
+    });
     for (const HeldDescriptor& held : leftOpen) {
         ADD_FAILURE() << "process " << held.pid << " still holds " << held.target;
     }

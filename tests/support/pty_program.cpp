@@ -90,7 +90,8 @@ PtyProgram::PtyProgram(const Options& options) : screen_(options.rows, options.c
         // login; a shell job's shell keeps the pipe for its report.
         int firstToClose = STDERR_FILENO + 1;
         if (options.asShellJob) {
-            report[1] = dup2(report[1], firstToClose);
+            // Still closed on exec: the program is not to have it.
+            if (report[1] != firstToClose) report[1] = dup3(report[1], firstToClose, O_CLOEXEC);
             ++firstToClose;
         }
         close_range(static_cast<unsigned>(firstToClose), ~0U, 0);

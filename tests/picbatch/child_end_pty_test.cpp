@@ -130,10 +130,12 @@ TEST_F(ChildEndPtyTest, ASignalThatEndsTheProgramEndsTheToolAndItsGroup) {
 }
 
 TEST_F(ChildEndPtyTest, AStoppedProgramStopsTheToolUntilBothContinue) {
+    // One process that never forks: a shell stopped while it starts a command can wait in
+    // the kernel for its stopped child, and is then not shown as stopped itself.
     const std::string counter =
         "echo $$ > \"$STATE/tool\"\n"
-        "i=0\n"
-        "while [ $i -lt 20 ]; do i=$((i + 1)); echo \"count $i\"; sleep 0.1; done";
+        "exec perl -e '$| = 1; for my $i (1 .. 20) { print \"count $i\\n\"; "
+        "select(undef, undef, undef, 0.1) }'";
     startWithTool(counter, {}, true);
     ASSERT_TRUE(screenHas("count 3")) << program->screenText();
     const pid_t toolPid = pidWrittenTo(state("tool"), 5s);

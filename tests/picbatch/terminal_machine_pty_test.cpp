@@ -136,6 +136,8 @@ TEST(TerminalMachinePtyTest, AShrinkDuringAQuestionShowsTheNoticeUntilItGrowsBac
     EXPECT_TRUE(program.waitFor([&] {
         return program.rowText(1).find("* * * *") != std::string::npos;
     })) << program.screenText();
+    // The cursor may come in a later piece of the same redraw.
+    program.waitFor([&] { return program.cursorVisible() && program.cursorColumn() == 59; }, 5s);
     EXPECT_TRUE(program.cursorVisible());
     EXPECT_EQ(program.cursorColumn(), 59);
 }

@@ -14,6 +14,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// What is read from the terminal and decoded in one go.
+constexpr std::size_t inputPiece = 4096;
+
 std::chrono::milliseconds until(Clock::time_point deadline) {
     auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
     return left.count() > 0 ? left : std::chrono::milliseconds(0);
@@ -64,7 +67,13 @@ void TerminalMachine::handleSignals(JobControl* child) {
 
 void TerminalMachine::takeInput() {
     handleSignals();
-    decode(terminal_.readAvailable());
+    // Everything typed is taken, as before, but a piece at a time: a flood of typed bytes
+    // costs no more memory than one piece and its keys, whatever the key buffer keeps of it.
+    std::string piece;
+    do {
+        piece = terminal_.readAvailable(inputPiece);
+        decode(piece);
+    } while (piece.size() == inputPiece);
 }
 
 void TerminalMachine::waitForInput() {

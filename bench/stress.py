@@ -5,7 +5,7 @@ bytes. Not part of the test suite: the full sizes take many minutes.
 
 Usage: bench/stress.py [path/to/picbatch] [entries] [megabytes]
 Defaults: build/picbatch, 1000000 entries, 100 MB. Prints the program's resident memory
-(VmRSS) as the list run goes, and the peak (VmHWM) of each run with its time."""
+(VmRSS) every ten seconds of the list run, and the peak (VmHWM) of each run with its time."""
 
 import fcntl
 import os
@@ -90,8 +90,8 @@ class Session:
             os.execve(program, [program], env)
         self.data = bytearray()
 
-    def read_until(self, marker, every=None):
-        """Reads the program's output until the marker; calls `every` once a second."""
+    def read_until(self, marker, every=None, period=10):
+        """Reads the program's output until the marker; calls `every` each `period` seconds."""
         last = time.time()
         while marker not in self.data:
             ready, _, _ = select.select([self.fd], [], [], 1)
@@ -99,7 +99,7 @@ class Session:
                 self.data.extend(os.read(self.fd, 1 << 16))
                 # Only the tail can still hold the start of a marker.
                 del self.data[: max(0, len(self.data) - 4096)]
-            if every is not None and time.time() - last >= 1:
+            if every is not None and time.time() - last >= period:
                 every()
                 last = time.time()
 

@@ -112,7 +112,11 @@ void TerminalMachine::pauseFor(std::chrono::milliseconds length) {
 }
 
 CommandEnding TerminalMachine::runCommand(const Text& command) {
-    return picbatch::runCommand(command, *this);
+    const CommandEnding ending = picbatch::runCommand(command, *this);
+    // A mark the child's keys ended in the middle of is the start of the next key.
+    const std::string held = typedMarks_.takeHeld();
+    if (!held.empty()) decode(held);
+    return ending;
 }
 
 void TerminalMachine::closeAllFiles() {
@@ -151,8 +155,11 @@ ChildHost::WaitResult TerminalMachine::wait(std::span<pollfd> childFds, bool wan
     return {.keys = ready.input, .signal = ready.signal};
 }
 
+// The child's terminal gets the keys as they were typed, not as the real terminal marked them.
 std::string TerminalMachine::readKeys(std::size_t limit) {
-    return terminal_.readAvailable(limit);
+    // A mark held from the last piece comes first; together they stay within the limit.
+    const std::size_t held = typedMarks_.heldSize();
+    return typedMarks_.remove(terminal_.readAvailable(limit > held ? limit - held : 0));
 }
 
 void TerminalMachine::onSignal(JobControl& child) {
@@ -160,7 +167,7 @@ void TerminalMachine::onSignal(JobControl& child) {
 }
 
 void TerminalMachine::returnUnreadInput(std::string bytes) {
-    decode(bytes);
+    decode(markLikeTheTerminal(bytes));
 }
 
 }  // namespace picbatch

@@ -6,6 +6,7 @@
 
 #include "dosfs/list_file.hpp"
 #include "exec/child_host.hpp"
+#include "keys/break_marks.hpp"
 #include "keys/key_buffer.hpp"
 #include "keys/key_decoder.hpp"
 #include "picbatch/machine.hpp"
@@ -53,6 +54,7 @@ class TerminalMachine : public Machine, private ChildHost {
     Console console_;
     FrameWriter writer_;
     KeyDecoder decoder_;
+    BreakMarkRemover typedMarks_;  // for the keys that go to a child command
     KeyBuffer keys_;
     Printer printer_;
     ListFile listFile_;

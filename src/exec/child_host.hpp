@@ -51,7 +51,7 @@ class ChildHost {
     // all in one wait, so that nothing is polled in turn. Throws std::system_error when the
     // wait itself fails.
     virtual WaitResult wait(std::span<pollfd> childFds, bool wantKeys) = 0;
-    // Up to `limit` bytes typed on the real terminal, as it sent them, without waiting;
+    // Up to `limit` bytes typed on the real terminal, as they were typed, without waiting;
     // empty when there are none.
     virtual std::string readKeys(std::size_t limit) = 0;
     // Acts on the signals a wait reported. It may end the program (by an exception, which
@@ -59,8 +59,8 @@ class ChildHost {
     // is stopped first and continued once the program goes on.
     virtual void onSignal(JobControl& child) = 0;
 
-    // Bytes typed while the child ran that it did not read, oldest first, as the real
-    // terminal sent them. They come before anything still unread on the real terminal.
+    // Bytes typed while the child ran that it did not read, oldest first, as readKeys() gave
+    // them. They come before anything still unread on the real terminal.
     virtual void returnUnreadInput(std::string bytes) = 0;
 };
 

@@ -59,7 +59,13 @@ void ChildSession::followUntilEnded() {
                 master_ = -1;  // hung up with nothing left to read
             }
         }
-        if (ready.keys) keys_ += host_.readKeys(keyBacklogLimit - keys_.size());
+        if (ready.keys) {
+            // A child may read keys without writing a word, and its terminal then never wakes
+            // the wait: its echo is taken as more keys come, so that what is kept of the keys
+            // sent is only what its terminal still holds.
+            if (echoWhatWasRead()) show();
+            keys_ += host_.readKeys(keyBacklogLimit - keys_.size());
+        }
         if (master_ >= 0 && canSend_) sendToChild();
         if (ready.signal) host_.onSignal(*this);
         // Last, after the signals were taken: a SIGCHLD from now on wakes the next wait.
@@ -84,9 +90,11 @@ void ChildSession::drainOutput() {
     if (master_ >= 0 && readOutput(outputAfterEnd)) show();
 }
 
-void ChildSession::echoWhatWasRead() {
+bool ChildSession::echoWhatWasRead() {
     std::string echo = echo_.takeEcho();
-    if (!echo.empty()) screen_.feed(echo);
+    if (echo.empty()) return false;
+    screen_.feed(echo);
+    return true;
 }
 
 bool ChildSession::readOutput(std::size_t limit) {

@@ -38,7 +38,8 @@ class ChildSession : private ChildHost::JobControl {
     bool readOutput(std::size_t limit);
     void sendToChild();
     void show();
-    void echoWhatWasRead();
+    // True when there was something to echo.
+    bool echoWhatWasRead();
 
     ChildHost& host_;
     ChildScreen& screen_;

@@ -14,6 +14,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// What is read from the terminal and decoded in one go.
+constexpr std::size_t inputPiece = 4096;
+
 std::chrono::milliseconds until(Clock::time_point deadline) {
     auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
     return left.count() > 0 ? left : std::chrono::milliseconds(0);
@@ -68,7 +71,13 @@ void TerminalMachine::takeInput() {
         return;
     }
     handleSignals();
-    decode(terminal_.readAvailable());
+    // Everything typed is taken, as before, but a piece at a time: a flood of typed bytes
+    // costs no more memory than one piece and its keys, whatever the key buffer keeps of it.
+    std::string piece;
+    do {
+        piece = terminal_.readAvailable(inputPiece);
+        decode(piece);
+    } while (piece.size() == inputPiece);
 }
 
 void TerminalMachine::waitForInput() {
@@ -107,7 +116,11 @@ void TerminalMachine::pauseFor(std::chrono::milliseconds length) {
 }
 
 CommandEnding TerminalMachine::runCommand(const Text& command) {
-    return picbatch::runCommand(command, *this, childTerminal_);
+    const CommandEnding ending = picbatch::runCommand(command, *this, childTerminal_);
+    // A mark the child's keys ended in the middle of is the start of the next key.
+    const std::string held = typedMarks_.takeHeld();
+    if (!held.empty()) decode(held);
+    return ending;
 }
 
 void TerminalMachine::closeAllFiles() {
@@ -156,8 +169,11 @@ ChildHost::WaitResult TerminalMachine::wait(std::span<pollfd> childFds, bool wan
     return {.keys = ready.input, .signal = ready.signal};
 }
 
+// The child's terminal gets the keys as they were typed, not as the real terminal marked them.
 std::string TerminalMachine::readKeys(std::size_t limit) {
-    return terminal_.readAvailable(limit);
+    // A mark held from the last piece comes first; together they stay within the limit.
+    const std::size_t held = typedMarks_.heldSize();
+    return typedMarks_.remove(terminal_.readAvailable(limit > held ? limit - held : 0));
 }
 
 void TerminalMachine::onSignal(JobControl& child) {
@@ -165,7 +181,7 @@ void TerminalMachine::onSignal(JobControl& child) {
 }
 
 void TerminalMachine::returnUnreadInput(std::string bytes) {
-    decode(bytes);
+    decode(markLikeTheTerminal(bytes));
 }
 
 }  // namespace picbatch

@@ -7,6 +7,7 @@
 #include "dosfs/list_file.hpp"
 #include "exec/child_host.hpp"
 #include "exec/pseudo_terminal.hpp"
+#include "keys/break_marks.hpp"
 #include "keys/key_buffer.hpp"
 #include "keys/key_decoder.hpp"
 #include "picbatch/machine.hpp"
@@ -59,6 +60,7 @@ class TerminalMachine : public Machine, private ChildHost {
     FrameWriter writer_;
     FramePacing pacing_;
     KeyDecoder decoder_;
+    BreakMarkRemover typedMarks_;  // for the keys that go to a child command
     KeyBuffer keys_;
     Printer printer_;
     ListFile listFile_;

@@ -176,6 +176,25 @@ TEST_F(BatchPtyTest, WhatAToolWroteIsShownWhileItWorksQuietlyAfterQuickEntries) 
 
 // The tool's endings through the built program: a run of entries that exit 0, exit 1 and
 // are killed, then a tool that cannot be run, then none at all.
+// The real terminal doubles a typed FF byte for the key decoder; the tool gets it once.
+TEST_F(BatchPtyTest, KeysReachTheToolAsTheyWereTyped) {
+    directory.writeFile("bin/dmgraph",
+                        "#!/bin/sh\n"
+                        "stty raw -echo\n"
+                        "echo tool ready\n"
+                        "od -An -tx1 -N4 > \"$RECORD\"\n",
+                        true);
+    directory.writeFile("WAD.DIR", "ONE\r\n");
+    start();
+    answer("E", "", "", "g", "n");
+    ASSERT_TRUE(screenHas("tool ready")) << program->screenText();
+    program->send(
+        "\xff"
+        "ABC");
+    ASSERT_TRUE(screenHas(" 1  GIF images created.")) << program->screenText();
+    EXPECT_EQ(record(), " ff 41 42 43\n");
+}
+
 TEST_F(BatchPtyTest, FailedToolRunsAreShownAndCountedApart) {
     directory.writeFile("bin/dmgraph",
                         "#!/bin/sh\n"

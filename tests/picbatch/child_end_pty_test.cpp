@@ -11,7 +11,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "tests/picbatch/program_on_pty.hpp"
@@ -131,12 +130,12 @@ TEST_F(ChildEndPtyTest, ASignalThatEndsTheProgramEndsTheToolAndItsGroup) {
 }
 
 TEST_F(ChildEndPtyTest, AStoppedProgramStopsTheToolUntilBothContinue) {
+    // One process that never forks: a shell stopped while it starts a command can wait in
+    // the kernel for its stopped child, and is then not shown as stopped itself.
     const std::string counter =
         "echo $$ > \"$STATE/tool\"\n"
-        "i=0\n"
-        "while [ $i -lt 20 ]; do\n"
-        "  i=$((i + 1)); echo \"count $i\"; echo $i > \"$STATE/count\"; sleep 0.1\n"
-        "done";
+        "exec perl -e '$| = 1; for my $i (1 .. 20) { print \"count $i\\n\"; "
+        "select(undef, undef, undef, 0.1) }'";
     startWithTool(counter, {}, true);
     ASSERT_TRUE(screenHas("count 3")) << program->screenText();
     const pid_t toolPid = pidWrittenTo(state("tool"), 5s);
@@ -144,19 +143,7 @@ TEST_F(ChildEndPtyTest, AStoppedProgramStopsTheToolUntilBothContinue) {
 
     program->signalForeground(SIGTSTP);
     ASSERT_TRUE(program->waitFor([&] { return program->stopped(); }, 5s)) << program->screenText();
-    // Stopped, the tool counts no further. (Its shell may show as waiting rather than
-    // stopped: a shell that starts its commands with vfork waits for a child stopped
-    // before its exec.)
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
-    while (processState(toolPid) != 'T' && processState(toolPid) != 'D' &&
-           std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(10ms);
-    }
-    ASSERT_TRUE(processState(toolPid) == 'T' || processState(toolPid) == 'D')
-        << "tool state " << processState(toolPid);
-    const std::string countWhenStopped = directory.readFile("state/count");
-    std::this_thread::sleep_for(500ms);
-    EXPECT_EQ(directory.readFile("state/count"), countWhenStopped);
+    EXPECT_TRUE(stoppedWithin(toolPid, 5s)) << "tool state " << processState(toolPid);
 
     program->signalForeground(SIGCONT);
     ASSERT_TRUE(screenHas(" 1  GIF images created.")) << program->screenText();

@@ -133,13 +133,13 @@ TEST(TerminalMachinePtyTest, AShrinkDuringAQuestionShowsTheNoticeUntilItGrowsBac
 
     program.resize(25, 80);
     EXPECT_TRUE(program.waitForText(9, question + " C:\\PICS", 5s)) << program.screenText();
-    // The cursor comes last in the frame: waited for with the rest, not read half-way.
     EXPECT_TRUE(program.waitFor([&] {
-        return program.rowText(1).find("* * * *") != std::string::npos && program.cursorVisible() &&
-               program.cursorColumn() == 59;
-    })) << program.screenText()
-        << "cursor at column " << program.cursorColumn()
-        << (program.cursorVisible() ? ", shown" : ", hidden");
+        return program.rowText(1).find("* * * *") != std::string::npos;
+    })) << program.screenText();
+    // The cursor may come in a later piece of the same redraw.
+    program.waitFor([&] { return program.cursorVisible() && program.cursorColumn() == 59; }, 5s);
+    EXPECT_TRUE(program.cursorVisible());
+    EXPECT_EQ(program.cursorColumn(), 59);
 }
 
 TEST(TerminalMachinePtyTest, KeysTypedAndNotReadNeverReachTheShell) {

@@ -86,6 +86,15 @@ PtyProgram::PtyProgram(const Options& options) : screen_(options.rows, options.c
     if (pid_ == 0) {
         close(master_);
         if (login_tty(slave) != 0) _exit(125);
+        // The program starts with its terminal and nothing else of the test's, as from a
+        // login; a shell job's shell keeps the pipe for its report.
+        int firstToClose = STDERR_FILENO + 1;
+        if (options.asShellJob) {
+            // Still closed on exec: the program is not to have it.
+            if (report[1] != firstToClose) report[1] = dup3(report[1], firstToClose, O_CLOEXEC);
+            ++firstToClose;
+        }
+        close_range(static_cast<unsigned>(firstToClose), ~0U, 0);
         for (const std::string& name : options.unset) unsetenv(name.c_str());
         for (const std::string& entry : options.environment) {
             auto equals = entry.find('=');
@@ -138,6 +147,40 @@ void PtyProgram::send(std::string_view bytes) {
         }
         bytes.remove_prefix(static_cast<std::size_t>(written));
     }
+}
+
+void PtyProgram::sendReading(std::string_view bytes) {
+    char buffer[4096];
+    while (!bytes.empty()) {
+        const ssize_t written = ::write(master_, bytes.data(), bytes.size());
+        if (written > 0) {
+            bytes.remove_prefix(static_cast<std::size_t>(written));
+            continue;
+        }
+        if (written < 0 && errno != EINTR && errno != EAGAIN)
+            throw std::runtime_error(std::string("write to pty: ") + std::strerror(errno));
+        pollfd both{master_, POLLIN | POLLOUT, 0};
+        if (poll(&both, 1, 1000) <= 0 || !(both.revents & POLLIN)) continue;
+        const ssize_t got = ::read(master_, buffer, sizeof buffer);
+        if (got > 0) take(buffer, static_cast<std::size_t>(got));
+    }
+}
+
+void PtyProgram::hangUp() {
+    if (master_ < 0) return;
+    close(master_);
+    master_ = -1;
+    drained_ = true;  // nothing can be read any more
+}
+
+pid_t PtyProgram::foregroundGroup() const {
+    return tcgetpgrp(master_);
+}
+
+std::string PtyProgram::terminalName() const {
+    char name[128] = {};
+    if (ptsname_r(master_, name, sizeof name) != 0) return {};
+    return name;
 }
 
 void PtyProgram::signalForeground(int signal) {

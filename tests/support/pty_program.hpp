@@ -37,6 +37,12 @@ class PtyProgram {
     PtyProgram& operator=(const PtyProgram&) = delete;
 
     void send(std::string_view bytes);
+    // Sends the bytes while reading what the program writes meanwhile: a long input must not
+    // stall on a program that waits for its output to be read.
+    void sendReading(std::string_view bytes);
+    // Closes the master side, as a terminal window closed by its user: the terminal hangs up.
+    // Nothing more can be sent or read, and the modes are gone with it.
+    void hangUp();
     // Sends the signal to the terminal's foreground process group, as the keyboard would.
     void signalForeground(int signal);
     // True while the terminal's foreground job is stopped.
@@ -70,6 +76,10 @@ class PtyProgram {
     bool cursorVisible() const { return screen_.cursorVisible(); }
     const std::string& output() const { return output_; }
     pid_t pid() const { return pid_; }
+    // The terminal's foreground process group: the program's, also when it runs as a shell job.
+    pid_t foregroundGroup() const;
+    // The name of the program's side of the terminal, as /proc shows its descriptors.
+    std::string terminalName() const;
     // The terminal modes before the program started, and as it left them on its side of
     // the pseudo-terminal.
     const termios& startModes() const { return startModes_; }

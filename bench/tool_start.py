@@ -4,7 +4,8 @@ shell loop a user would write for the same list, both on a pseudo-terminal of 80
 
 Usage: bench/tool_start.py [path/to/picbatch] [entries] [rounds]
 Runs both `rounds` times in turn, takes the fastest of each, and prints the time per entry
-of both and their ratio."""
+of both and their ratio, and the median of the rounds' own ratios, which a busy machine
+sways less than either best time."""
 
 import os
 import pty
@@ -120,3 +121,5 @@ print("entries:                 %d, best of %d rounds" % (entries, rounds))
 print("shell loop per entry:    %.3f ms" % (shell * 1000))
 print("picbatch per entry:      %.3f ms" % (batch * 1000))
 print("ratio:                   %.2f" % (batch / shell))
+paired = sorted(b / s for s, b in zip(shell_times, batch_times))
+print("median ratio of rounds:  %.2f" % paired[len(paired) // 2])

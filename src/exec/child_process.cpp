@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,7 +12,7 @@
 #include <csignal>
 #include <vector>
 
-#include "exec/start_failure.hpp"
+#include "exec/process_start.hpp"
 
 extern char** environ;
 
@@ -26,58 +25,6 @@ using Clock = std::chrono::steady_clock;
 constexpr std::chrono::milliseconds hangUpGrace{1000};
 // Without a descriptor to wait on, how often a hung-up child is looked at.
 constexpr std::chrono::milliseconds endedCheckInterval{10};
-
-// Undoes whatever posix_spawn leaves undone on an error path.
-class SpawnSettings {
-  public:
-    SpawnSettings() {
-        if (int error = ::posix_spawnattr_init(&attributes_)) throw StartFailure{error};
-        if (int error = ::posix_spawn_file_actions_init(&actions_)) {
-            ::posix_spawnattr_destroy(&attributes_);
-            throw StartFailure{error};
-        }
-    }
-    ~SpawnSettings() {
-        ::posix_spawn_file_actions_destroy(&actions_);
-        ::posix_spawnattr_destroy(&attributes_);
-    }
-    SpawnSettings(const SpawnSettings&) = delete;
-    SpawnSettings& operator=(const SpawnSettings&) = delete;
-
-    posix_spawnattr_t* attributes() { return &attributes_; }
-    posix_spawn_file_actions_t* actions() { return &actions_; }
-
-  private:
-    posix_spawnattr_t attributes_;
-    posix_spawn_file_actions_t actions_;
-};
-
-void check(int error) {
-    if (error != 0) throw StartFailure{error};
-}
-
-// The child leads a session of its own; opening the terminal by name as the session's first
-// terminal makes it the controlling one, and it becomes standard input, output and error.
-// Nothing else of the program's descriptors goes along.
-void prepare(SpawnSettings& settings, const char* terminalName) {
-    check(::posix_spawnattr_setflags(settings.attributes(), POSIX_SPAWN_SETSID |
-                                                                POSIX_SPAWN_SETSIGDEF |
-                                                                POSIX_SPAWN_SETSIGMASK));
-    // Every signal, not only those the program ignores: the C library's child looks at each
-    // signal's disposition anyway, and setting one costs it no more than looking, while
-    // finding the ignored ones here would cost the program a call per signal.
-    sigset_t all;
-    sigfillset(&all);
-    check(::posix_spawnattr_setsigdefault(settings.attributes(), &all));
-    sigset_t none;
-    sigemptyset(&none);
-    check(::posix_spawnattr_setsigmask(settings.attributes(), &none));
-
-    check(::posix_spawn_file_actions_addopen(settings.actions(), 0, terminalName, O_RDWR, 0));
-    check(::posix_spawn_file_actions_adddup2(settings.actions(), 0, 1));
-    check(::posix_spawn_file_actions_adddup2(settings.actions(), 0, 2));
-    check(::posix_spawn_file_actions_addclosefrom_np(settings.actions(), 3));
-}
 
 int waitFor(pid_t pid) {
     int status = 0;
@@ -107,13 +54,10 @@ ChildProcess ChildProcess::start(const InterpreterCall& call, const std::string&
     }
     arguments.push_back(nullptr);
 
-    SpawnSettings settings;
-    prepare(settings, terminal.c_str());
-
-    // posix_spawn returns only once the exec has succeeded or failed, and tells why it failed.
-    pid_t pid = 0;
-    check(::posix_spawn(&pid, call.program.c_str(), settings.actions(), settings.attributes(),
-                        arguments.data(), environ));
+    const pid_t pid = startProcess({.program = call.program.c_str(),
+                                    .arguments = arguments.data(),
+                                    .environment = environ,
+                                    .terminal = terminal.c_str()});
 
     // Without the descriptor the child is followed through SIGCHLD: it has started and may
     // be writing the WAD, so it runs to its end all the same.

@@ -239,6 +239,36 @@ TEST_F(RunCommandTerminalTest, TheToolRunsOnItsOwnTerminalWithTheEnvironmentAndN
     }
 }
 
+// Whatever the program ignores, blocks or catches, the tool starts with every signal at its
+// default and none blocked, as a program started from a shell does.
+TEST_F(RunCommandTerminalTest, TheToolStartsWithEverySignalAtItsDefault) {
+    // The program that reads its own signal state is the tool itself, not a shell. (A handler
+    // never outlives an exec; what it may leave behind is an ignored or blocked signal.)
+    writeTool("dmgraph", "exec grep -E '^Sig(Blk|Ign)' /proc/self/status > {dir}/signals");
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction caught {};
+    caught.sa_handler = [](int) {};
+    struct sigaction oldInt {
+    }, oldQuit{}, oldUsr2{};
+    ::sigaction(SIGINT, &ignore, &oldInt);
+    ::sigaction(SIGQUIT, &ignore, &oldQuit);
+    ::sigaction(SIGUSR2, &caught, &oldUsr2);
+    sigset_t blocked, before;
+    sigemptyset(&blocked);
+    sigaddset(&blocked, SIGUSR1);
+    sigaddset(&blocked, SIGWINCH);
+    ::sigprocmask(SIG_BLOCK, &blocked, &before);
+    runCommand("dmgraph", host);
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
+    ::sigaction(SIGINT, &oldInt, nullptr);
+    ::sigaction(SIGQUIT, &oldQuit, nullptr);
+    ::sigaction(SIGUSR2, &oldUsr2, nullptr);
+
+    EXPECT_EQ(lines("signals"),
+              (std::vector<std::string>{"SigBlk:\t0000000000000000", "SigIgn:\t0000000000000000"}));
+}
+
 // The wake-up the real terminal's handler gives on SIGCHLD.
 int childWakeFd = -1;
 void wakeOnChild(int) {

@@ -16,6 +16,7 @@
 
 #include "base/run_error.hpp"
 #include "breach.hpp"
+#include "console_steps.hpp"
 #include "screen/console.hpp"
 #include "screen/teletype.hpp"
 #include "screen_checks.hpp"
@@ -32,21 +33,7 @@ bool acts(std::uint8_t code) {
     return code == 7 || (code >= 9 && code <= 13) || (code >= 28 && code <= 31);
 }
 
-enum class Step : std::uint8_t {
-    write,
-    writeLine,
-    writeRaw,
-    teletype,
-    endLine,
-    writeGlyph,
-    writeNumber,
-    setColours,
-    positionCursor,
-    toggleKeyLine,
-    clearScreen,
-    reclaimFromChild,
-    kMaxValue = reclaimFromChild,  // for FuzzedDataProvider::ConsumeEnum
-};
+using Step = ConsoleStep;
 
 class Printing {
   public:

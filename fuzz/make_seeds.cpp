@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "console_steps.hpp"
 #include "pictures/lump_codecs.hpp"
 #include "pictures/palette.hpp"
 #include "pictures/picture_files.hpp"
@@ -54,6 +55,7 @@ class SeedWriter {
 class ProviderInput {
   public:
     void number(std::uint8_t value) { back_.push_back(value); }
+    void number(ConsoleStep step) { number(static_cast<std::uint8_t>(step)); }
     void bytes(std::string_view text) { front_.append(text); }
     // What ConsumeRandomLengthString reads back as exactly `text`: a backslash doubled, the
     // string ended by a backslash and another byte.
@@ -149,23 +151,8 @@ void writeListNameSeeds(SeedWriter& seeds) {
     for (const auto& [name, text] : table) seeds.write("list_name", name, text);
 }
 
-// Steps of console_print_fuzz.cpp, by their number there.
-enum ConsoleStep : std::uint8_t {
-    write,
-    writeLine,
-    writeRaw,
-    teletype,
-    endLine,
-    writeGlyph,
-    writeNumber,
-    setColours,
-    positionCursor,
-    toggleKeyLine,
-    clearScreen,
-    reclaimFromChild,
-};
-
 void writeConsoleSeeds(SeedWriter& seeds) {
+    using enum ConsoleStep;
     {
         ProviderInput input;
         input.number(setColours);

@@ -8,16 +8,15 @@ of both and their ratio, and the median of the rounds' own ratios, which a busy 
 sways less than either best time."""
 
 import os
-import pty
-import select
 import shutil
-import struct
 import subprocess
 import sys
 import tempfile
-import termios
-import fcntl
 import time
+
+sys.dont_write_bytecode = True  # no compiled module left in the checkout
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from pty_session import PtySession  # noqa: E402
 
 program = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/picbatch")
 entries = int(sys.argv[2]) if len(sys.argv) > 2 else 2000
@@ -38,75 +37,32 @@ env = dict(os.environ, PATH=work + ":" + os.environ.get("PATH", "/usr/bin:/bin")
 env.pop("COMSPEC", None)
 
 
-def on_pty(argv):
-    pid, fd = pty.fork()
-    if pid == 0:
-        fcntl.ioctl(0, termios.TIOCSWINSZ, struct.pack("HHHH", 25, 80, 0, 0))
-        os.chdir(work)
-        os.execve(argv[0], argv, env)
-    return pid, fd
-
-
-class Output:
-    def __init__(self, fd):
-        self.fd = fd
-        self.data = bytearray()
-        self.searched = 0
-
-    # Only the bytes not yet searched are searched again, so that a long run's output does not
-    # make the reader the slow side.
-    def found(self, marker):
-        at = self.data.find(marker, max(0, self.searched - len(marker)))
-        self.searched = len(self.data)
-        if at < 0:
-            return False
-        self.searched = 0
-        del self.data[: at + len(marker)]
-        return True
-
-    def read_until(self, marker, timeout=600):
-        deadline = time.time() + timeout
-        while not self.found(marker):
-            if time.time() > deadline:
-                raise SystemExit("timed out waiting for %r" % marker)
-            ready, _, _ = select.select([self.fd], [], [], 1)
-            if ready:
-                try:
-                    self.data.extend(os.read(self.fd, 1 << 16))
-                except OSError:
-                    return False
-        return True
-
-
 def shell_loop():
     loop = 'while read n; do dmgraph "$n" -s "$n.PPM"; done < names; echo LOOP-DONE'
     start = time.perf_counter()
-    pid, fd = on_pty(["/bin/sh", "-c", loop])
-    Output(fd).read_until(b"LOOP-DONE")
+    session = PtySession(["/bin/sh", "-c", loop], cwd=work, env=env)
+    session.read_until(b"LOOP-DONE", timeout=600)
     elapsed = time.perf_counter() - start
-    os.waitpid(pid, 0)
-    os.close(fd)
+    session.close()
     return elapsed / entries
 
 
 def batch_run():
-    pid, fd = on_pty([program])
-    out = Output(fd)
-    out.read_until(b"(I)nserting")
-    os.write(fd, b"I")
-    out.read_until(b"DOOMPIC)?")
-    os.write(fd, b"\r")
-    out.read_until(b"WAD)?")
-    os.write(fd, b"BENCH\r")
-    out.read_until(b"format?")
+    session = PtySession([program], cwd=work, env=env)
+    session.read_until(b"(I)nserting")
+    session.send(b"I")
+    session.read_until(b"DOOMPIC)?")
+    session.send(b"\r")
+    session.read_until(b"WAD)?")
+    session.send(b"BENCH\r")
+    session.read_until(b"format?")
     start = time.perf_counter()
-    os.write(fd, b"P")
-    out.read_until(b"encountered.")
+    session.send(b"P")
+    session.read_until(b"encountered.", timeout=600)
     elapsed = time.perf_counter() - start
-    out.read_until(b"(I)nserting", timeout=30)
-    os.write(fd, b"\x1b")
-    os.waitpid(pid, 0)
-    os.close(fd)
+    session.read_until(b"(I)nserting", timeout=30)
+    session.send(b"\x1b")
+    session.close()
     return elapsed / entries
 
 

@@ -73,10 +73,12 @@ TEST_F(LongRunPtyTest, MemoryDoesNotGrowWithTheEntriesWorkedThrough) {
     const long afterLate = memoryKilobytes(pid, "VmRSS");
     EXPECT_TRUE(screenHas(std::to_string(entries) + "  GIF images created."))
         << program->screenText();
-    EXPECT_LT(memoryKilobytes(pid, "VmHWM"), boundKilobytes);
-    // Nearly ten times the entries: a few hundred bytes kept per entry show here (less is
-    // lost in what the allocator already holds).
-    EXPECT_LT(afterLate - afterEarly, 128) << afterEarly << " kB, then " << afterLate;
+    if (memoryIsTheProgramsOwn) {
+        EXPECT_LT(memoryKilobytes(pid, "VmHWM"), boundKilobytes);
+        // Nearly ten times the entries: a few hundred bytes kept per entry show here (less is
+        // lost in what the allocator already holds).
+        EXPECT_LT(afterLate - afterEarly, 128) << afterEarly << " kB, then " << afterLate;
+    }
 
     ::kill(pid, SIGTERM);
     EXPECT_EQ(program->waitForExit(), std::optional<int>(128 + SIGTERM));
@@ -98,8 +100,10 @@ TEST_F(LongRunPtyTest, TwentyMegabytesOfRandomOutputPassWithBoundedMemory) {
     ASSERT_TRUE(fileAppears(done, 120s)) << program->screenText();
     EXPECT_TRUE(screenHas(" 1  GIF images created.")) << program->screenText();
     const long peak = memoryKilobytes(pid, "VmHWM");
-    EXPECT_LT(peak, boundKilobytes);
-    EXPECT_LT(peak - afterATenth, 512) << afterATenth << " kB, then " << peak;
+    if (memoryIsTheProgramsOwn) {
+        EXPECT_LT(peak, boundKilobytes);
+        EXPECT_LT(peak - afterATenth, 512) << afterATenth << " kB, then " << peak;
+    }
 
     ::kill(pid, SIGTERM);
     EXPECT_EQ(program->waitForExit(), std::optional<int>(128 + SIGTERM));

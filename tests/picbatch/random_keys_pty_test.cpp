@@ -133,8 +133,10 @@ TEST_P(RandomKeysPtyTest, TheProgramStillAnswersWithBoundedMemory) {
     program->waitForQuiet(300ms);
     const long peak = memoryKilobytes(pid, "VmHWM");
     EXPECT_GT(quarterPeak, 0);
-    EXPECT_LT(peak, boundKilobytes);
-    EXPECT_LT(peak - quarterPeak, growthKilobytes) << quarterPeak << " kB, then " << peak;
+    if (memoryIsTheProgramsOwn) {
+        EXPECT_LT(peak, boundKilobytes);
+        EXPECT_LT(peak - quarterPeak, growthKilobytes) << quarterPeak << " kB, then " << peak;
+    }
 
     // A tool that has read everything ends by itself, and the run with it.
     if (question.row != 0) {

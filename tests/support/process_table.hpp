@@ -95,6 +95,16 @@ inline std::size_t ownDescriptorCount() {
     return descriptorTargets(getpid()).size();
 }
 
+// Whether a program's memory tells of the program: under the sanitizers the allocator holds
+// freed memory back for a while and maps shadow memory beside what is used, so a bound or a
+// growth measured there is the sanitizer's. The tests still run; only those checks wait for
+// an ordinary build.
+#ifdef PICBATCH_SANITIZED
+inline constexpr bool memoryIsTheProgramsOwn = false;
+#else
+inline constexpr bool memoryIsTheProgramsOwn = true;
+#endif
+
 // Resident memory in kB as /proc/<pid>/status has it: "VmRSS" now, "VmHWM" at its peak.
 inline long memoryKilobytes(pid_t pid, const std::string& field) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");

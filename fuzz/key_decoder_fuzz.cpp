@@ -10,7 +10,8 @@
 //     after it decode as if the decoder were new;
 //   - no key comes from nothing and none is lost: never more keys than bytes; text in UTF-8
 //     without an Esc gives one key per character, printable ASCII as itself and a character
-//     from U+00A0 on as its code page 437 byte, or as unmappable where that set lacks it;
+//     from U+00A0 on as its code page 437 byte, or as unmappable where that set lacks it or
+//     has it only as the glyph of a control code;
 //   - once the timeout has passed after the last byte, nothing stays pending.
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -97,7 +98,8 @@ void checkTypedText(const std::string& bytes, const std::vector<Key>& keys) {
                     "printable ASCII changed");
         } else if (character >= 0xA0) {
             const std::optional<std::uint8_t> code = picbatch::unicodeToCp437(character);
-            require(keys[i] == (code ? Key::character(*code) : Key::unmappable()),
+            const bool typable = code && *code >= 0x20;
+            require(keys[i] == (typable ? Key::character(*code) : Key::unmappable()),
                     "a typed character changed");
         }
     }

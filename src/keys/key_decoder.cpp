@@ -247,9 +247,11 @@ MaybeStep decodeCharacter(std::string_view bytes, bool noMoreBytes) {
         if (control == escByte) return Step{character.length, Key::ignored()};
         return Step{character.length, altByteKey(control)};
     }
-    if (const std::optional<std::uint8_t> code = unicodeToCp437(character.value)) {
-        return Step{character.length, Key::character(*code)};
-    }
+    // The glyphs the screen shows for the control codes (the heart for 3, the left arrow for
+    // 27 and the rest) are no character a PC keyboard types: taken as their codes, a pasted
+    // heart would be Ctrl-C and an arrow Esc.
+    const std::optional<std::uint8_t> code = unicodeToCp437(character.value);
+    if (code && *code >= 0x20) return Step{character.length, Key::character(*code)};
     return unmappable;
 }
 

@@ -20,7 +20,7 @@ from pty_session import PtySession  # noqa: E402
 
 program = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/picbatch")
 entries = int(sys.argv[2]) if len(sys.argv) > 2 else 2000
-rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 3
+rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 5
 
 work = tempfile.mkdtemp(prefix="picbatch-tool-start-")
 source = os.path.join(work, "dmgraph.c")

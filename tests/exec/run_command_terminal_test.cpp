@@ -134,7 +134,10 @@ TEST_F(RunCommandTerminalTest, AKeptTerminalIsAsNewForEachCommand) {
     };
     spoiling.whenWoken = [this](FakeChildHost&) { releaseTool(); };
     runCommand("dmgraph spoil", spoiling, kept);
-    EXPECT_EQ(spoiling.unread, "x");
+    // The terminal takes in what was written to it a moment later; a stop key it had not
+    // taken in when the tool ended comes back as typed instead of holding the output.
+    EXPECT_TRUE(spoiling.unread == "x" || spoiling.unread == "x\x13")
+        << testing::PrintToString(spoiling.unread);
 
     FakeChildHost next;
     runCommand("dmgraph look kept", next, kept);

@@ -1,6 +1,5 @@
 #include "exec/child_process.hpp"
 
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>

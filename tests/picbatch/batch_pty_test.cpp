@@ -174,8 +174,6 @@ TEST_F(BatchPtyTest, WhatAToolWroteIsShownWhileItWorksQuietlyAfterQuickEntries) 
     EXPECT_NE(rowOf("Writing TWO.GIF!"), 0);
 }
 
-// The tool's endings through the built program: a run of entries that exit 0, exit 1 and
-// are killed, then a tool that cannot be run, then none at all.
 // The real terminal doubles a typed FF byte for the key decoder; the tool gets it once.
 TEST_F(BatchPtyTest, KeysReachTheToolAsTheyWereTyped) {
     directory.writeFile("bin/dmgraph",
@@ -195,6 +193,8 @@ TEST_F(BatchPtyTest, KeysReachTheToolAsTheyWereTyped) {
     EXPECT_EQ(record(), " ff 41 42 43\n");
 }
 
+// The tool's endings through the built program: a run of entries that exit 0, exit 1 and
+// are killed, then a tool that cannot be run, then none at all.
 TEST_F(BatchPtyTest, FailedToolRunsAreShownAndCountedApart) {
     directory.writeFile("bin/dmgraph",
                         "#!/bin/sh\n"

@@ -59,11 +59,21 @@ void FrameWriter::setTerminalSize(int rows, int columns) {
 }
 
 std::string FrameWriter::tooSmallNotice(int rows, int columns) {
-    std::string notice = "picbatch needs a terminal of at least " + std::to_string(minimumColumns) +
-                         " x " + std::to_string(minimumRows) + "; this one is " +
-                         std::to_string(columns) + " x " + std::to_string(rows);
-    notice.resize(std::min(notice.size(), static_cast<std::size_t>(std::max(columns, 0))));
-    return notice;
+    // A number cut short would tell a wrong size, so a narrow terminal gets a shorter whole
+    // form instead: the longest that fits, and nothing where not even the needed size does.
+    const std::string needed = std::to_string(minimumColumns) + " x " + std::to_string(minimumRows);
+    const std::string forms[] = {
+        "picbatch needs a terminal of at least " + needed + "; this one is " +
+            std::to_string(columns) + " x " + std::to_string(rows),
+        "picbatch needs a terminal of at least " + needed,
+        "picbatch needs " + needed,
+        "needs " + needed,
+        needed,
+    };
+    for (const std::string& form : forms) {
+        if (static_cast<int>(form.size()) <= columns) return form;
+    }
+    return "";
 }
 
 std::string FrameWriter::render(const Frame& frame) {

@@ -37,7 +37,9 @@ class FrameWriter {
     // smaller one shows one line that asks for a bigger terminal, until it is big enough.
     void setTerminalSize(int rows, int columns);
 
-    // The line shown on a terminal too small for the screen, cut to its width.
+    // The line shown on a terminal too small for the screen: the longest of its forms, from
+    // the size needed and the size found down to the size needed alone, that fits the width
+    // whole; empty when none does.
     static std::string tooSmallNotice(int rows, int columns);
 
     // The bytes that make the terminal show the frame. frame.cells must be set.

@@ -414,7 +414,9 @@ TEST(FrameWriterSizeTest, ATooSmallTerminalShowsOnlyTheCentredNotice) {
         {20, 70, 10, "  picbatch needs a terminal of at least 80 x 24; this one is 70 x 20"},
         {23, 80, 12, "       picbatch needs a terminal of at least 80 x 24; this one is 80 x 23"},
         {25, 79, 13, "      picbatch needs a terminal of at least 80 x 24; this one is 79 x 25"},
-        {5, 30, 3, "picbatch needs a terminal of a"},
+        {5, 30, 3, "    picbatch needs 80 x 24"},
+        {4, 10, 2, " 80 x 24"},
+        {3, 5, 2, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.columns) + " x " + std::to_string(c.rows));
@@ -438,6 +440,41 @@ TEST(FrameWriterSizeTest, ATooSmallTerminalShowsOnlyTheCentredNotice) {
         model.cursorColumn = 35;
         model.scroll(1, 24, 1, 0x1E);
         EXPECT_EQ(writer.render(model.take()), "");
+    }
+}
+
+// Cut to the width, the notice would end in a cut number, and a wrong size misleads more than
+// none: a narrower terminal gets a shorter form, whole.
+TEST(FrameWriterSizeTest, TheTooSmallNoticeIsTheLongestWholeFormThatFits) {
+    struct Case {
+        int rows;
+        int columns;
+        const char* notice;
+    };
+    const Case cases[] = {
+        {20, 79, "picbatch needs a terminal of at least 80 x 24; this one is 79 x 20"},
+        {20, 66, "picbatch needs a terminal of at least 80 x 24; this one is 66 x 20"},
+        {20, 65, "picbatch needs a terminal of at least 80 x 24"},
+        {100, 66, "picbatch needs a terminal of at least 80 x 24"},  // 66 x 100: a digit more
+        {25, 60, "picbatch needs a terminal of at least 80 x 24"},
+        {25, 45, "picbatch needs a terminal of at least 80 x 24"},
+        {25, 44, "picbatch needs 80 x 24"},
+        {25, 40, "picbatch needs 80 x 24"},
+        {25, 22, "picbatch needs 80 x 24"},
+        {25, 21, "needs 80 x 24"},
+        {25, 20, "needs 80 x 24"},
+        {25, 13, "needs 80 x 24"},
+        {25, 12, "80 x 24"},
+        {25, 7, "80 x 24"},
+        {25, 6, ""},
+        {25, 3, ""},
+        {25, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.columns) + " x " + std::to_string(c.rows));
+        const std::string notice = FrameWriter::tooSmallNotice(c.rows, c.columns);
+        EXPECT_EQ(notice, c.notice);
+        EXPECT_LE(notice.size(), static_cast<std::size_t>(c.columns));
     }
 }
 

@@ -66,6 +66,12 @@ Command parseCommandLine(std::span<const std::string> arguments) {
     }
     if (arguments[0].starts_with("--")) throw UsageError("unknown option " + arguments[0]);
 
+    // An empty entry of a batch list gives the line "dmgraph  -e pics\.GIF"; split into
+    // words, it has no name at all, and the switch comes first.
+    if (arguments[0] == "-e" || arguments[0] == "-s") {
+        throw UsageError("no lump name before " + arguments[0]);
+    }
+
     Command command;
     command.lumpName = arguments[0];
     checkLumpName(command.lumpName);

@@ -1,11 +1,9 @@
 // Typed list names on a real directory tree: which file each one reaches, or which error.
 
-#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -18,6 +16,7 @@
 #include "dosfs/list_file.hpp"
 #include "dosfs/read_file_item.hpp"
 #include "tests/support/temp_tree.hpp"
+#include "tests/support/unprivileged_child.hpp"
 
 namespace picbatch {
 namespace {
@@ -258,30 +257,21 @@ TEST(HostPathCurrentDirectory, OutsideTheRootOrGoneHasNoDrive) {
     EXPECT_EQ(openAndRead(path, "\\WORK\\WAD.DIR"), entry("WAD"));
 }
 
-// Permission bits do not stop root, so the attempt runs in a child that has given up root.
-// The child's exit status is the error number, or 0 when the list opened.
+// The error number of the open, 0 when the list opened, as the child's exit status.
 int openInUnprivilegedChild(const std::filesystem::path& work, const std::string& root,
                             const std::string& name) {
-    pid_t child = fork();
-    if (child == 0) {
-        if (geteuid() == 0 &&
-            (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) {
-            _exit(254);
-        }
-        if (chdir(work.c_str()) != 0) _exit(253);
-        Outcome outcome = openAndRead(HostPath(root), name);
-        _exit(outcome.error);
-    }
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-    return WEXITSTATUS(status);
+    constexpr int cannotEnterWork = 252;
+    return test::exitStatusOfUnprivilegedChild([&] {
+        if (chdir(work.c_str()) != 0) return cannotEnterWork;
+        return static_cast<int>(openAndRead(HostPath(root), name).error);
+    });
 }
 
 TEST(HostPathPermissions, DeniedAccessIsPathFileAccessError) {
     HostTree host;
     const std::string root = host.tree.root().string();
     int control = openInUnprivilegedChild(host.work, root, "WAD.DIR");
-    if (control == 254) GTEST_SKIP() << "cannot give up root here";
+    if (control == test::cannotGiveUpRoot) GTEST_SKIP() << "cannot give up root here";
     ASSERT_EQ(control, 0) << "the child cannot reach the tree";
     EXPECT_EQ(openInUnprivilegedChild(host.work, root, "LOCKED.DIR"), pathFileAccessError);
     EXPECT_EQ(openInUnprivilegedChild(host.work, root, "SHUT\\X.DIR"), pathFileAccessError);

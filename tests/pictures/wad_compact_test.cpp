@@ -16,6 +16,7 @@
 #include "pictures/wad_file.hpp"
 #include "tests/pictures/wad_snapshot.hpp"
 #include "tests/support/temp_tree.hpp"
+#include "tests/support/unprivileged_child.hpp"
 #include "tests/support/wad_builder.hpp"
 
 namespace dmgraph {
@@ -173,14 +174,51 @@ TEST(Compaction, RefusalsLeaveNoTemporaryFile) {
     EXPECT_EQ(filesIn(tree.root()), (std::set<std::string>{"DAMAGED.WAD", "DOOM.WAD"}));
 }
 
-TEST(Compaction, ReadOnlyDirectoryIsAnErrorAndLeavesNothing) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only directories";
-    TempTree tree;
+// What compacting did in the child, as its exit status.
+constexpr int compacted = 0;
+constexpr int refused = 1;  // a std::system_error
+constexpr int failedOtherwise = 2;
+
+int compactInUnprivilegedChild(const std::string& path) {
+    return picbatch::test::exitStatusOfUnprivilegedChild([&] {
+        try {
+            compactWad(path);
+            return compacted;
+        } catch (const std::system_error&) {
+            return refused;
+        } catch (...) {
+            return failedOtherwise;
+        }
+    });
+}
+
+// A WAD with dead bytes, in a tree that the child's user owns, WAD and directory both.
+std::string wadOfTheUnprivilegedChild(const TempTree& tree) {
     std::string path = wadWithDeadBytes(tree);
+    EXPECT_TRUE(picbatch::test::giveToUnprivilegedUser(tree.root()));
+    EXPECT_TRUE(picbatch::test::giveToUnprivilegedUser(path));
+    return path;
+}
+
+// Root writes into a read-only directory, so the child that compacts has given up root.
+TEST(Compaction, ReadOnlyDirectoryIsAnErrorAndLeavesNothing) {
+    {
+        // With its directory writable the same child compacts, so in the read-only one the
+        // directory alone can stop it.
+        TempTree writable;
+        std::string path = wadOfTheUnprivilegedChild(writable);
+        std::string original = test::readWhole(path);
+        int control = compactInUnprivilegedChild(path);
+        if (control == picbatch::test::cannotGiveUpRoot) GTEST_SKIP() << "cannot give up root";
+        ASSERT_EQ(control, compacted) << "the child cannot compact even where it may write";
+        ASSERT_NE(test::readWhole(path), original);
+    }
+    TempTree tree;
+    std::string path = wadOfTheUnprivilegedChild(tree);
     std::string original = test::readWhole(path);
     std::filesystem::permissions(tree.root(), std::filesystem::perms::owner_write,
                                  std::filesystem::perm_options::remove);
-    EXPECT_THROW(compactWad(path), std::system_error);
+    EXPECT_EQ(compactInUnprivilegedChild(path), refused);
     std::filesystem::permissions(tree.root(), std::filesystem::perms::owner_write,
                                  std::filesystem::perm_options::add);
     EXPECT_EQ(test::readWhole(path), original);

@@ -63,7 +63,10 @@ std::string tripProblem(const std::vector<Lump>& smallWad, std::size_t lumpIndex
 }
 
 TEST(Freedoom, EveryPictureAndFlatRoundTripsThroughPpmAndGif) {
-    if (!std::filesystem::exists(freedoomWad)) GTEST_SKIP() << "the freedoom package is absent";
+    if (!std::filesystem::exists(freedoomWad)) {
+        GTEST_SKIP() << freedoomWad
+                     << " is absent: install Debian's freedoom package (apt-get install freedoom)";
+    }
     WadFile source = WadFile::open(freedoomWad, false);
     const Bytes playpal = source.read(*source.find("PLAYPAL"));
     const Palette palette = firstPalette(playpal);

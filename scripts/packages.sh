@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages named as arguments that are not installed yet, with apt-get as
-# root or through sudo. Quiet when nothing is missing. Sourced by setup.sh and run.sh.
+# root or through sudo. Quiet when nothing is missing. With aptLog set, apt's own output goes
+# to that file instead of the terminal. Sourced by the scripts that build.
 installMissingPackages() {
     local missing=() package sudo=()
     for package in "$@"; do
@@ -10,18 +11,26 @@ installMissingPackages() {
     ((${#missing[@]})) || return 0
     echo "Installing: ${missing[*]}" >&2
     [[ $(id -u) -eq 0 ]] || sudo=(sudo)
-    "${sudo[@]}" apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"
+    local log=${aptLog:-/dev/stderr}
+    if ! { "${sudo[@]}" apt-get update -qq &&
+        DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq "${missing[@]}"; } \
+        >>"$log" 2>&1; then
+        [[ $log == /dev/stderr ]] || tail -n 20 "$log" >&2
+        echo "Installing ${missing[*]} failed" >&2
+        return 1
+    fi
 }
 
 # What building the two programs needs.
 programPackages=(g++ cmake ninja-build pkg-config libvterm-dev libgif-dev)
 # What the tests add: the second compiler (Debian's default clang lacks std::source_location),
-# its fuzzing runtime, and the test frameworks.
-testPackages=(clang-16 libclang-rt-16-dev libgtest-dev libgmock-dev)
+# its fuzzing runtime, the test frameworks, and the game data of the round trip over every
+# picture of a real WAD.
+testPackages=(clang-16 libclang-rt-16-dev libgtest-dev libgmock-dev freedoom)
 # What making and checking the Debian package adds: dpkg-shlibdeps, which names the library
-# packages the programs need, and man, which reads the manual pages as a user would.
-packagingPackages=(dpkg-dev man-db)
+# packages the programs need; file, with which the package generator finds the programs among
+# the files it packs; and man, which reads the manual pages as a user would.
+packagingPackages=(dpkg-dev file man-db)
 
 # What scripts/bench.sh adds: the timing tools and Google Benchmark. The game data stay
 # optional: without the freedoom package the script builds its own WADs.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the programs and the tests need, when they are missing, then
-# configures and builds everything into build/ with the system's c++ (GCC on Debian). Sourced
-# by test.sh, which builds more trees with the same buildOptions.
+# configures and builds everything into build/ with the system's c++ (GCC on Debian): what a
+# developer needs before working with the tests by hand.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 source scripts/packages.sh

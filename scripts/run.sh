@@ -38,7 +38,9 @@ prepareDemo() {
     fi
     # The title screen, the status bar, a flat, a sprite and a sprite with transparent pixels
     # whose name holds a `[`; a list's entries end in CR LF.
-    [[ -f $demo/WAD.DIR ]] || printf '%s\r\n' TITLEPIC STBAR FLOOR0_1 TROOA1 'VILE[1' >"$demo/WAD.DIR"
+    if [[ ! -f $demo/WAD.DIR ]]; then
+        printf '%s\r\n' TITLEPIC STBAR FLOOR0_1 TROOA1 'VILE[1' >"$demo/WAD.DIR"
+    fi
 }
 
 if [[ -z ${DMGRAPH_WAD:-} ]] && ! hasWad "$PWD"; then

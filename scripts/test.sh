@@ -95,10 +95,15 @@ judgeTests() {
     fi
     if ((skipped > 0)); then
         echo "  skipped:"
-        grep -E '^[[:space:]]*[0-9]+ - .* \(Skipped\)$' "$log" | sed -E 's/^[[:space:]]*[0-9]+ - (.*) \(Skipped\)$/  - \1/'
+        sed -nE 's/^[[:space:]]*[0-9]+ - (.*) \(Skipped\)$/  - \1/p' "$log"
     fi
+    # The round trip over a real WAD is named, so that the verdict shows it ran.
+    local integration
+    integration=$(sed -nE \
+        's/^ *integration *= *([0-9.]+) sec\*proc \(([0-9]+) (tests?)\)$/\2 integration \3 in \1 s/p' \
+        "$log")
     if ((failed == 0 && skipped == 0 && status == 0)); then
-        record "$tree" "$passed/$total tests passed"
+        record "$tree" "$passed/$total tests passed${integration:+; $integration}"
     else
         problem "$tree" "$passed/$total tests passed, $failed failed, $skipped skipped"
     fi
@@ -121,13 +126,8 @@ else
 fi
 
 # The GCC and Clang trees, their layers, their suites and the package.
-for tree in build build-clang; do
-    if [[ $tree == build ]]; then
-        buildTree build GCC "${buildOptions[@]}" -DPICBATCH_TESTS=ON && runTests build
-    else
-        buildTree build-clang "Clang 16" "${buildOptions[@]}" "${clang[@]}" && runTests build-clang
-    fi
-done
+buildTree build GCC "${buildOptions[@]}" -DPICBATCH_TESTS=ON && runTests build
+buildTree build-clang "Clang 16" "${buildOptions[@]}" "${clang[@]}" && runTests build-clang
 
 if logged layers bash scripts/check_layers.sh; then
     record layers "every include follows the layer map"

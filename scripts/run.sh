@@ -22,7 +22,8 @@ if ! ninja -C "$checkout/build" -n picbatch dmgraph 2>/dev/null | grep -q 'no wo
     cmake --build "$checkout/build" --target picbatch dmgraph >&2
 fi
 
-hasWad() { [[ -n $(find "$1" -maxdepth 1 -iname DOOM.WAD -print -quit 2>/dev/null) ]]; }
+# Whether directory $1 holds a file named $2 in any case, as dmgraph and picbatch find names.
+holds() { [[ -n $(find "$1" -maxdepth 1 -iname "$2" -xtype f -print -quit 2>/dev/null) ]]; }
 
 # The demo session: a copy of freedoom2.wad as DOOM.WAD (the package's own file stays as it
 # is), a list of a few pictures of each kind, and a folder for them. What is already there is
@@ -31,19 +32,19 @@ prepareDemo() {
     local demo=$1 freedoom=/usr/share/games/doom/freedoom2.wad
     installMissingPackages freedoom
     mkdir -p "$demo/pics"
-    if ! hasWad "$demo"; then
+    if ! holds "$demo" DOOM.WAD; then
         # Whole or not at all: a copy broken off is never taken for the WAD.
         cp "$freedoom" "$demo/DOOM.WAD.part"
         mv "$demo/DOOM.WAD.part" "$demo/DOOM.WAD"
     fi
     # The title screen, the status bar, a flat, a sprite and a sprite with transparent pixels
     # whose name holds a `[`; a list's entries end in CR LF.
-    if [[ ! -f $demo/WAD.DIR ]]; then
+    if ! holds "$demo" WAD.DIR; then
         printf '%s\r\n' TITLEPIC STBAR FLOOR0_1 TROOA1 'VILE[1' >"$demo/WAD.DIR"
     fi
 }
 
-if [[ -z ${DMGRAPH_WAD:-} ]] && ! hasWad "$PWD"; then
+if [[ -z ${DMGRAPH_WAD:-} ]] && ! holds "$PWD" DOOM.WAD; then
     demo=$checkout/build/demo
     prepareDemo "$demo"
     echo "run.sh: no DOOM.WAD in $PWD; starting in $demo, a demo session made from" \

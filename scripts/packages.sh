@@ -9,7 +9,7 @@ installMissingPackages() {
             missing+=("$package")
     done
     ((${#missing[@]})) || return 0
-    echo "Installing: ${missing[*]}" >&2
+    echo "Installing: ${missing[*]}" | fold -s -w 80 >&2
     [[ $(id -u) -eq 0 ]] || sudo=(sudo)
     local log=${aptLog:-/dev/stderr}
     if ! { "${sudo[@]}" apt-get update -qq &&

@@ -180,20 +180,27 @@ TEST(WadUpdate, InsertCostDoesNotGrowWithTheLumps) {
     EXPECT_EQ(costs, (std::vector<std::int64_t>{4096 + 11 * 16 + 8, 4096 + 11 * 16 + 8}));
 }
 
-TEST(WadUpdate, LeftoversOfAnUnfinishedUpdateAreCutOff) {
+// Bytes past the directory may be a killed update's or another program's: the update goes
+// after them and leaves them as they were.
+TEST(WadUpdate, BytesPastTheDirectoryStay) {
     TempTree tree;
     std::string wadBytes = sampleWad().bytes();
-    tree.writeFile("DOOM.WAD", wadBytes + std::string(5000, '\xAB'));
+    std::string tail(5000, '\xAB');
+    tree.writeFile("DOOM.WAD", wadBytes + tail);
     std::string path = tree.file("DOOM.WAD");
     WadSnapshot before = snapshotOf(path);
     {
         WadFile wad = WadFile::open(path, true);
         replaceNamed(wad, "TROOA1", toBytes("new troop"));
     }
-    EXPECT_EQ(sizeOf(path), static_cast<std::int64_t>(wadBytes.size()) + 9 + directorySize(before));
+    std::string bytes = test::readWhole(path);
+    EXPECT_EQ(bytes.substr(0, wadBytes.size() + tail.size()).substr(12),
+              (wadBytes + tail).substr(12));
+    EXPECT_EQ(sizeOf(path),
+              static_cast<std::int64_t>(wadBytes.size() + tail.size()) + 9 + directorySize(before));
     WadSnapshot after = snapshotOf(path);
     EXPECT_EQ(after.lumps[2], "new troop");
-    EXPECT_EQ(after.entries[2].offset, static_cast<std::int32_t>(wadBytes.size()));
+    EXPECT_EQ(after.entries[2].offset, static_cast<std::int32_t>(wadBytes.size() + tail.size()));
     EXPECT_EQ(after.lumps[8], before.lumps[8]);
 }
 

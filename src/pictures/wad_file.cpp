@@ -240,8 +240,8 @@ std::int64_t WadFile::compactSize() const {
            bytesReferenced(entries_);
 }
 
-std::int64_t WadFile::growthLimit(std::int64_t compactSize, std::int64_t largestLump) {
-    return compactSize + compactSize / 4 + largestLump;
+std::int64_t WadFile::growthLimit(std::int64_t compactSize, std::int64_t newLump) {
+    return compactSize + compactSize / 4 + newLump;
 }
 
 // The entries come with the new data's entry pointing at the end of the file, where append()
@@ -262,10 +262,8 @@ void WadFile::update(std::vector<LumpEntry> entries, std::span<const std::uint8_
         std::int64_t compacted = wadHeaderSize +
                                  static_cast<std::int64_t>(entries.size()) * wadEntrySize +
                                  bytesReferenced(entries);
-        std::int64_t largestLump = 0;
-        for (const LumpEntry& entry : entries)
-            largestLump = std::max<std::int64_t>(largestLump, entry.size);
-        if (appendedSize > std::min(growthLimit(compacted, largestLump), largestWadOffset)) {
+        if (appendedSize > std::min(growthLimit(compacted, static_cast<std::int64_t>(data.size())),
+                                    largestWadOffset)) {
             rewrite(std::move(entries), data);
             return;
         }

@@ -90,13 +90,14 @@ class WadFile {
     // appends), in the same way. FormatError for a name the directory cannot hold.
     void insert(std::size_t position, std::string_view name, std::span<const std::uint8_t> data);
 
-    // From now on, an update that would leave the file larger than growthLimit() rewrites it
-    // instead, as compact() does, with the update in it: the file stays near its compact size
-    // however many updates follow, and never needs a manual rewrite.
+    // From now on, an update that would leave the file larger than growthLimit() of its new
+    // compact size and the lump it writes rewrites it instead, as compact() does, with the
+    // update in it: the file stays near its compact size however many updates follow, and
+    // never needs a manual rewrite.
     void keepNearCompactSize() { nearCompactSize_ = true; }
-    // A quarter of dead bytes over the compact size, and room for the largest lump, so that a
-    // WAD of a few lumps is not rewritten by every update.
-    static std::int64_t growthLimit(std::int64_t compactSize, std::int64_t largestLump);
+    // A quarter of dead bytes over the compact size, and room for the new lump, so that a WAD
+    // of a few lumps is not rewritten by every update.
+    static std::int64_t growthLimit(std::int64_t compactSize, std::int64_t newLump);
 
     // Rewrites the WAD without dead bytes: every lump in directory order, the directory last,
     // to a new file in the same directory, synced, then renamed over the WAD (mode and, where

@@ -96,7 +96,7 @@ TEST_P(ContainerCases, ReadUpdateAndCompact) {
     }
     std::string updated = test::readWhole(path);
     ASSERT_GE(updated.size(), c.bytes.size());
-    EXPECT_EQ(updated.substr(12, c.bytes.size() - 12), c.bytes.substr(12));
+    EXPECT_TRUE(updated.substr(12, c.bytes.size() - 12) == c.bytes.substr(12));
     EXPECT_EQ(updated.substr(0, 4), c.bytes.substr(0, 4));
 
     compactWad(path);

@@ -35,6 +35,8 @@ std::vector<std::uint8_t> encodeAs(LumpKind kind, const IndexedPicture& picture,
 void insertPicture(const Command& command, const WadLocation& wad) {
     RgbImage image = aboutFile(command.picturePath, [&] { return readImage(command); });
     WadFile file = aboutFile(wad.name, [&] { return WadFile::open(wad.hostPath, true); });
+    // A batch of inserts then needs no manual --compact, and the WAD cannot grow without end.
+    file.keepNearCompactSize();
     Palette palette = aboutFile(wad.name, [&] { return wadPalette(file); });
     IndexedPicture picture = toIndexed(image, palette);
 

@@ -7,7 +7,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
-#include <set>
+#include <span>
+#include <stdexcept>
 #include <system_error>
 #include <utility>
 
@@ -16,6 +17,7 @@
 #include "pictures/wad_file.hpp"
 #include "pictures/wad_io.hpp"
 #include "pictures/wad_layout.hpp"
+#include "pictures/wad_replacement.hpp"
 
 namespace dmgraph {
 namespace {
@@ -23,7 +25,7 @@ namespace {
 using picbatch::UniqueFd;
 
 // Bytes that one or more lumps share: overlapping lumps are moved together, so that they
-// overlap in the same way afterwards.
+// overlap in the same way afterwards, and the run is copied once.
 struct SharedRun {
     std::int64_t oldStart = 0;
     std::int64_t oldEnd = 0;
@@ -32,6 +34,7 @@ struct SharedRun {
 
 struct Layout {
     std::vector<LumpEntry> entries;  // with the new offsets
+    std::vector<SharedRun> runs;     // in the order they are placed
     std::int64_t dataEnd = wadHeaderSize;
 };
 
@@ -62,6 +65,7 @@ Layout layOut(const std::vector<LumpEntry>& old) {
         if (run.newStart < 0) {
             run.newStart = layout.dataEnd;
             layout.dataEnd += run.oldEnd - run.oldStart;
+            layout.runs.push_back(run);
         }
         std::int64_t offset = run.newStart + (old[i].offset - run.oldStart);
         if (offset + old[i].size > largestWadOffset) {
@@ -82,42 +86,33 @@ Layout layOut(const std::vector<LumpEntry>& old) {
     return layout;
 }
 
-// The new file until it has taken the original's name: removed if anything fails first.
-class TemporaryFile {
-  public:
-    explicit TemporaryFile(const std::filesystem::path& beside) {
-        std::string pattern =
-            (beside.parent_path() / ("." + beside.filename().string() + ".XXXXXX")).string();
-        fd_ = UniqueFd(::mkostemp(pattern.data(), O_CLOEXEC));
-        if (!fd_.valid()) {
-            throw std::system_error(errno, std::generic_category(),
-                                    "cannot create a temporary file beside it");
-        }
-        path_ = pattern;
-    }
-    ~TemporaryFile() {
-        if (!path_.empty()) ::unlink(path_.c_str());
-    }
-    TemporaryFile(const TemporaryFile&) = delete;
-    TemporaryFile& operator=(const TemporaryFile&) = delete;
-
-    int fd() const { return fd_.get(); }
-    const std::string& path() const { return path_; }
-    void renamedAway() { path_.clear(); }
-
-  private:
-    UniqueFd fd_;
-    std::string path_;
-};
-
 // The owner can only be kept where the system permits it; the mode always can.
-void copyModeAndOwner(const std::filesystem::path& from, int to) {
+void copyModeAndOwner(int from, int to) {
     struct stat original {};
-    if (::stat(from.c_str(), &original) != 0 || ::fchmod(to, original.st_mode & 07777) != 0) {
+    if (::fstat(from, &original) != 0 || ::fchmod(to, original.st_mode & 07777) != 0) {
         throw std::system_error(errno, std::generic_category(), "cannot copy the file mode");
     }
     if (::fchown(to, original.st_uid, original.st_gid) != 0 && errno != EPERM) {
         throw std::system_error(errno, std::generic_category(), "cannot copy the file owner");
+    }
+}
+
+// Copies [start, end) of the old file, or of the data that an update appends after it, in
+// pieces of a bounded size, so that a huge run needs no huge buffer.
+void copyRun(const WadWriteCalls& calls, int from, std::int64_t fromSize,
+             std::span<const std::uint8_t> appended, const SharedRun& run, int to) {
+    if (run.oldStart >= fromSize) {
+        auto start = static_cast<std::size_t>(run.oldStart - fromSize);
+        auto size = static_cast<std::size_t>(run.oldEnd - run.oldStart);
+        writeAll(calls, to, appended.subspan(start, size), run.newStart);
+        return;
+    }
+    constexpr std::int64_t pieceSize = 1 << 20;
+    std::vector<std::uint8_t> piece;
+    for (std::int64_t at = run.oldStart; at < run.oldEnd; at += pieceSize) {
+        piece.resize(static_cast<std::size_t>(std::min(pieceSize, run.oldEnd - at)));
+        readAll(from, piece, at);
+        writeAll(calls, to, piece, run.newStart + (at - run.oldStart));
     }
 }
 
@@ -131,39 +126,44 @@ void syncDirectory(const WadWriteCalls& calls, const std::filesystem::path& dire
 
 }  // namespace
 
-void compactWad(const std::string& path, const WadWriteCalls& calls) {
-    // Held until the new file has the name, so that no update goes into the old one meanwhile.
-    WadFile wad = WadFile::open(path, true);
-    Layout layout = layOut(wad.entries());
+void WadFile::compact() {
+    if (!forUpdate_) throw std::logic_error("WadFile: opened for reading only");
+    rewrite(entries_, {});
+}
+
+// The new file is written whole and synced while the name still holds the old one; the
+// rename switches every later opener to it at once. The old file is never written, so a
+// program that holds it open keeps reading what its directory says.
+void WadFile::rewrite(std::vector<LumpEntry> entries, std::span<const std::uint8_t> data) {
+    Layout layout = layOut(entries);
     std::vector<std::uint8_t> directory = encodeWadDirectory(layout.entries);
-    if (layout.dataEnd + static_cast<std::int64_t>(directory.size()) > largestWadOffset) {
+    std::int64_t newSize = layout.dataEnd + static_cast<std::int64_t>(directory.size());
+    if (newSize > largestWadOffset) {
         throw FormatError("the directory does not fit below the largest offset a WAD can hold");
     }
 
-    // Through a symbolic link, the file it names is rewritten and the link stays.
-    std::filesystem::path target = std::filesystem::canonical(path);
-    TemporaryFile temporary(target);
-    copyModeAndOwner(target, temporary.fd());
-
-    WadHeader header{wad.id(), static_cast<std::int32_t>(layout.entries.size()),
+    WadReplacement replacement(path_, calls_);
+    copyModeAndOwner(fd_, replacement.fd());
+    WadHeader header{id_, static_cast<std::int32_t>(layout.entries.size()),
                      static_cast<std::int32_t>(layout.dataEnd)};
-    writeAll(calls, temporary.fd(), encodeWadHeader(header), 0);
-    // Lumps that shared all their bytes are written once; lumps that overlapped only in part
-    // are each written where their run put them, the shared bytes again, equal.
-    std::set<std::pair<std::int32_t, std::int32_t>> written;
-    for (std::size_t i = 0; i < layout.entries.size(); ++i) {
-        const LumpEntry& entry = wad.entries()[i];
-        if (entry.size == 0 || !written.insert({entry.offset, entry.size}).second) continue;
-        writeAll(calls, temporary.fd(), wad.read(i), layout.entries[i].offset);
+    writeAll(calls_, replacement.fd(), encodeWadHeader(header), 0);
+    for (const SharedRun& run : layout.runs) {
+        copyRun(calls_, fd_, fileSize_, data, run, replacement.fd());
     }
-    writeAll(calls, temporary.fd(), directory, layout.dataEnd);
-    syncFile(calls, temporary.fd());
+    writeAll(calls_, replacement.fd(), directory, layout.dataEnd);
+    syncFile(calls_, replacement.fd());
 
-    if (::rename(temporary.path().c_str(), target.c_str()) != 0) {
-        throw std::system_error(errno, std::generic_category(), "cannot replace the file");
-    }
-    temporary.renamedAway();
-    syncDirectory(calls, target.parent_path());
+    // The new file comes locked: no update can slip into either file between the two locks.
+    UniqueFd replaced = replacement.putInPlace();
+    ::close(std::exchange(fd_, replaced.release()));
+    entries_ = std::move(layout.entries);
+    fileSize_ = newSize;
+    std::filesystem::path directoryPath = std::filesystem::path(path_).parent_path();
+    syncDirectory(calls_, directoryPath.empty() ? "." : directoryPath);
+}
+
+void compactWad(const std::string& path, const WadWriteCalls& calls) {
+    WadFile::open(path, true, calls).compact();
 }
 
 }  // namespace dmgraph

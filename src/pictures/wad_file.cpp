@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <filesystem>
 #include <stdexcept>
 #include <system_error>
 #include <utility>
@@ -17,6 +18,7 @@
 #include "pictures/wad_io.hpp"
 #include "pictures/wad_layout.hpp"
 #include "pictures/wad_names.hpp"
+#include "pictures/wad_replacement.hpp"
 
 namespace dmgraph {
 namespace {
@@ -57,18 +59,27 @@ struct stat statOf(int fd) {
     return status;
 }
 
-void lockExclusively(int fd) {
-    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+std::system_error busy(const char* what) {
+    return std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again), what);
+}
+
+void lockExclusively(const WadWriteCalls& calls, int fd) {
+    while (calls.flock(fd, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR) continue;
-        if (errno == EWOULDBLOCK) throw systemError("another program is updating it");
-        throw systemError("cannot lock");
+        if (errno != EWOULDBLOCK) throw systemError("cannot lock");
+        // A shared lock won means that the holders only share it: they are reading.
+        if (calls.flock(fd, LOCK_SH | LOCK_NB) == 0) {
+            calls.flock(fd, LOCK_UN);
+            throw busy("another program is reading it");
+        }
+        throw busy("another program is updating it");
     }
 }
 
 // A rewrite renames a new file over the path while it holds the old file's lock, so a lock
 // won on the old file after that guards nothing: open again until the locked file is still
 // the one the path names.
-UniqueFd openFile(const std::string& path, bool forUpdate) {
+UniqueFd openFile(const std::string& path, bool forUpdate, const WadWriteCalls& calls) {
     constexpr int attempts = 3;
     for (int attempt = 1;; ++attempt) {
         // Non-blocking, so that a FIFO in the WAD's place cannot stall the open.
@@ -81,17 +92,22 @@ UniqueFd openFile(const std::string& path, bool forUpdate) {
             throw systemError("cannot open");
         }
         if (!forUpdate) return fd;
-        lockExclusively(fd.get());
+        lockExclusively(calls, fd.get());
         struct stat named {};
         if (::stat(path.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
             named.st_ino == opened.st_ino) {
             return fd;
         }
-        if (attempt == attempts) {
-            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again),
-                                    "another program keeps replacing it");
-        }
+        if (attempt == attempts) throw busy("another program keeps replacing it");
     }
+}
+
+// The file itself, so that a rewrite through a symbolic link replaces the file and keeps the
+// link; the path as given where it cannot be resolved.
+std::string fileBehind(const std::string& path) {
+    std::error_code error;
+    std::filesystem::path resolved = std::filesystem::canonical(path, error);
+    return error ? path : resolved.string();
 }
 
 bool overlapsHeaderCounts(const LumpEntry& entry) {
@@ -117,7 +133,9 @@ WadWriteCalls systemWriteCalls() {
 }
 
 WadFile WadFile::open(const std::string& path, bool forUpdate, WadWriteCalls calls) {
-    UniqueFd fd = openFile(path, forUpdate);
+    UniqueFd fd = openFile(path, forUpdate, calls);
+    std::string file = fileBehind(path);
+    removeLeftoverReplacements(file);
     // Taken after the lock, so that an update that finished meanwhile is seen whole.
     std::int64_t fileSize = statOf(fd.get()).st_size;
 
@@ -132,8 +150,8 @@ WadFile WadFile::open(const std::string& path, bool forUpdate, WadWriteCalls cal
 
     WadFile wad;
     wad.entries_ = decodeWadDirectory(directory, fileSize);
-    wad.dataEnd_ = endOfReferencedData(header, wad.entries_);
     wad.fileSize_ = fileSize;
+    wad.path_ = std::move(file);
     wad.id_ = std::move(header.id);
     wad.forUpdate_ = forUpdate;
     wad.calls_ = std::move(calls);
@@ -144,9 +162,10 @@ WadFile WadFile::open(const std::string& path, bool forUpdate, WadWriteCalls cal
 WadFile::WadFile(WadFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       forUpdate_(other.forUpdate_),
+      nearCompactSize_(other.nearCompactSize_),
       headerUncertain_(other.headerUncertain_),
       fileSize_(other.fileSize_),
-      dataEnd_(other.dataEnd_),
+      path_(std::move(other.path_)),
       id_(std::move(other.id_)),
       entries_(std::move(other.entries_)),
       calls_(std::move(other.calls_)) {}
@@ -156,9 +175,10 @@ WadFile& WadFile::operator=(WadFile&& other) noexcept {
         if (fd_ >= 0) ::close(fd_);
         fd_ = std::exchange(other.fd_, -1);
         forUpdate_ = other.forUpdate_;
+        nearCompactSize_ = other.nearCompactSize_;
         headerUncertain_ = other.headerUncertain_;
         fileSize_ = other.fileSize_;
-        dataEnd_ = other.dataEnd_;
+        path_ = std::move(other.path_);
         id_ = std::move(other.id_);
         entries_ = std::move(other.entries_);
         calls_ = std::move(other.calls_);
@@ -200,7 +220,7 @@ void WadFile::replace(std::size_t index, std::span<const std::uint8_t> data) {
     std::vector<LumpEntry> entries = entries_;
     LumpEntry& entry = entries.at(index);
     // Past the limit, update() refuses before the offset is used.
-    entry.offset = static_cast<std::int32_t>(std::min(dataEnd_, largestWadOffset));
+    entry.offset = static_cast<std::int32_t>(std::min(fileSize_, largestWadOffset));
     entry.size = checkedLumpSize(data);
     update(std::move(entries), data);
 }
@@ -209,15 +229,23 @@ void WadFile::insert(std::size_t position, std::string_view name,
                      std::span<const std::uint8_t> data) {
     if (position > entries_.size()) throw std::out_of_range("WadFile::insert: position");
     std::vector<LumpEntry> entries = entries_;
-    LumpEntry entry{static_cast<std::int32_t>(std::min(dataEnd_, largestWadOffset)),
+    LumpEntry entry{static_cast<std::int32_t>(std::min(fileSize_, largestWadOffset)),
                     checkedLumpSize(data), storedLumpName(name)};
     entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(position), std::move(entry));
     update(std::move(entries), data);
 }
 
-// The new data and then a whole new directory go past everything the header refers to, and
-// are synced before the header's eight bytes point at them: until that one small write the
-// file is the old WAD, after it the new one, and nothing the old header refers to is touched.
+std::int64_t WadFile::compactSize() const {
+    return wadHeaderSize + static_cast<std::int64_t>(entries_.size()) * wadEntrySize +
+           bytesReferenced(entries_);
+}
+
+std::int64_t WadFile::growthLimit(std::int64_t compactSize, std::int64_t newLump) {
+    return compactSize + compactSize / 4 + newLump;
+}
+
+// The entries come with the new data's entry pointing at the end of the file, where append()
+// puts it and where rewrite() looks for it.
 void WadFile::update(std::vector<LumpEntry> entries, std::span<const std::uint8_t> data) {
     if (!forUpdate_) throw std::logic_error("WadFile: opened for reading only");
     if (headerUncertain_) {
@@ -228,7 +256,27 @@ void WadFile::update(std::vector<LumpEntry> entries, std::span<const std::uint8_
         throw FormatError("lump \"" + printableLumpName(overlapping->name) +
                           "\" overlaps the header, which an update must change");
     }
-    std::int64_t directoryOffset = dataEnd_ + static_cast<std::int64_t>(data.size());
+    if (nearCompactSize_) {
+        std::int64_t appendedSize = fileSize_ + static_cast<std::int64_t>(data.size()) +
+                                    static_cast<std::int64_t>(entries.size()) * wadEntrySize;
+        std::int64_t compacted = wadHeaderSize +
+                                 static_cast<std::int64_t>(entries.size()) * wadEntrySize +
+                                 bytesReferenced(entries);
+        if (appendedSize > std::min(growthLimit(compacted, static_cast<std::int64_t>(data.size())),
+                                    largestWadOffset)) {
+            rewrite(std::move(entries), data);
+            return;
+        }
+    }
+    append(std::move(entries), data);
+}
+
+// The new data and then a whole new directory go after the end of the file, and are synced
+// before the header's eight bytes point at them: until that one small write the file is the
+// old WAD, after it the new one, and no byte the file held is touched, so a program reading
+// at the offsets of any earlier directory still finds what they pointed at.
+void WadFile::append(std::vector<LumpEntry> entries, std::span<const std::uint8_t> data) {
+    std::int64_t directoryOffset = fileSize_ + static_cast<std::int64_t>(data.size());
     std::vector<std::uint8_t> directory = encodeWadDirectory(entries);
     std::int64_t newEnd = directoryOffset + static_cast<std::int64_t>(directory.size());
     if (newEnd > largestWadOffset) {
@@ -237,17 +285,16 @@ void WadFile::update(std::vector<LumpEntry> entries, std::span<const std::uint8_
                           std::to_string(largestWadOffset) + ")");
     }
 
-    // What lies past the referenced data is a killed update's unfinished tail: nothing points
-    // at it, so dropping it cannot harm either WAD, and the file does not grow with each kill.
-    if (fileSize_ > dataEnd_) {
-        if (::ftruncate(fd_, static_cast<off_t>(dataEnd_)) != 0) {
-            throw systemError("cannot cut off an unfinished update");
-        }
-        fileSize_ = dataEnd_;
+    try {
+        writeAll(calls_, fd_, data, fileSize_);
+        writeAll(calls_, fd_, directory, directoryOffset);
+        syncFile(calls_, fd_);
+    } catch (...) {
+        // Back to the length it had, so that a failed update leaves the file as it was. What
+        // the file held past its directory stays: it may be another program's.
+        calls_.ftruncate(fd_, static_cast<off_t>(fileSize_));
+        throw;
     }
-    writeAll(calls_, fd_, data, dataEnd_);
-    writeAll(calls_, fd_, directory, directoryOffset);
-    syncFile(calls_, fd_);
 
     auto counts = encodeWadCounts(static_cast<std::int32_t>(entries.size()),
                                   static_cast<std::int32_t>(directoryOffset));
@@ -255,7 +302,7 @@ void WadFile::update(std::vector<LumpEntry> entries, std::span<const std::uint8_
     writeAll(calls_, fd_, counts, wadCountsOffset);
     headerUncertain_ = false;
     entries_ = std::move(entries);
-    fileSize_ = dataEnd_ = newEnd;
+    fileSize_ = newEnd;
     syncFile(calls_, fd_);
 }
 

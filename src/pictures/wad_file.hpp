@@ -22,21 +22,33 @@ struct LumpEntry {
     bool operator==(const LumpEntry&) const = default;
 };
 
-// The calls an update makes on the open file, replaceable so that tests can stop an update
-// after any one of them, as a kill would.
+int systemFtruncate(int fd, off_t length);
+int systemFlock(int fd, int operation);
+int systemRename(const char* from, const char* to);
+// Gives an unnamed file (opened with O_TMPFILE) the name `name` in the directory `directoryFd`.
+int systemLinkUnnamed(int fd, int directoryFd, const char* name);
+
+// The calls an update or a rewrite makes on the files, replaceable so that tests can stop it
+// after any one of them, as a kill would, or fail one, as a full disk would.
 struct WadWriteCalls {
     std::function<ssize_t(int, const void*, std::size_t, off_t)> pwrite;
     std::function<int(int)> fsync;
+    std::function<int(int, off_t)> ftruncate = systemFtruncate;
+    std::function<int(int, int)> flock = systemFlock;
+    std::function<int(const char*, const char*)> rename = systemRename;
+    std::function<int(int, int, const char*)> linkUnnamed = systemLinkUnnamed;
 };
 WadWriteCalls systemWriteCalls();
 
 class WadFile {
   public:
-    // Reads and checks the header and the directory: every entry inside the file, the
-    // directory too. For update, the file is opened for writing and locked (flock) for as
-    // long as this object lives; a WAD another program holds locked is refused at once rather
-    // than waited for. FormatError for a damaged WAD or one that is no regular file;
-    // std::system_error when the file cannot be opened, read or locked.
+    // Reads and checks the header and the directory: an IWAD or PWAD identification, every
+    // entry inside the file, the directory too. For update, the file is opened for writing
+    // and locked (flock) for as long as this object lives; a WAD another program holds locked
+    // is refused at once rather than waited for, as being read when only shared locks are
+    // held. Leftovers of rewrites killed beside it are removed. FormatError for a damaged WAD,
+    // one with another identification or one that is no regular file; std::system_error when
+    // the file cannot be opened, read or locked.
     static WadFile open(const std::string& path, bool forUpdate,
                         WadWriteCalls calls = systemWriteCalls());
 
@@ -44,8 +56,12 @@ class WadFile {
     WadFile& operator=(WadFile&&) noexcept;
     ~WadFile();
 
-    const std::string& id() const { return id_; }  // "IWAD", "PWAD" or whatever was stored
+    const std::string& id() const { return id_; }  // "IWAD" or "PWAD"
     const std::vector<LumpEntry>& entries() const { return entries_; }
+    std::int64_t fileSize() const { return fileSize_; }
+    // The header, the directory and each byte some lump refers to, once: the size a rewrite
+    // gives the file.
+    std::int64_t compactSize() const;
 
     // The last entry whose name equals `name` ignoring case, as the game looks lumps up.
     std::optional<std::size_t> find(std::string_view name) const;
@@ -60,10 +76,11 @@ class WadFile {
     // Where a new flat goes: the index of that closing marker; none without a pair.
     std::optional<std::size_t> newFlatPosition() const;
 
-    // Points entry `index` at `data`, appended to the file with a new directory; only then
-    // is the header switched to it. The entry keeps its place and name. Bytes past everything
-    // the header refers to are what a killed update left: they are cut off first, so the
-    // file grows by the data and one directory, whatever its size.
+    // Points entry `index` at `data`, appended after the end of the file with a new
+    // directory; only then is the header switched to it. The entry keeps its place and name.
+    // Nothing the file held is overwritten, so a program still reading at the offsets of an
+    // older directory reads what it read before. A failure before the switch cuts the file
+    // back to the length it had, never shorter.
     // FormatError when the file would pass the largest offset a WAD can hold, or a lump
     // overlaps the header's lump count and directory offset (the switch would change it);
     // std::system_error when a write or sync fails; std::logic_error for a WAD opened for
@@ -73,28 +90,46 @@ class WadFile {
     // appends), in the same way. FormatError for a name the directory cannot hold.
     void insert(std::size_t position, std::string_view name, std::span<const std::uint8_t> data);
 
+    // From now on, an update that would leave the file larger than growthLimit() of its new
+    // compact size and the lump it writes rewrites it instead, as compact() does, with the
+    // update in it: the file stays near its compact size however many updates follow, and
+    // never needs a manual rewrite.
+    void keepNearCompactSize() { nearCompactSize_ = true; }
+    // A quarter of dead bytes over the compact size, and room for the new lump, so that a WAD
+    // of a few lumps is not rewritten by every update.
+    static std::int64_t growthLimit(std::int64_t compactSize, std::int64_t newLump);
+
+    // Rewrites the WAD without dead bytes: every lump in directory order, the directory last,
+    // to a new file in the same directory, synced, then renamed over the WAD (mode and, where
+    // permitted, owner kept), and the directory synced. Each byte is copied once, however
+    // lumps overlap, and lumps that share bytes keep sharing them; markers point at the next
+    // lump's data, or 0 after the last one. The rename gives the name a new file, locked as
+    // the old one was until then: a program holding the old file keeps reading it unchanged,
+    // and other hard links keep naming it. On any failure the WAD is untouched and the new
+    // file is gone; a kill leaves at most a locked-nowhere file that the next open removes.
+    void compact();
+
   private:
     WadFile() = default;
     void update(std::vector<LumpEntry> entries, std::span<const std::uint8_t> data);
+    void append(std::vector<LumpEntry> entries, std::span<const std::uint8_t> data);
+    // `entries` may point at `data` as if it had been appended at the end of the file.
+    void rewrite(std::vector<LumpEntry> entries, std::span<const std::uint8_t> data);
 
     int fd_ = -1;
     bool forUpdate_ = false;
+    bool nearCompactSize_ = false;
     // Set while the header is being switched: if that write fails, which header the file
     // holds is unknown, and appending after the wrong one could overwrite the live directory.
     bool headerUncertain_ = false;
     std::int64_t fileSize_ = 0;
-    std::int64_t dataEnd_ = 0;  // past the header, the directory and every lump
+    std::string path_;  // the file itself, through any symbolic link: where a rewrite goes
     std::string id_;
     std::vector<LumpEntry> entries_;
     WadWriteCalls calls_;
 };
 
-// Rewrites the WAD without dead bytes: every lump in directory order, the directory last, to
-// a temporary file in the same directory, synced, then renamed over the original (mode and,
-// where permitted, owner kept), and the directory synced. Lumps that share their data keep
-// sharing it; markers point at the next lump's data, or 0 after the last one. The WAD stays
-// locked as for an update meanwhile; on any failure the temporary file is removed and the
-// original is untouched.
+// Opens the WAD for update and rewrites it, as WadFile::compact does.
 void compactWad(const std::string& path, const WadWriteCalls& calls = systemWriteCalls());
 
 }  // namespace dmgraph

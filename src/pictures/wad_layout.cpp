@@ -1,6 +1,7 @@
 #include "pictures/wad_layout.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "pictures/format_error.hpp"
 #include "pictures/wad_names.hpp"
@@ -34,6 +35,11 @@ WadHeader decodeWadHeader(std::span<const std::uint8_t> start, std::int64_t file
     }
     WadHeader header;
     header.id.assign(start.begin(), start.begin() + 4);
+    // The game refuses any other file, so no tool should read or write it as a WAD.
+    if (header.id != "IWAD" && header.id != "PWAD") {
+        throw FormatError("not a WAD: it starts with \"" + printableLumpName(header.id) +
+                          "\", not IWAD or PWAD");
+    }
     header.lumpCount = int32At(start, 4);
     header.directoryOffset = int32At(start, 8);
     if (header.lumpCount < 0) {
@@ -112,13 +118,21 @@ std::array<std::uint8_t, wadHeaderSize> encodeWadHeader(const WadHeader& header)
     return bytes;
 }
 
-std::int64_t endOfReferencedData(const WadHeader& header, std::span<const LumpEntry> entries) {
-    std::int64_t end = std::max(
-        wadHeaderSize, std::int64_t{header.directoryOffset} + header.lumpCount * wadEntrySize);
+std::int64_t bytesReferenced(std::span<const LumpEntry> entries) {
+    std::vector<std::pair<std::int64_t, std::int64_t>> ranges;
     for (const LumpEntry& entry : entries) {
-        if (entry.size > 0) end = std::max(end, std::int64_t{entry.offset} + entry.size);
+        if (entry.size > 0)
+            ranges.emplace_back(entry.offset, std::int64_t{entry.offset} + entry.size);
     }
-    return end;
+    std::sort(ranges.begin(), ranges.end());
+    std::int64_t total = 0;
+    std::int64_t coveredTo = 0;
+    for (auto [start, end] : ranges) {
+        start = std::max(start, coveredTo);
+        if (end > start) total += end - start;
+        coveredTo = std::max(coveredTo, end);
+    }
+    return total;
 }
 
 }  // namespace dmgraph

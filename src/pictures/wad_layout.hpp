@@ -26,7 +26,8 @@ struct WadHeader {
 };
 
 // `start` holds the file's first bytes (up to 12). FormatError when the file is too short for
-// a header, a field is negative, or the directory does not fit inside the file.
+// a header, its identification is neither IWAD nor PWAD, a field is negative, or the
+// directory does not fit inside the file.
 WadHeader decodeWadHeader(std::span<const std::uint8_t> start, std::int64_t fileSize);
 
 // FormatError for an entry with a negative size, or a lump that is not inside the file.
@@ -38,8 +39,7 @@ std::vector<std::uint8_t> encodeWadDirectory(std::span<const LumpEntry> entries)
 std::array<std::uint8_t, 8> encodeWadCounts(std::int32_t lumpCount, std::int32_t directoryOffset);
 std::array<std::uint8_t, wadHeaderSize> encodeWadHeader(const WadHeader& header);
 
-// The first byte past everything the header refers to: itself, its directory and every lump.
-// What lies beyond is left over from an update that never finished.
-std::int64_t endOfReferencedData(const WadHeader& header, std::span<const LumpEntry> entries);
+// How many bytes the lumps cover, each byte once however they overlap or share data.
+std::int64_t bytesReferenced(std::span<const LumpEntry> entries);
 
 }  // namespace dmgraph

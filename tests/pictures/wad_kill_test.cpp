@@ -4,12 +4,16 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <filesystem>
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 #include <system_error>
 #include <tuple>
@@ -282,6 +286,77 @@ TEST(PowerCut, KeepsTheOldWadOrTheNew) {
             }
         }
     }
+}
+
+// Every call a rewrite makes, each of them able to end the process as SIGKILL does: no
+// destructor runs, nothing is cleaned up on the way out.
+WadWriteCalls killingBefore(std::size_t call, std::size_t& made) {
+    auto step = [call, &made] {
+        if (made++ == call) ::raise(SIGKILL);
+    };
+    WadWriteCalls calls = systemWriteCalls();
+    calls.pwrite = [step](int fd, const void* bytes, std::size_t count, off_t offset) {
+        step();
+        return ::pwrite(fd, bytes, count, offset);
+    };
+    calls.fsync = [step](int fd) {
+        step();
+        return ::fsync(fd);
+    };
+    calls.linkUnnamed = [step](int fd, int directory, const char* name) {
+        step();
+        return systemLinkUnnamed(fd, directory, name);
+    };
+    calls.rename = [step](const char* from, const char* to) {
+        step();
+        return systemRename(from, to);
+    };
+    return calls;
+}
+
+std::set<std::string> filesIn(const std::filesystem::path& directory) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
+        names.insert(entry.path().filename().string());
+    }
+    return names;
+}
+
+// A rewrite killed before any one of its calls leaves the old WAD or the new one, and at most
+// a leftover that the next open removes.
+TEST(KilledRewrite, LeavesOneWadWholeAndNothingTheNextOpenKeeps) {
+    TempTree tree;
+    std::string path = tree.file("DOOM.WAD");
+    std::string original = sampleWad().bytes() + std::string(900, '\xDD');
+    tree.writeFile("DOOM.WAD", original);
+    Outcome outcome;
+    outcome.before = snapshotOf(path);
+    std::size_t total = 0;
+    compactWad(path, killingBefore(SIZE_MAX, total));
+    outcome.after = snapshotOf(path);
+
+    bool leftoverSeen = false;
+    for (std::size_t call = 0; call < total; ++call) {
+        SCOPED_TRACE("killed before call " + std::to_string(call));
+        tree.writeFile("DOOM.WAD", original);
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            std::size_t made = 0;
+            try {
+                compactWad(path, killingBefore(call, made));
+            } catch (...) {
+            }
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "not killed";
+        if (filesIn(tree.root()).size() > 1) leftoverSeen = true;
+        classify(path, outcome);  // opens the WAD
+        EXPECT_EQ(filesIn(tree.root()), std::set<std::string>{"DOOM.WAD"});
+    }
+    EXPECT_TRUE(leftoverSeen) << "no kill came between naming the new file and the rename";
 }
 
 }  // namespace

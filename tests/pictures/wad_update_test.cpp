@@ -4,10 +4,16 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sys/mount.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -180,20 +186,27 @@ TEST(WadUpdate, InsertCostDoesNotGrowWithTheLumps) {
     EXPECT_EQ(costs, (std::vector<std::int64_t>{4096 + 11 * 16 + 8, 4096 + 11 * 16 + 8}));
 }
 
-TEST(WadUpdate, LeftoversOfAnUnfinishedUpdateAreCutOff) {
+// Bytes past the directory may be a killed update's or another program's: the update goes
+// after them and leaves them as they were.
+TEST(WadUpdate, BytesPastTheDirectoryStay) {
     TempTree tree;
     std::string wadBytes = sampleWad().bytes();
-    tree.writeFile("DOOM.WAD", wadBytes + std::string(5000, '\xAB'));
+    std::string tail(5000, '\xAB');
+    tree.writeFile("DOOM.WAD", wadBytes + tail);
     std::string path = tree.file("DOOM.WAD");
     WadSnapshot before = snapshotOf(path);
     {
         WadFile wad = WadFile::open(path, true);
         replaceNamed(wad, "TROOA1", toBytes("new troop"));
     }
-    EXPECT_EQ(sizeOf(path), static_cast<std::int64_t>(wadBytes.size()) + 9 + directorySize(before));
+    std::string bytes = test::readWhole(path);
+    EXPECT_EQ(bytes.substr(0, wadBytes.size() + tail.size()).substr(12),
+              (wadBytes + tail).substr(12));
+    EXPECT_EQ(sizeOf(path),
+              static_cast<std::int64_t>(wadBytes.size() + tail.size()) + 9 + directorySize(before));
     WadSnapshot after = snapshotOf(path);
     EXPECT_EQ(after.lumps[2], "new troop");
-    EXPECT_EQ(after.entries[2].offset, static_cast<std::int32_t>(wadBytes.size()));
+    EXPECT_EQ(after.entries[2].offset, static_cast<std::int32_t>(wadBytes.size() + tail.size()));
     EXPECT_EQ(after.lumps[8], before.lumps[8]);
 }
 
@@ -315,6 +328,160 @@ TEST(WadUpdate, RefusalsLeaveTheFileAsItWas) {
         EXPECT_EQ(test::readWhole(path), bytes);
         EXPECT_EQ(snapshotOf(wad), snapshotOf(path));
     }
+}
+
+struct LockHolder {
+    const char* what;
+    int operation;
+    const char* message;
+};
+
+std::ostream& operator<<(std::ostream& out, const LockHolder& holder) {
+    return out << holder.what;
+}
+
+class LockHolders : public ::testing::TestWithParam<LockHolder> {};
+
+TEST_P(LockHolders, AreToldApartInOneLine) {
+    const LockHolder& holder = GetParam();
+    TempTree tree;
+    std::string path = sampleWad().write(tree.file("DOOM.WAD"));
+    int other = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(other, holder.operation | LOCK_NB), 0);
+    try {
+        WadFile::open(path, true);
+        ADD_FAILURE() << "opened for update";
+    } catch (const std::system_error& error) {
+        std::string message = error.what();
+        EXPECT_EQ(message.rfind(holder.message, 0), 0u) << message;
+        EXPECT_EQ(message.find('\n'), std::string::npos);
+    }
+    // The probe took no lock of its own that outlives the refusal.
+    ::close(other);
+    EXPECT_NO_THROW(WadFile::open(path, true));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LockHolders,
+    ::testing::Values(LockHolder{"reader", LOCK_SH, "another program is reading it"},
+                      LockHolder{"updater", LOCK_EX, "another program is updating it"}));
+
+// The WAD is replaced by a rename after it was opened and before it is locked: the update
+// goes into the file the name holds now, and the unlinked one keeps its bytes.
+TEST(WadUpdate, AWadReplacedBeforeTheLockIsOpenedAgain) {
+    TempTree tree;
+    std::string path = sampleWad().write(tree.file("DOOM.WAD"));
+    std::string original = test::readWhole(path);
+    int unlinked = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    WadBuilder replacement = sampleWad();
+    replacement.lump("OTHER", "another WAD");
+    replacement.write(tree.file("NEW.WAD"));
+    std::string replacementBytes = test::readWhole(tree.file("NEW.WAD"));
+
+    WadWriteCalls calls = systemWriteCalls();
+    int locks = 0;
+    calls.flock = [&](int fd, int operation) {
+        if (locks++ == 0) std::filesystem::rename(tree.file("NEW.WAD"), path);
+        return ::flock(fd, operation);
+    };
+    {
+        WadFile wad = WadFile::open(path, true, calls);
+        EXPECT_EQ(wad.entries().size(), 10u);
+        wad.insert(wad.entries().size(), "ADDED", toBytes("added"));
+    }
+    EXPECT_EQ(namesOf(snapshotOf(path)).back(), "ADDED");
+    EXPECT_TRUE(test::readWhole(path).substr(12, replacementBytes.size() - 12) ==
+                replacementBytes.substr(12));
+    std::string still(original.size() + 100, '\0');
+    EXPECT_EQ(::pread(unlinked, still.data(), still.size(), 0),
+              static_cast<ssize_t>(original.size()));
+    still.resize(original.size());
+    EXPECT_TRUE(still == original) << "the update went into the unlinked file";
+    ::close(unlinked);
+}
+
+// A small tmpfs, full after the WAD and a filler, where the system permits mounting one.
+class FullFileSystem {
+  public:
+    explicit FullFileSystem(const std::filesystem::path& at) : at_(at) {
+        std::filesystem::create_directories(at_);
+        mounted_ = ::mount("tmpfs", at_.c_str(), "tmpfs", 0, "size=256k") == 0;
+    }
+    ~FullFileSystem() {
+        if (mounted_) ::umount2(at_.c_str(), MNT_DETACH);
+    }
+    FullFileSystem(const FullFileSystem&) = delete;
+    FullFileSystem& operator=(const FullFileSystem&) = delete;
+    bool mounted() const { return mounted_; }
+    // Fills what is left but `spare` bytes.
+    void fillAllBut(std::size_t spare) const {
+        std::string filler(4096, 'x');
+        std::ofstream out(at_ / "FILLER", std::ios::binary);
+        struct statvfs info {};
+        while (::statvfs(at_.c_str(), &info) == 0 &&
+               info.f_bavail * info.f_bsize > spare + filler.size()) {
+            out.write(filler.data(), static_cast<std::streamsize>(filler.size()));
+            out.flush();
+        }
+    }
+
+  private:
+    std::filesystem::path at_;
+    bool mounted_ = false;
+};
+
+// Every write after the first 1000 bytes finds the disk full, as a real one would.
+WadWriteCalls diskFullAfter1000Bytes() {
+    WadWriteCalls calls = systemWriteCalls();
+    auto written = std::make_shared<std::size_t>(0);
+    calls.pwrite = [written](int fd, const void* bytes, std::size_t count,
+                             off_t offset) -> ssize_t {
+        std::size_t room = *written < 1000 ? 1000 - *written : 0;
+        if (room == 0) return errno = ENOSPC, -1;
+        ssize_t done = ::pwrite(fd, bytes, std::min(count, room), offset);
+        if (done > 0) *written += static_cast<std::size_t>(done);
+        return done;
+    };
+    return calls;
+}
+
+// A failed update leaves the file as it was, byte for byte, bytes past its directory too;
+// whether it appends or, with that many dead bytes, rewrites the WAD.
+TEST(WadUpdate, AFullDiskLeavesTheFileByteForByte) {
+    TempTree tree;
+    std::string wadBytes = sampleWad().bytes() + std::string(20000, '\x7f');
+    std::vector<std::uint8_t> big(10000, 'B');
+    FullFileSystem disk(tree.root() / "small");
+    std::vector<std::pair<std::string, WadWriteCalls>> ways = {
+        {"hooked writes", diskFullAfter1000Bytes()}};
+    if (disk.mounted()) ways.emplace_back("a full tmpfs", systemWriteCalls());
+    for (auto& [way, calls] : ways) {
+        SCOPED_TRACE(way);
+        std::string path = tree.writeFile("small/DOOM.WAD", wadBytes).string();
+        if (disk.mounted()) disk.fillAllBut(2048);
+        for (bool nearCompactSize : {false, true}) {
+            WadFile wad = WadFile::open(path, true, calls);
+            if (nearCompactSize) wad.keepNearCompactSize();
+            try {
+                wad.replace(wad.find("FLOOR1").value(), big);
+                ADD_FAILURE() << "the update did not fail";
+            } catch (const std::system_error& error) {
+                EXPECT_EQ(error.code(), std::errc::no_space_on_device) << error.what();
+            }
+            EXPECT_TRUE(test::readWhole(path) == wadBytes) << "the WAD changed";
+        }
+        std::filesystem::remove(tree.root() / "small" / "FILLER");
+        std::set<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(tree.root() / "small")) {
+            names.insert(entry.path().filename().string());
+        }
+        EXPECT_EQ(names, std::set<std::string>{"DOOM.WAD"}) << "something was left beside it";
+    }
+    // With room, the same update rewrites the WAD: the failures above were a rewrite's too.
+    WadFile wad = WadFile::open(tree.file("small/DOOM.WAD"), true);
+    wad.keepNearCompactSize();
+    wad.replace(wad.find("FLOOR1").value(), big);
+    EXPECT_EQ(wad.fileSize(), wad.compactSize());
 }
 
 }  // namespace

@@ -67,11 +67,23 @@ GifIndices gifIndicesWithTransparency(const IndexedPicture& picture, const Palet
 }
 
 std::vector<std::uint8_t> indicesFilled(const IndexedPicture& picture, std::uint8_t fill) {
+    auto indexOf = [fill](std::int16_t pixel) {
+        return pixel == transparentPixel ? fill : static_cast<std::uint8_t>(pixel);
+    };
     std::vector<std::uint8_t> indices(picture.pixels.size());
-    std::transform(picture.pixels.begin(), picture.pixels.end(), indices.begin(),
-                   [fill](std::int16_t pixel) {
-                       return pixel == transparentPixel ? fill : static_cast<std::uint8_t>(pixel);
-                   });
+    // Blocks of a fixed length, each made in a local array, are turned into vector code even
+    // at -O2; written straight to the output, a byte store could alias the pixels still to be
+    // read, and the loop stays a pixel at a time, several times slower for a large picture.
+    constexpr std::size_t block = 16;
+    const std::int16_t* pixels = picture.pixels.data();
+    std::size_t whole = indices.size() - indices.size() % block;
+    for (std::size_t start = 0; start < whole; start += block) {
+        std::array<std::uint8_t, block> filled;
+        for (std::size_t i = 0; i < block; ++i) filled[i] = indexOf(pixels[start + i]);
+        std::copy(filled.begin(), filled.end(),
+                  indices.begin() + static_cast<std::ptrdiff_t>(start));
+    }
+    for (std::size_t i = whole; i < indices.size(); ++i) indices[i] = indexOf(pixels[i]);
     return indices;
 }
 

@@ -167,13 +167,10 @@ std::vector<std::uint8_t> writeGif(const GifPicture& picture) {
         encoder.check(EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, length, extension));
     }
     encoder.check(EGifPutImageDesc(gif, 0, 0, picture.width, picture.height, false, nullptr));
-    // giflib masks the pixels of the line it is given, so it gets a copy of each row.
-    std::vector<GifPixelType> row(static_cast<std::size_t>(picture.width));
-    for (int y = 0; y < picture.height; ++y) {
-        auto start = picture.indices.begin() + static_cast<std::ptrdiff_t>(y) * picture.width;
-        std::copy(start, start + picture.width, row.begin());
-        encoder.check(EGifPutLine(gif, row.data(), picture.width));
-    }
+    // giflib masks the pixels it is given, so it gets a copy; all rows in one call, since its
+    // compressor runs on from one call to the next and the rows only cost it a call each.
+    std::vector<GifPixelType> pixels(picture.indices.begin(), picture.indices.end());
+    encoder.check(EGifPutLine(gif, pixels.data(), static_cast<int>(pixels.size())));
     return encoder.finish();
 }
 

@@ -123,6 +123,25 @@ std::int32_t checkedLumpSize(std::span<const std::uint8_t> data) {
     return static_cast<std::int32_t>(data.size());
 }
 
+// Piece by piece through one small buffer: a directory of thousands of entries read whole
+// would be a buffer as large, zeroed and paged in for each run, only to be decoded once.
+std::vector<LumpEntry> readDirectory(int fd, const WadHeader& header, std::int64_t fileSize) {
+    constexpr std::size_t entriesPerRead = 512;
+    std::array<std::uint8_t, entriesPerRead * wadEntrySize> buffer;
+    std::vector<LumpEntry> entries;
+    entries.reserve(static_cast<std::size_t>(header.lumpCount));
+    std::int64_t offset = header.directoryOffset;
+    for (auto left = static_cast<std::size_t>(header.lumpCount); left > 0;) {
+        std::size_t count = std::min(left, entriesPerRead);
+        auto piece = std::span(buffer).first(count * wadEntrySize);
+        readAll(fd, piece, offset);
+        appendWadDirectory(piece, fileSize, entries);
+        offset += static_cast<std::int64_t>(piece.size());
+        left -= count;
+    }
+    return entries;
+}
+
 }  // namespace
 
 WadWriteCalls systemWriteCalls() {
@@ -145,11 +164,8 @@ WadFile WadFile::open(const std::string& path, bool forUpdate, WadWriteCalls cal
     readAll(fd.get(), startRead, 0);
     WadHeader header = decodeWadHeader(startRead, fileSize);
 
-    std::vector<std::uint8_t> directory(static_cast<std::size_t>(header.lumpCount) * wadEntrySize);
-    readAll(fd.get(), directory, header.directoryOffset);
-
     WadFile wad;
-    wad.entries_ = decodeWadDirectory(directory, fileSize);
+    wad.entries_ = readDirectory(fd.get(), header, fileSize);
     wad.fileSize_ = fileSize;
     wad.path_ = std::move(file);
     wad.id_ = std::move(header.id);

@@ -1,6 +1,7 @@
 #include "pictures/wad_layout.hpp"
 
 #include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "pictures/format_error.hpp"
@@ -24,6 +25,40 @@ void putInt32(std::uint8_t* out, std::int32_t value) {
 
 std::string entryLabel(const LumpEntry& entry, std::size_t index) {
     return "lump \"" + printableLumpName(entry.name) + "\" (entry " + std::to_string(index) + ")";
+}
+
+// Constructed in one step from the bytes before the first NUL: a directory has thousands of
+// names, and each one's cost adds to every run of the tool.
+std::string nameAt(std::span<const std::uint8_t> field) {
+    const auto* chars = reinterpret_cast<const char*>(field.data());
+    const void* nul = std::memchr(chars, 0, field.size());
+    std::size_t length = nul == nullptr
+                             ? field.size()
+                             : static_cast<std::size_t>(static_cast<const char*>(nul) - chars);
+    return std::string(chars, length);
+}
+
+// Markers (size 0) are never read, so their offset does not matter.
+bool liesInFile(const LumpEntry& entry, std::int64_t fileSize) {
+    if (entry.size == 0) return true;
+    return entry.size > 0 && entry.offset >= 0 &&
+           std::int64_t{entry.offset} + entry.size <= fileSize;
+}
+
+// Why an entry that does not lie in the file is wrong; out of the directory's loop, which
+// runs thousands of times per tool run.
+[[noreturn]] void throwMisplaced(const LumpEntry& entry, std::size_t index, std::int64_t fileSize) {
+    if (entry.size < 0) {
+        throw FormatError(entryLabel(entry, index) + " has a negative size (" +
+                          std::to_string(entry.size) + ")");
+    }
+    if (entry.offset < 0) {
+        throw FormatError(entryLabel(entry, index) + " has a negative offset (" +
+                          std::to_string(entry.offset) + ")");
+    }
+    throw FormatError(entryLabel(entry, index) + " of " + std::to_string(entry.size) +
+                      " bytes at offset " + std::to_string(entry.offset) +
+                      " runs past the end of the file (" + std::to_string(fileSize) + " bytes)");
 }
 
 }  // namespace
@@ -61,33 +96,21 @@ WadHeader decodeWadHeader(std::span<const std::uint8_t> start, std::int64_t file
     return header;
 }
 
+void appendWadDirectory(std::span<const std::uint8_t> directory, std::int64_t fileSize,
+                        std::vector<LumpEntry>& entries) {
+    for (std::size_t at = 0; at + wadEntrySize <= directory.size(); at += wadEntrySize) {
+        LumpEntry entry{int32At(directory, at), int32At(directory, at + 4),
+                        nameAt(directory.subspan(at + 8, lumpNameLength))};
+        if (!liesInFile(entry, fileSize)) throwMisplaced(entry, entries.size(), fileSize);
+        entries.push_back(std::move(entry));
+    }
+}
+
 std::vector<LumpEntry> decodeWadDirectory(std::span<const std::uint8_t> directory,
                                           std::int64_t fileSize) {
     std::vector<LumpEntry> entries;
     entries.reserve(directory.size() / wadEntrySize);
-    for (std::size_t at = 0; at + wadEntrySize <= directory.size(); at += wadEntrySize) {
-        LumpEntry entry;
-        entry.offset = int32At(directory, at);
-        entry.size = int32At(directory, at + 4);
-        auto name = directory.subspan(at + 8, lumpNameLength);
-        entry.name.assign(name.begin(), std::find(name.begin(), name.end(), 0));
-        std::size_t index = entries.size();
-        if (entry.size < 0) {
-            throw FormatError(entryLabel(entry, index) + " has a negative size (" +
-                              std::to_string(entry.size) + ")");
-        }
-        if (entry.size > 0 && entry.offset < 0) {
-            throw FormatError(entryLabel(entry, index) + " has a negative offset (" +
-                              std::to_string(entry.offset) + ")");
-        }
-        if (entry.size > 0 && std::int64_t{entry.offset} + entry.size > fileSize) {
-            throw FormatError(entryLabel(entry, index) + " of " + std::to_string(entry.size) +
-                              " bytes at offset " + std::to_string(entry.offset) +
-                              " runs past the end of the file (" + std::to_string(fileSize) +
-                              " bytes)");
-        }
-        entries.push_back(std::move(entry));
-    }
+    appendWadDirectory(directory, fileSize, entries);
     return entries;
 }
 

@@ -34,6 +34,10 @@ WadHeader decodeWadHeader(std::span<const std::uint8_t> start, std::int64_t file
 // Markers (size 0) are never read, so their offset is not checked.
 std::vector<LumpEntry> decodeWadDirectory(std::span<const std::uint8_t> directory,
                                           std::int64_t fileSize);
+// The same for a directory read piece by piece: `directory` holds whole entries that follow
+// those in `entries`, whose count numbers them in messages.
+void appendWadDirectory(std::span<const std::uint8_t> directory, std::int64_t fileSize,
+                        std::vector<LumpEntry>& entries);
 
 std::vector<std::uint8_t> encodeWadDirectory(std::span<const LumpEntry> entries);
 std::array<std::uint8_t, 8> encodeWadCounts(std::int32_t lumpCount, std::int32_t directoryOffset);

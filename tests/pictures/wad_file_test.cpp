@@ -144,6 +144,36 @@ INSTANTIATE_TEST_SUITE_P(
                    },
                    "\"\\x01IRST\""}));
 
+// Thousands of entries, as a game's WAD holds: every one is read, and a fault far down the
+// directory is told with its own entry number.
+TEST(WadReading, LongDirectoryIsReadWholeAndNumberedThroughout) {
+    TempTree tree;
+    constexpr int count = 3000;
+    WadBuilder builder;
+    for (int i = 0; i < count; ++i) builder.lump("L" + std::to_string(i), std::to_string(i));
+    std::string bytes = builder.bytes();
+    tree.writeFile("LONG.WAD", bytes);
+    WadFile wad = WadFile::open(tree.file("LONG.WAD"), false);
+    ASSERT_EQ(wad.entries().size(), std::size_t{count});
+    for (std::size_t index : {std::size_t{0}, std::size_t{511}, std::size_t{512}, std::size_t{1777},
+                              std::size_t{count - 1}}) {
+        EXPECT_EQ(wad.entries()[index].name, "L" + std::to_string(index));
+        EXPECT_EQ(toText(wad.read(index)), std::to_string(index));
+    }
+
+    std::size_t entryAt = static_cast<std::size_t>(test::int32At(bytes, 8)) + 16 * 2345;
+    putInt32(bytes, entryAt + 4, -1);
+    tree.writeFile("LONG.WAD", bytes);
+    try {
+        WadFile::open(tree.file("LONG.WAD"), false);
+        FAIL() << "no FormatError";
+    } catch (const FormatError& error) {
+        EXPECT_NE(std::string(error.what()).find("\"L2345\" (entry 2345) has a negative size"),
+                  std::string::npos)
+            << error.what();
+    }
+}
+
 TEST(WadReading, LumpMayEndAtTheLastByte) {
     TempTree tree;
     std::string bytes = WadBuilder().lump("FIRST", "1234").lump("SECOND", "567890").bytes();

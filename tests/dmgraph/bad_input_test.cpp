@@ -123,10 +123,11 @@ const BadCase badCases[] = {
      {"SCREEN", "-s", "SMALL.PPM"},
      {},
      "dmgraph: SMALL.PPM: as the raw screen SCREEN: "},
-    {"tooLargeForAPicture",
+    {"pastThePictureSizeLimit",
      {"WIDE", "-s", "WIDE.PPM"},
      {},
-     "dmgraph: WIDE.PPM: as the picture WIDE: "},
+     "dmgraph: WIDE.PPM: the PPM image is too large: 40000 x 1 pixels, past the limit of 8192 a "
+     "side and 16777216 pixels in all"},
     {"lumpNameMakesAMissingDirectory",
      {"VILE\\1", "-e", "PICS\\VILE\\1.GIF"},
      {},

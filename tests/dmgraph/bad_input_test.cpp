@@ -74,11 +74,13 @@ const BadCase badCases[] = {
     {"notAPicture",
      {"NOTAPIC", "-e", "X.PPM"},
      {},
-     "dmgraph: DOOM.WAD: lump NOTAPIC is not a picture, a flat or a raw screen"},
+     "dmgraph: DOOM.WAD: lump NOTAPIC is not a picture, a flat or a raw screen (as a picture: "
+     "the table of 513 column pointers runs past the end of the 10-byte lump)"},
     {"replacingNotAPicture",
      {"notapic", "-s", "GOOD.PPM"},
      {},
-     "dmgraph: DOOM.WAD: lump NOTAPIC is not a picture, a flat or a raw screen, so it is not "
+     "dmgraph: DOOM.WAD: lump NOTAPIC is not a picture, a flat or a raw screen (as a picture: "
+     "the table of 513 column pointers runs past the end of the 10-byte lump), so it is not "
      "replaced"},
     {"damagedWadExtract", {"HOLED", "-e", "X.GIF"}, "BROKEN.WAD", "dmgraph: BROKEN.WAD: "},
     {"damagedWadInsert", {"HOLED", "-s", "GOOD.PPM"}, "BROKEN.WAD", "dmgraph: BROKEN.WAD: "},

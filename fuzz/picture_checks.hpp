@@ -5,7 +5,6 @@
 
 #include "breach.hpp"
 #include "pictures/images.hpp"
-#include "pictures/picture_files.hpp"
 
 namespace dmgraph::fuzz {
 
@@ -13,7 +12,8 @@ using picbatch::fuzz::require;
 
 inline void checkShape(int width, int height, std::size_t pixels) {
     require(width >= 0 && height >= 0, "a negative side");
-    require(static_cast<long long>(width) * height <= maxImagePixels, "past the pixel limit");
+    require(width == 0 || height == 0 || withinPictureLimit(width, height),
+            "past the picture size limit");
     require(pixels == static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
             "pixels that do not fill the size");
 }

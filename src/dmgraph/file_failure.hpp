@@ -2,6 +2,7 @@
 // A failure told to the user as "dmgraph: FILE: problem", and the step wrapper that gives the
 // layers' errors the file they are about.
 
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -15,11 +16,12 @@ namespace dmgraph {
 struct FileFailure : std::runtime_error {
     FileFailure(std::string failedFile, const std::string& problem)
         : std::runtime_error(problem), file(std::move(failedFile)) {}
-    std::string file;  // as the user named it
+    std::string file;  // as the user named it, raw: shownName makes it fit for a message
 };
 
-// Runs `step`; a damaged file, a name that leads nowhere or a failed system call becomes a
-// FileFailure about `file`.
+// Runs `step`; a damaged file, a name that leads nowhere, a failed system call or running out
+// of memory becomes a FileFailure about `file`. Out of memory, the step's own allocations are
+// gone by the time the failure's text is made.
 template <typename Step>
 decltype(auto) aboutFile(const std::string& file, Step&& step) {
     try {
@@ -30,6 +32,8 @@ decltype(auto) aboutFile(const std::string& file, Step&& step) {
         throw FileFailure(file, error.what());
     } catch (const std::system_error& error) {
         throw FileFailure(file, error.what());
+    } catch (const std::bad_alloc&) {
+        throw FileFailure(file, "out of memory");
     }
 }
 

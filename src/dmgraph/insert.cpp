@@ -1,9 +1,12 @@
 #include "dmgraph/insert.hpp"
 
+#include <new>
+
 #include "dmgraph/file_failure.hpp"
 #include "dmgraph/input_file.hpp"
 #include "dmgraph/key_colour.hpp"
 #include "dmgraph/lump_kind_choice.hpp"
+#include "dmgraph/shown_name.hpp"
 #include "dmgraph/wad_pictures.hpp"
 #include "dosfs/host_file_path.hpp"
 #include "pictures/picture_files.hpp"
@@ -26,7 +29,10 @@ std::vector<std::uint8_t> encodeAs(LumpKind kind, const IndexedPicture& picture,
         return encodeLump(kind, picture);
     } catch (const FormatError& error) {
         throw FileFailure(command.picturePath, "as the " + std::string(kindName(kind)) + " " +
-                                                   command.lumpName + ": " + error.what());
+                                                   shownName(command.lumpName) + ": " +
+                                                   error.what());
+    } catch (const std::bad_alloc&) {
+        throw FileFailure(command.picturePath, "out of memory");
     }
 }
 
@@ -38,16 +44,16 @@ void insertPicture(const Command& command, const WadLocation& wad) {
     // A batch of inserts then needs no manual --compact, and the WAD cannot grow without end.
     file.keepNearCompactSize();
     Palette palette = aboutFile(wad.name, [&] { return wadPalette(file); });
-    IndexedPicture picture = toIndexed(image, palette);
+    IndexedPicture picture =
+        aboutFile(command.picturePath, [&] { return toIndexed(image, palette); });
 
     std::optional<std::size_t> index = file.find(command.lumpName);
     if (index) {
         std::vector<std::uint8_t> old = aboutFile(wad.name, [&] { return file.read(*index); });
         std::optional<LumpKind> kind = lumpKindAt(file, *index, old);
         if (!kind) {
-            throw FileFailure(wad.name, "lump " + file.entries()[*index].name +
-                                            " is not a picture, a flat or a raw screen, so it "
-                                            "is not replaced");
+            throw FileFailure(wad.name,
+                              noKindMessage(file, *index, old) + ", so it is not replaced");
         }
         if (*kind == LumpKind::picture) {
             // A picture file carries no offsets: the lump keeps those it had.

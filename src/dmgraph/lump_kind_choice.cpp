@@ -10,11 +10,23 @@ constexpr std::size_t rawScreenBytes = std::size_t{rawScreenWidth} * rawScreenHe
 
 }  // namespace
 
-std::optional<LumpKind> kindOfLump(bool validPicture, bool betweenFlatMarkers, std::size_t size) {
-    if (validPicture) return LumpKind::picture;
-    if (betweenFlatMarkers && size == flatBytes) return LumpKind::flat;
-    if (size == rawScreenBytes) return LumpKind::rawScreen;
+std::optional<LumpKind> kindOfLump(std::span<const std::uint8_t> data, bool betweenFlatMarkers) {
+    if (betweenFlatMarkers) {
+        if (data.size() == flatBytes) return LumpKind::flat;
+        return std::nullopt;
+    }
+    if (isPictureLump(data)) return LumpKind::picture;
+    if (data.size() == rawScreenBytes) return LumpKind::rawScreen;
     return std::nullopt;
+}
+
+std::string whyNoKind(std::span<const std::uint8_t> data, bool betweenFlatMarkers) {
+    if (betweenFlatMarkers) {
+        return "lies between the flat markers but holds " + std::to_string(data.size()) +
+               " bytes, not the " + std::to_string(flatBytes) + " of a flat";
+    }
+    return "is not a picture, a flat or a raw screen (as a picture: " + pictureLumpProblem(data) +
+           ")";
 }
 
 LumpKind kindOfNewLump(const IndexedPicture& picture, bool wadHasFlatMarkers) {

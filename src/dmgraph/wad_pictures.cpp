@@ -3,13 +3,20 @@
 #include <string>
 
 #include "dmgraph/lump_kind_choice.hpp"
+#include "dmgraph/shown_name.hpp"
 #include "pictures/format_error.hpp"
 
 namespace dmgraph {
 
 std::optional<LumpKind> lumpKindAt(const WadFile& wad, std::size_t index,
                                    std::span<const std::uint8_t> data) {
-    return kindOfLump(isPictureLump(data), wad.isFlat(index), data.size());
+    return kindOfLump(data, wad.isFlat(index));
+}
+
+std::string noKindMessage(const WadFile& wad, std::size_t index,
+                          std::span<const std::uint8_t> data) {
+    return "lump " + shownName(wad.entries()[index].name) + " " +
+           whyNoKind(data, wad.isFlat(index));
 }
 
 IndexedPicture decodeLump(LumpKind kind, std::span<const std::uint8_t> data) {
@@ -38,13 +45,10 @@ std::vector<std::uint8_t> encodeLump(LumpKind kind, const IndexedPicture& pictur
 
 IndexedPicture readPictureLump(const WadFile& wad, std::string_view name) {
     std::optional<std::size_t> index = wad.find(name);
-    if (!index) throw FormatError("no lump named " + std::string(name));
+    if (!index) throw FormatError("no lump named " + shownName(name));
     std::vector<std::uint8_t> data = wad.read(*index);
     std::optional<LumpKind> kind = lumpKindAt(wad, *index, data);
-    if (!kind) {
-        throw FormatError("lump " + wad.entries()[*index].name +
-                          " is not a picture, a flat or a raw screen");
-    }
+    if (!kind) throw FormatError(noKindMessage(wad, *index, data));
     return decodeLump(*kind, data);
 }
 

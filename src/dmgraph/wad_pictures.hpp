@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -18,6 +19,9 @@ namespace dmgraph {
 // The kind of the lump at `index`, whose bytes are `data`; none when it is not a picture.
 std::optional<LumpKind> lumpKindAt(const WadFile& wad, std::size_t index,
                                    std::span<const std::uint8_t> data);
+// "lump NAME ..." saying why lumpKindAt finds no kind.
+std::string noKindMessage(const WadFile& wad, std::size_t index,
+                          std::span<const std::uint8_t> data);
 
 IndexedPicture decodeLump(LumpKind kind, std::span<const std::uint8_t> data);
 std::vector<std::uint8_t> encodeLump(LumpKind kind, const IndexedPicture& picture);

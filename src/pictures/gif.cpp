@@ -98,10 +98,8 @@ RgbImage readGif(std::span<const std::uint8_t> file) {
         throw FormatError("the GIF file's image is empty (" + std::to_string(image.Width) + " x " +
                           std::to_string(image.Height) + " pixels)");
     }
-    if (static_cast<long long>(image.Width) * image.Height > maxImagePixels) {
-        throw FormatError("the GIF image is too large: " + std::to_string(image.Width) + " x " +
-                          std::to_string(image.Height) + " pixels, more than " +
-                          std::to_string(maxImagePixels));
+    if (!withinPictureLimit(image.Width, image.Height)) {
+        throw FormatError("the GIF image is " + pastPictureLimit(image.Width, image.Height));
     }
     const ColorMapObject* table =
         image.ColorMap != nullptr ? image.ColorMap : decoder.get()->SColorMap;
@@ -136,10 +134,11 @@ std::vector<std::uint8_t> writeGif(const GifPicture& picture) {
         picture.indices.size() != static_cast<std::size_t>(picture.width) * picture.height) {
         throw std::invalid_argument("writeGif: the indices do not match the picture's size");
     }
-    if (picture.width > largestGifSide || picture.height > largestGifSide) {
-        throw FormatError("the picture is too large for a GIF file: " +
-                          std::to_string(picture.width) + " x " + std::to_string(picture.height) +
-                          " pixels, at most " + std::to_string(largestGifSide) + " a side");
+    // The limit lies well inside the 65535 a side that a GIF holds.
+    static_assert(maxPictureSide <= largestGifSide);
+    if (!withinPictureLimit(picture.width, picture.height)) {
+        throw FormatError("the picture is " + pastPictureLimit(picture.width, picture.height) +
+                          " for a GIF file");
     }
     std::array<GifColorType, 256> colours{};
     for (std::size_t i = 0; i < colours.size(); ++i) {

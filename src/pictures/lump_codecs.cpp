@@ -12,7 +12,6 @@
 namespace dmgraph {
 namespace {
 
-constexpr int maxSide = 8192;
 constexpr std::size_t headerBytes = 8;
 constexpr std::size_t pointerBytes = 4;
 constexpr std::size_t postOverhead = 4;  // start, length and the two unused bytes
@@ -53,7 +52,7 @@ void writeUint32(std::vector<std::uint8_t>& bytes, std::size_t at, std::uint32_t
 
 std::string sideProblem(const char* side, int value) {
     return "the picture's " + std::string(side) + ", " + std::to_string(value) +
-           ", is outside 1 to " + std::to_string(maxSide);
+           ", is outside 1 to " + std::to_string(maxPictureSide);
 }
 
 // What is wrong with the lump's header and column pointer table; empty when nothing.
@@ -63,8 +62,16 @@ std::string readHeader(std::span<const std::uint8_t> lump, PictureHeader& header
                " bytes";
     }
     header = {readInt16(lump, 0), readInt16(lump, 2), readInt16(lump, 4), readInt16(lump, 6)};
-    if (header.width < 1 || header.width > maxSide) return sideProblem("width", header.width);
-    if (header.height < 1 || header.height > maxSide) return sideProblem("height", header.height);
+    if (header.width < 1 || header.width > maxPictureSide) {
+        return sideProblem("width", header.width);
+    }
+    if (header.height < 1 || header.height > maxPictureSide) {
+        return sideProblem("height", header.height);
+    }
+    // Before a column is walked: the walk's cost grows with the pixels the header claims.
+    if (!withinPictureLimit(header.width, header.height)) {
+        return "the picture is " + pastPictureLimit(header.width, header.height);
+    }
     if (headerBytes + pointerBytes * header.width > lump.size()) {
         return "the table of " + std::to_string(header.width) +
                " column pointers runs past the end of the " + std::to_string(lump.size()) +
@@ -247,9 +254,13 @@ std::vector<std::uint8_t> encodeRaw(const IndexedPicture& picture, const RawForm
 
 }  // namespace
 
-bool isPictureLump(std::span<const std::uint8_t> lump) {
+std::string pictureLumpProblem(std::span<const std::uint8_t> lump) {
     PictureHeader header;
-    return pictureProblem(lump, header).empty();
+    return pictureProblem(lump, header);
+}
+
+bool isPictureLump(std::span<const std::uint8_t> lump) {
+    return pictureLumpProblem(lump).empty();
 }
 
 IndexedPicture decodePicture(std::span<const std::uint8_t> lump) {
@@ -271,11 +282,8 @@ IndexedPicture decodePicture(std::span<const std::uint8_t> lump) {
 }
 
 std::vector<std::uint8_t> encodePicture(const IndexedPicture& picture) {
-    if (picture.width < 1 || picture.width > maxSide || picture.height < 1 ||
-        picture.height > maxSide) {
-        throw FormatError("a picture of " + std::to_string(picture.width) + " x " +
-                          std::to_string(picture.height) +
-                          " pixels is outside the picture format's 1 to 8192 a side");
+    if (!withinPictureLimit(picture.width, picture.height)) {
+        throw FormatError("the picture is " + pastPictureLimit(picture.width, picture.height));
     }
     constexpr int offsetMin = std::numeric_limits<std::int16_t>::min();
     constexpr int offsetMax = std::numeric_limits<std::int16_t>::max();
@@ -300,8 +308,8 @@ std::vector<std::uint8_t> encodePicture(const IndexedPicture& picture) {
         }
         encoder.encode(column);
     }
-    // Within 8192 x 8192 a lump stays far below this; the check keeps the column pointers
-    // and the WAD's sizes honest should those limits ever grow.
+    // Within the picture size limit a lump stays far below this; the check keeps the column
+    // pointers and the WAD's sizes honest should those limits ever grow.
     if (lump.size() > maxLumpBytes) {
         throw FormatError("the picture would need " + std::to_string(lump.size()) +
                           " bytes, more than a lump can hold");

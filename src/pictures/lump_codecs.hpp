@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "pictures/images.hpp"
@@ -23,13 +24,16 @@ inline constexpr int rawScreenHeight = 200;
 // applied). A lump whose columns share posts so heavily that walking them all takes more steps
 // than the lump has bytes plus four for each pixel is refused too: no encoder makes one, and
 // drawing one could take minutes.
+// A picture past the size limit (images.hpp) is refused on its header alone.
 bool isPictureLump(std::span<const std::uint8_t> lump);
+// What keeps the bytes from being a valid picture lump, in words; empty when nothing does.
+std::string pictureLumpProblem(std::span<const std::uint8_t> lump);
 
 // FormatError for a lump that is not a valid picture.
 IndexedPicture decodePicture(std::span<const std::uint8_t> lump);
 // The compact form: columns in order, one post per opaque run (cut at 128), tall pictures'
-// post starts relative past row 254. FormatError when the picture is too large for the format
-// or its offsets lie outside -32768 to 32767.
+// post starts relative past row 254. FormatError when the picture is past the size limit or
+// its offsets lie outside -32768 to 32767.
 std::vector<std::uint8_t> encodePicture(const IndexedPicture& picture);
 
 // A flat is exactly 4096 bytes; FormatError otherwise. Every pixel is opaque.

@@ -11,29 +11,28 @@
 
 namespace dmgraph {
 
-// The most pixels a picture file may hold: far beyond any picture of the game (its screens are
-// 320 x 200), and small enough that a damaged size cannot make the reader allocate gigabytes.
-// Both readers check it before they allocate anything.
-inline constexpr long long maxImagePixels = 1LL << 24;
+// Both readers check the picture size limit (images.hpp) before they allocate anything, and
+// both writers refuse a picture past it, so every file written can be read back.
 
 // P6 or P3, any maxval from 1 to 65535 (scaled to 0-255 with rounding), comments wherever
 // the header allows whitespace (and between P3's samples). Bytes after the raster are
 // ignored. No transparency: every pixel opaque, transparent left empty. FormatError when
-// damaged or short, or when it holds more than maxImagePixels.
+// damaged or short, or when its size is past the picture size limit.
 RgbImage readPpm(std::span<const std::uint8_t> file);
 // P6 with maxval 255. Transparency flags are ignored: the pixels already hold the hole colour.
+// FormatError past the picture size limit.
 std::vector<std::uint8_t> writePpm(const RgbImage& image);
 
 // The first image of a GIF87a or GIF89a file, through its local colour table or the global
 // one, at its own size: where it lies on the logical screen is ignored. Interlaced rows come
 // in display order. When a Graphic Control Extension names a transparent index, `transparent`
 // flags its pixels, which hold the key colour; otherwise `transparent` is empty. FormatError
-// when damaged, truncated, larger than maxImagePixels, or an index lies past its table.
+// when damaged, truncated, past the picture size limit, or an index lies past its table.
 RgbImage readGif(std::span<const std::uint8_t> file);
 
 // A GIF89a of one image whose 256-entry global table is the palette. With `transparentIndex`,
 // that entry of the table is replaced by the key colour and a Graphic Control Extension names
-// it. FormatError when a side passes 65535, the most a GIF holds.
+// it. FormatError past the picture size limit.
 struct GifPicture {
     int width = 0;
     int height = 0;

@@ -124,11 +124,8 @@ PpmHeader readHeader(PpmScanner& scanner) {
     scanner.skipSeparators();
     header.maxval = headerNumber(scanner, "maxval", maxMaxval);
 
-    long long pixels = static_cast<long long>(header.width) * header.height;
-    if (pixels > maxImagePixels) {
-        throw FormatError("the PPM image is too large: " + std::to_string(header.width) + " x " +
-                          std::to_string(header.height) + " pixels, more than " +
-                          std::to_string(maxImagePixels));
+    if (!withinPictureLimit(header.width, header.height)) {
+        throw FormatError("the PPM image is " + pastPictureLimit(header.width, header.height));
     }
     return header;
 }
@@ -206,6 +203,10 @@ std::vector<std::uint8_t> writePpm(const RgbImage& image) {
     if (image.width <= 0 || image.height <= 0 ||
         image.pixels.size() != static_cast<std::size_t>(image.width) * image.height) {
         throw std::invalid_argument("writePpm: the pixels do not match the image's size");
+    }
+    if (!withinPictureLimit(image.width, image.height)) {
+        throw FormatError("the picture is " + pastPictureLimit(image.width, image.height) +
+                          " for a PPM file");
     }
     std::string header =
         "P6\n" + std::to_string(image.width) + " " + std::to_string(image.height) + "\n255\n";

@@ -74,11 +74,13 @@ const BadCase badCases[] = {
     {"notAPicture",
      {"NOTAPIC", "-e", "X.PPM"},
      {},
-     "dmgraph: DOOM.WAD: lump NOTAPIC is not a picture, a flat or a raw screen"},
+     "dmgraph: DOOM.WAD: lump NOTAPIC is not a picture, a flat or a raw screen (as a picture: "
+     "the table of 513 column pointers runs past the end of the 10-byte lump)"},
     {"replacingNotAPicture",
      {"notapic", "-s", "GOOD.PPM"},
      {},
-     "dmgraph: DOOM.WAD: lump NOTAPIC is not a picture, a flat or a raw screen, so it is not "
+     "dmgraph: DOOM.WAD: lump NOTAPIC is not a picture, a flat or a raw screen (as a picture: "
+     "the table of 513 column pointers runs past the end of the 10-byte lump), so it is not "
      "replaced"},
     {"damagedWadExtract", {"HOLED", "-e", "X.GIF"}, "BROKEN.WAD", "dmgraph: BROKEN.WAD: "},
     {"damagedWadInsert", {"HOLED", "-s", "GOOD.PPM"}, "BROKEN.WAD", "dmgraph: BROKEN.WAD: "},
@@ -123,10 +125,11 @@ const BadCase badCases[] = {
      {"SCREEN", "-s", "SMALL.PPM"},
      {},
      "dmgraph: SMALL.PPM: as the raw screen SCREEN: "},
-    {"tooLargeForAPicture",
+    {"pastThePictureSizeLimit",
      {"WIDE", "-s", "WIDE.PPM"},
      {},
-     "dmgraph: WIDE.PPM: as the picture WIDE: "},
+     "dmgraph: WIDE.PPM: the PPM image is too large: 40000 x 1 pixels, past the limit of 8192 a "
+     "side and 16777216 pixels in all"},
     {"lumpNameMakesAMissingDirectory",
      {"VILE\\1", "-e", "PICS\\VILE\\1.GIF"},
      {},

@@ -32,16 +32,6 @@ bool isLineEnd(char c, const ::termios& modes) {
     return isSignalKey(c, modes);
 }
 
-// How many of the bytes taken from the queue were really read: those from the last signal
-// key on, when the terminal flushes its queue on one; all of them otherwise.
-std::size_t keptBySignalKey(std::string_view taken, const ::termios& modes) {
-    if ((modes.c_lflag & NOFLSH) != 0) return taken.size();
-    for (std::size_t i = taken.size(); i > 0; --i) {
-        if (isSignalKey(taken[i - 1], modes)) return taken.size() - (i - 1);
-    }
-    return taken.size();
-}
-
 }  // namespace
 
 void ConsumedInputEcho::sent(std::string_view bytes, bool echoed) {
@@ -64,7 +54,7 @@ std::string ConsumedInputEcho::takeEcho() {
     // A signal key empties the queue of what stood before it: that was thrown away, not
     // read (Ctrl-Alt-C comes as Esc and Ctrl-C, and only the Ctrl-C is seen).
     const std::size_t from =
-        read - std::min(read, keptBySignalKey(pending_.substr(0, read), modes));
+        read - std::min(read, readPastSignalKeys(pending_.substr(0, read), modes));
     std::string shown;
     for (std::size_t i = from; i < read; ++i) {
         if (echoed_[i] != 0) shown += pending_[i];
@@ -114,6 +104,14 @@ std::size_t unfinishedLineLength(std::string_view bytes, const ::termios& modes)
     auto lastEnd = std::find_if(bytes.rbegin(), bytes.rend(),
                                 [&modes](char c) { return isLineEnd(c, modes); });
     return static_cast<std::size_t>(lastEnd - bytes.rbegin());
+}
+
+std::size_t readPastSignalKeys(std::string_view taken, const ::termios& modes) {
+    if ((modes.c_lflag & NOFLSH) != 0) return taken.size();
+    for (std::size_t i = taken.size(); i > 0; --i) {
+        if (isSignalKey(taken[i - 1], modes)) return taken.size() - (i - 1);
+    }
+    return taken.size();
 }
 
 }  // namespace picbatch

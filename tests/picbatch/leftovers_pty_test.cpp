@@ -50,13 +50,14 @@ void PrintTo(const Leftover& leftover, std::ostream* os) {
 
 class LeftoversPtyTest : public ::testing::TestWithParam<Leftover> {
   protected:
-    // The tool for ONE leaves the leftover; with `waits`, it then waits for a line.
+    // The tool for ONE leaves the leftover; with `waits`, it then sleeps on, deaf to
+    // the hangup its terminal gets when the program has gone.
     void start(bool waits) {
         // The tool ends only once the leftover is under way, its signals ignored.
         const std::string firstTool = std::string(GetParam().start) +
                                       "\nuntil [ -e \"$STATE/leftover\" ]; do sleep 0.01; done\n"
                                       "echo $$ > \"$STATE/tool\"\necho first tool\n" +
-                                      (waits ? "read answer\n" : "");
+                                      (waits ? "trap '' HUP\nexec sleep 30\n" : "");
         directory.writeFile("bin/leftover", leftoverScript, true);
         directory.writeFile("bin/dmgraph",
                             "#!/bin/sh\n"

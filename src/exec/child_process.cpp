@@ -11,6 +11,7 @@
 #include <csignal>
 #include <vector>
 
+#include "exec/descendants.hpp"
 #include "exec/process_start.hpp"
 
 extern char** environ;
@@ -106,14 +107,21 @@ void ChildProcess::signalGroup(int signalNumber) const {
     if (!reaped_) ::kill(-pid_, signalNumber);
 }
 
-void ChildProcess::endAbruptly() {
-    if (reaped_) return;
+bool ChildProcess::endWhatItLeft() {
+    if (reaped_) return false;
+    if (isReaperOfDescendants()) return endDescendants(pid_, hangUpGrace);
     ::kill(-pid_, SIGHUP);
     ::kill(-pid_, SIGCONT);
     waitForEndOrGrace();
     // Whatever still runs in the group goes too, a grandchild that ignored the hangup
     // included. The child is not reaped yet, so the group's number is still its own.
     ::kill(-pid_, SIGKILL);
+    return true;
+}
+
+void ChildProcess::endAbruptly() {
+    if (reaped_) return;
+    endWhatItLeft();
     reap();
 }
 

@@ -48,9 +48,15 @@ class ChildProcess {
     bool hasEnded() const;
     // Collects the ended child and tells how it ended; again when asked again.
     CommandEnding reap();
-    // Hangs up the child's process group, kills what is left of it after a short grace (or
-    // at once when the child has gone), and reaps the child.
+    // Hangs up the child and whatever it started, kills what is left of them after a short
+    // grace (at once, when this process is not their reaper and the child has gone), and
+    // reaps the child.
     void endAbruptly();
+    // Once the child has ended, before it is reaped: ends what it left running the same way.
+    // When this process is the reaper of its descendants that is everything the child
+    // started, in any process group or session; otherwise only its process group. False when
+    // nothing but the child was found running (only a reaper can tell).
+    bool endWhatItLeft();
     // Sends a signal to the child's process group, while the child is not reaped yet.
     void signalGroup(int signalNumber) const;
 

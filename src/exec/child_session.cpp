@@ -90,6 +90,21 @@ void ChildSession::drainOutput() {
     if (master_ >= 0 && readOutput(outputAfterEnd)) show();
 }
 
+void ChildSession::discardOutput() {
+    if (master_ < 0) return;
+    std::array<char, 4096> buffer;
+    for (std::size_t taken = 0; taken < outputAfterEnd;) {
+        const ssize_t count = ::read(master_, buffer.data(), buffer.size());
+        if (count > 0) {
+            taken += static_cast<std::size_t>(count);
+        } else if (count < 0 && errno == EINTR) {
+            continue;
+        } else {
+            return;
+        }
+    }
+}
+
 bool ChildSession::echoWhatWasRead() {
     std::string echo = echo_.takeEcho();
     if (echo.empty()) return false;

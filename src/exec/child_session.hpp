@@ -27,6 +27,8 @@ class ChildSession : private ChildHost::JobControl {
     void followUntilEnded();
     // Takes what the child wrote but was not read yet, and shows it.
     void drainOutput();
+    // Takes what is waiting on the terminal and throws it away.
+    void discardOutput();
     // Keys taken from the real terminal that never reached the child's terminal.
     std::string keysNotDelivered() const { return keys_; }
     // Whether anything was written to the child's terminal: typed keys or its answers.

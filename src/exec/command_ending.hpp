@@ -8,7 +8,10 @@ namespace picbatch {
 struct CommandEnding {
     int exitStatus = 0;  // meaningful when signal is 0
     int signal = 0;      // the signal that ended the command, or 0 when it exited
-    bool succeeded() const { return signal == 0 && exitStatus == 0; }
+    // Why the command could not be started ("Resource temporarily unavailable"); empty when
+    // it was.
+    std::string startFailure = {};
+    bool succeeded() const { return signal == 0 && exitStatus == 0 && startFailure.empty(); }
     bool operator==(const CommandEnding&) const = default;
 };
 

@@ -11,6 +11,15 @@ namespace {
 
 constexpr char deleteKey = 0x7f;
 
+bool isSignalKey(char c, const ::termios& modes) {
+    if ((modes.c_lflag & ISIG) == 0) return false;
+    for (int slot : {VINTR, VQUIT, VSUSP}) {
+        const cc_t key = modes.c_cc[slot];
+        if (key != _POSIX_VDISABLE && c == static_cast<char>(key)) return true;
+    }
+    return false;
+}
+
 bool isLineEnd(char c, const ::termios& modes) {
     const bool crIsNl = (modes.c_iflag & ICRNL) != 0 && (modes.c_iflag & IGNCR) == 0;
     if (c == '\n' || (c == '\r' && crIsNl)) return true;
@@ -20,7 +29,7 @@ bool isLineEnd(char c, const ::termios& modes) {
     };
     if (isKey(VEOL) || isKey(VEOL2) || isKey(VEOF)) return true;
     // A signal key never waits in the queue: the terminal acts on it at once.
-    return (modes.c_lflag & ISIG) != 0 && (isKey(VINTR) || isKey(VQUIT) || isKey(VSUSP));
+    return isSignalKey(c, modes);
 }
 
 }  // namespace
@@ -42,8 +51,12 @@ std::string ConsumedInputEcho::takeEcho() {
     if ((modes.c_lflag & ICANON) != 0) unread += unfinishedLineLength(pending_, modes);
     const std::size_t read = pending_.size() - std::min(unread, pending_.size());
 
+    // A signal key empties the queue of what stood before it: that was thrown away, not
+    // read (Ctrl-Alt-C comes as Esc and Ctrl-C, and only the Ctrl-C is seen).
+    const std::size_t from =
+        read - std::min(read, readPastSignalKeys(pending_.substr(0, read), modes));
     std::string shown;
-    for (std::size_t i = 0; i < read; ++i) {
+    for (std::size_t i = from; i < read; ++i) {
         if (echoed_[i] != 0) shown += pending_[i];
     }
     pending_.erase(0, read);
@@ -91,6 +104,14 @@ std::size_t unfinishedLineLength(std::string_view bytes, const ::termios& modes)
     auto lastEnd = std::find_if(bytes.rbegin(), bytes.rend(),
                                 [&modes](char c) { return isLineEnd(c, modes); });
     return static_cast<std::size_t>(lastEnd - bytes.rbegin());
+}
+
+std::size_t readPastSignalKeys(std::string_view taken, const ::termios& modes) {
+    if ((modes.c_lflag & NOFLSH) != 0) return taken.size();
+    for (std::size_t i = taken.size(); i > 0; --i) {
+        if (isSignalKey(taken[i - 1], modes)) return taken.size() - (i - 1);
+    }
+    return taken.size();
 }
 
 }  // namespace picbatch

@@ -37,4 +37,9 @@ std::string echoOf(std::string_view bytes, const ::termios& modes);
 // terminal does not count as readable yet.
 std::size_t unfinishedLineLength(std::string_view bytes, const ::termios& modes);
 
+// Of the bytes gone from the queue, how many the child really read: those from the last
+// signal key on, when the terminal throws its queue away on one (Ctrl-Alt-C comes as Esc and
+// Ctrl-C, and the Esc is gone unread); all of them otherwise.
+std::size_t readPastSignalKeys(std::string_view taken, const ::termios& modes);
+
 }  // namespace picbatch

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,8 +26,13 @@ namespace {
 // makes system calls, allocates nothing and never returns. Every signal is blocked on the
 // way in: none may run one of the program's handlers here, and each is set to its default
 // before any is let through.
-[[noreturn]] void becomeProgram(const ProcessStart& start, int openFilesLimit,
+[[noreturn]] void becomeProgram(const ProcessStart& start, int openFilesLimit, pid_t parent,
                                 volatile int& failure) {
+    // A program killed outright cannot end its child command: the kernel does it instead.
+    // A parent that died before the request was made has left the child to another one
+    // already, and nobody waits for this child any more.
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL, 0, 0, 0) != 0) giveUp(failure);
+    if (::getppid() != parent) ::_exit(127);
     if (::setsid() < 0) giveUp(failure);
     // The session's first terminal opened without O_NOCTTY becomes its controlling one. A
     // description of its own, too: what the program sets on its standard input (O_NONBLOCK)
@@ -58,12 +64,13 @@ namespace {
 pid_t startProcess(const ProcessStart& start) {
     static const int openFilesLimit = static_cast<int>(::sysconf(_SC_OPEN_MAX));
     volatile int failure = 0;
+    const pid_t parent = ::getpid();
     sigset_t all;
     sigset_t before;
     sigfillset(&all);
     ::pthread_sigmask(SIG_SETMASK, &all, &before);
     const pid_t pid = ::vfork();
-    if (pid == 0) becomeProgram(start, openFilesLimit, failure);
+    if (pid == 0) becomeProgram(start, openFilesLimit, parent, failure);
     const int forkError = errno;
     ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
     if (pid < 0) throw StartFailure{forkError};

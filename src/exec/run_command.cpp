@@ -27,12 +27,8 @@ constexpr std::size_t longestCommand = 124;
 constexpr int cannotRunStatus = 126;
 constexpr int notFoundStatus = 127;
 
-bool systemWasShort(int systemError) {
-    return systemError == ENOMEM || systemError == EAGAIN;
-}
-
 ErrorNumber errorForStartFailure(int systemError) {
-    return systemWasShort(systemError) ? outOfMemory : illegalFunctionCall;
+    return systemError == ENOMEM || systemError == EAGAIN ? outOfMemory : illegalFunctionCall;
 }
 
 // In the tool's own colours, where its output would have stood, as a shell says it.
@@ -50,8 +46,11 @@ CommandEnding runOnTerminal(const InterpreterCall& call, ChildHost& host, ChildS
     ChildSession session(host, screen, terminal.master.get(), terminal.slave.get(), child, answers);
 
     session.followUntilEnded();
-    const CommandEnding ending = child.reap();
     session.drainOutput();
+    // What the child left running may still write to the terminal until it is gone; none of
+    // that belongs to the next command.
+    if (child.endWhatItLeft()) session.discardOutput();
+    const CommandEnding ending = child.reap();
 
     // The keys still in the child's terminal were typed before the ones it never received.
     // Nothing can be left where nothing was sent, and the terminal's modes then stay as the
@@ -110,11 +109,16 @@ CommandEnding runCommand(const Text& command, ChildHost& host, ChildTerminal& te
     reclaim(console, screen);
     host.present();  // the cursor hidden again, and a row-25 scroll if there was one
     if (startError == 0) return ending;
-    sayWhyNotStarted(console, named, std::strerror(startError));
-    // A tool found on PATH that still does not start is the tool's failure, as in a shell;
-    // the interpreter named by COMSPEC, or a system out of resources, ends the run.
-    if (call.searchPath && !systemWasShort(startError)) {
-        return {.exitStatus = startError == ENOENT ? notFoundStatus : cannotRunStatus, .signal = 0};
+    // A tool that does not start, whatever the reason, fails its entry alone; the
+    // interpreter named by COMSPEC, which every entry needs, ends the run.
+    if (call.searchPath)
+        return {.exitStatus = 0, .signal = 0, .startFailure = std::strerror(startError)};
+    if (named.empty()) {
+        // An empty name would only give the reason, after an empty one.
+        console.setColours(colours::lightGrey, colours::black);
+        console.writeLine("COMSPEC is empty");
+    } else {
+        sayWhyNotStarted(console, named, std::strerror(startError));
     }
     raiseError(errorForStartFailure(startError));
 }

@@ -16,6 +16,8 @@ constexpr std::chrono::milliseconds finalPauseLength{1500};
 const Text separator(79, '-');
 
 Text failureLine(const CommandEnding& ending) {
+    if (!ending.startFailure.empty())
+        return "dmgraph failed (cannot start: " + ending.startFailure + ").";
     if (ending.signal != 0)
         return "dmgraph failed (killed by signal " + signalName(ending.signal) + ").";
     return "dmgraph failed (exit status " + std::to_string(ending.exitStatus) + ").";

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <system_error>
 #include <vector>
 
+#include "exec/tool_run_setup.hpp"
 #include "picbatch/command_line.hpp"
 #include "picbatch/error_report.hpp"
 #include "picbatch/main_flow.hpp"
@@ -25,7 +28,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", reason->c_str());
         return 1;
     }
-    Terminal terminal;
+    if (std::optional<std::string> missing = prepareToolRuns()) {
+        std::fprintf(stderr, "%s\n", missing->c_str());
+        return 1;
+    }
+    // Made before the terminal is touched: a failure here leaves it as it was.
+    std::optional<Terminal> made;
+    try {
+        made.emplace();
+    } catch (const std::system_error& failure) {
+        std::fprintf(stderr, "picbatch: cannot start: %s\n", failure.what());
+        return 1;
+    }
+    Terminal& terminal = *made;
     try {
         terminal.enter();
     } catch (const std::system_error&) {

@@ -73,5 +73,34 @@ TEST(ConsumedInputEchoTest, OnlyFinishedLinesCountAsReadable) {
     }
 }
 
+TEST(ConsumedInputEchoTest, ASignalKeyTakesWhatStoodBeforeItUnread) {
+    struct Case {
+        const char* name;
+        tcflag_t addLocal;
+        tcflag_t dropLocal;
+        std::string taken;
+        std::size_t read;
+    };
+    const Case cases[] = {
+        {"Ctrl-Alt-C", 0, 0, "\x1b\x03", 1},
+        {"keys after the break", 0, 0,
+         "ab\x03"
+         "cd",
+         3},
+        {"the last of two signal keys", 0, 0, "a\x03b\x1c", 1},
+        {"no signal key", 0, 0, "abc", 3},
+        {"a queue kept by NOFLSH", NOFLSH, 0, "\x1b\x03", 2},
+        {"no signals without ISIG", 0, ISIG, "\x1b\x03", 2},
+        {"nothing", 0, 0, "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        termios modes = usualModes();
+        modes.c_lflag |= c.addLocal;
+        modes.c_lflag &= ~c.dropLocal;
+        EXPECT_EQ(readPastSignalKeys(c.taken, modes), c.read);
+    }
+}
+
 }  // namespace
 }  // namespace picbatch

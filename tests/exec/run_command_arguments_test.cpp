@@ -179,10 +179,11 @@ TEST_F(RunCommandArgumentsTest, AComspecThatCannotStartIsError5AfterTheConsoleIs
         EXPECT_EQ(raisedBy([&] { runCommand("dmgraph PIC1", host); }), illegalFunctionCall);
         EXPECT_FALSE(console.cursorVisible());  // taken back from the child
         // One line from where the cursor stood says why; nothing else on the screen changed.
-        const std::string why =
-            comspec + ": " +
-            (comspec == notExecutable || comspec == dir ? "Permission denied"
-                                                        : "No such file or directory");
+        const std::string why = comspec.empty() ? std::string("COMSPEC is empty")
+                                                : comspec + ": " +
+                                                      (comspec == notExecutable || comspec == dir
+                                                           ? "Permission denied"
+                                                           : "No such file or directory");
         std::string below;
         for (int row = 11; row <= 14; ++row) below += console.rowText(row);
         EXPECT_NE(below.find(why), std::string::npos) << below;

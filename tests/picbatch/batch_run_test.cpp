@@ -284,6 +284,9 @@ TEST_F(BatchRunTest, AFailedToolIsReportedAndNotCountedAsDone) {
         {"not found", {127, 0}, "dmgraph failed (exit status 127)."},
         {"not executable", {126, 0}, "dmgraph failed (exit status 126)."},
         {"killed", {0, SIGKILL}, "dmgraph failed (killed by signal SIGKILL)."},
+        {"cannot start",
+         {0, 0, "Resource temporarily unavailable"},
+         "dmgraph failed (cannot start: Resource temporarily unavailable)."},
     };
     struct Direction {
         char mode;

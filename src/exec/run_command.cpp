@@ -24,7 +24,6 @@ namespace {
 
 constexpr std::size_t longestCommand = 124;
 
-constexpr int cannotRunStatus = 126;
 constexpr int notFoundStatus = 127;
 
 ErrorNumber errorForStartFailure(int systemError) {

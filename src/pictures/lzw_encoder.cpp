@@ -120,6 +120,8 @@ void compress(std::span<const std::uint8_t> indices, CodePacker& packer) {
         prefix = next;
     }
     packer.put(prefix, codeSize);
+    // The reader adds a string for this last code too, and may widen its codes before it
+    // reads the end code. The wider code's top bit is zero, but it may need one more byte.
     if (nextCode == (1u << codeSize) && codeSize < largestCodeSize) ++codeSize;
     packer.put(endCode, codeSize);
 }

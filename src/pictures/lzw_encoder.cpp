@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
+#include <memory>
 
 namespace dmgraph {
 namespace {
@@ -17,21 +18,29 @@ constexpr unsigned codeLimit = 1u << largestCodeSize;  // codes run from 0 to 40
 constexpr std::size_t subBlockLength = 255;
 
 // The strings seen so far, each a known string (its code) followed by one more index, found
-// by open addressing. At most 4096 strings against 8192 slots keeps the probes short, and a
-// table full again every few thousand codes is cleared with one memset of 32 KB.
+// by open addressing: at most 4096 strings against 8192 slots keeps the probes short. Each
+// key carries the number of the table's fill it belongs to, so clearing the table is a new
+// number, and slots of an older fill count as empty; the slots are wiped only when the
+// number comes round again, once in 4095 clears.
 class StringTable {
   public:
     static constexpr unsigned noCode = 0xffff;
 
-    void clear() { std::memset(keys_.data(), 0, sizeof keys_); }
+    void clear() {
+        if (++fill_ == fillLimit) {
+            std::memset(keys_.data(), 0, sizeof keys_);
+            fill_ = 1;
+        }
+    }
 
     // The code of `prefix` followed by `next`, or noCode with `slot` where it would go.
     unsigned find(unsigned prefix, unsigned next, std::size_t& slot) const {
         const std::uint32_t key = keyOf(prefix, next);
         slot = (key * 2654435761u) >> (32 - slotBits);
         for (;;) {
-            if (keys_[slot] == key) return codes_[slot];
-            if (keys_[slot] == 0) return noCode;
+            const std::uint32_t held = keys_[slot];
+            if (held == key) return codes_[slot];
+            if (held >> stringBits != fill_) return noCode;
             slot = (slot + 1) & (slotCount - 1);
         }
     }
@@ -44,41 +53,47 @@ class StringTable {
   private:
     static constexpr int slotBits = 13;
     static constexpr std::size_t slotCount = std::size_t{1} << slotBits;
+    static constexpr int stringBits = 20;  // a 12-bit code and an 8-bit index
+    static constexpr std::uint32_t fillLimit = 1u << (32 - stringBits);
 
-    // Never 0, which marks an empty slot.
-    static std::uint32_t keyOf(unsigned prefix, unsigned next) {
-        return ((prefix << 8) | next) + 1;
+    std::uint32_t keyOf(unsigned prefix, unsigned next) const {
+        return fill_ << stringBits | prefix << 8 | next;
     }
 
+    // Zero, as a static table starts, is no fill's number: every slot starts empty.
     std::array<std::uint32_t, slotCount> keys_;
     std::array<std::uint16_t, slotCount> codes_;
+    std::uint32_t fill_ = 0;
 };
 
-// Codes of changing width, least significant bit first, into a run of bytes.
+// Codes of changing width, least significant bit first, into a run of bytes sized for the
+// most the codes can take, so that no byte written needs a check.
 class CodePacker {
   public:
-    explicit CodePacker(std::size_t expectedBytes) { bytes_.reserve(expectedBytes); }
+    explicit CodePacker(std::size_t mostBytes)
+        : bytes_(std::make_unique_for_overwrite<std::uint8_t[]>(mostBytes)), end_(bytes_.get()) {}
 
     void put(unsigned code, int width) {
         pending_ |= static_cast<std::uint64_t>(code) << pendingBits_;
         pendingBits_ += width;
         while (pendingBits_ >= 8) {
-            bytes_.push_back(static_cast<std::uint8_t>(pending_));
+            *end_++ = static_cast<std::uint8_t>(pending_);
             pending_ >>= 8;
             pendingBits_ -= 8;
         }
     }
 
     // The bytes, the last one padded with zero bits.
-    std::vector<std::uint8_t>& finish() {
-        if (pendingBits_ > 0) bytes_.push_back(static_cast<std::uint8_t>(pending_));
+    std::span<const std::uint8_t> finish() {
+        if (pendingBits_ > 0) *end_++ = static_cast<std::uint8_t>(pending_);
         pending_ = 0;
         pendingBits_ = 0;
-        return bytes_;
+        return {bytes_.get(), end_};
     }
 
   private:
-    std::vector<std::uint8_t> bytes_;
+    std::unique_ptr<std::uint8_t[]> bytes_;
+    std::uint8_t* end_;
     std::uint64_t pending_ = 0;
     int pendingBits_ = 0;
 };
@@ -129,10 +144,12 @@ void compress(std::span<const std::uint8_t> indices, CodePacker& packer) {
 }  // namespace
 
 void appendLzwImageData(std::span<const std::uint8_t> indices, std::vector<std::uint8_t>& out) {
-    // Twelve bits a pixel at the worst, and the codes the table's clearing adds.
-    CodePacker packer(indices.size() * 3 / 2 + 16);
+    // A code of at most 12 bits a pixel, a clear code every 3837 codes at the most, and the
+    // first clear code and the end code.
+    const std::size_t mostCodes = indices.size() + indices.size() / 3837 + 3;
+    CodePacker packer(mostCodes * largestCodeSize / 8 + 1);
     compress(indices, packer);
-    const std::vector<std::uint8_t>& bytes = packer.finish();
+    const std::span<const std::uint8_t> bytes = packer.finish();
 
     out.reserve(out.size() + 2 + bytes.size() + bytes.size() / subBlockLength + 1);
     out.push_back(minimumCodeSize);

@@ -91,6 +91,25 @@ TEST(GifCompressionTest, DecodesThroughGiflibAndMatchesItsWriter) {
     }
 }
 
+// The compressor keeps its table from one picture to the next and marks each fill of it,
+// wiping it only when the marks come round, after 4095 fills. Here two pictures of the same
+// noise, shifted by different counts, take the same mark, 4095 fills apart; the 1-pixel
+// pictures between them add no strings, so a string the first one left would come back in
+// the second under the wrong code unless the table was wiped in between.
+TEST(GifCompressionTest, AFillsMarkComesRoundOnAWipedTable) {
+    const std::vector<std::uint8_t> noise = indicesOf(Pattern::noise, 300);
+    for (int shift : {1, 2}) {
+        GifPicture shifted{shift + 300, 1, std::vector<std::uint8_t>(shift, 93), {}, {}};
+        shifted.indices.insert(shifted.indices.end(), noise.begin(), noise.end());
+        ASSERT_EQ(test::slurp(writeGif(shifted)).indices, shifted.indices) << "shift " << shift;
+        if (shift == 2) break;
+        for (int filler = 0; filler < 4094; ++filler) {
+            GifPicture dot = pictureOf(1, 1, Pattern::oneColour);
+            ASSERT_EQ(test::slurp(writeGif(dot)).indices, dot.indices) << "filler " << filler;
+        }
+    }
+}
+
 // The sub-block lengths of the image data of a file writeGif wrote without transparency.
 std::vector<int> subBlockLengths(const std::vector<std::uint8_t>& file) {
     // Header and screen, the global table, the image descriptor, the minimum code size.

@@ -1,4 +1,4 @@
-// GIF files through giflib.
+// GIF files read through giflib (gif_writer.cpp writes them).
 //
 // Reading takes the file record by record up to its first image instead of slurping it:
 // DGifSlurp decodes every image of a file, and each may claim up to 65535 x 65535 pixels, so
@@ -9,12 +9,10 @@
 // that screen is are ignored, since a WAD picture has nothing to hold them.
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -24,8 +22,6 @@
 
 namespace dmgraph {
 namespace {
-
-constexpr int largestGifSide = 65535;
 
 struct InterlacePass {
     int firstRow;
@@ -127,50 +123,6 @@ RgbImage readGif(std::span<const std::uint8_t> file) {
         }
     }
     return result;
-}
-
-std::vector<std::uint8_t> writeGif(const GifPicture& picture) {
-    if (picture.width <= 0 || picture.height <= 0 ||
-        picture.indices.size() != static_cast<std::size_t>(picture.width) * picture.height) {
-        throw std::invalid_argument("writeGif: the indices do not match the picture's size");
-    }
-    // The limit lies well inside the 65535 a side that a GIF holds.
-    static_assert(maxPictureSide <= largestGifSide);
-    if (!withinPictureLimit(picture.width, picture.height)) {
-        throw FormatError("the picture is " + pastPictureLimit(picture.width, picture.height) +
-                          " for a GIF file");
-    }
-    std::array<GifColorType, 256> colours{};
-    for (std::size_t i = 0; i < colours.size(); ++i) {
-        Rgb colour = picture.palette.colours[i];
-        colours[i] = {colour.red, colour.green, colour.blue};
-    }
-    if (picture.transparentIndex) {
-        colours[*picture.transparentIndex] = {keyColour.red, keyColour.green, keyColour.blue};
-    }
-    GifColourTable table(colours);
-
-    GifEncoder encoder;
-    GifFileType* gif = encoder.get();
-    // Without this giflib labels the file GIF87a, whose readers know no control extension.
-    EGifSetGifVersion(gif, true);
-    int background = picture.transparentIndex.value_or(0);
-    encoder.check(
-        EGifPutScreenDesc(gif, picture.width, picture.height, 8, background, table.get()));
-    if (picture.transparentIndex) {
-        GraphicsControlBlock control{};
-        control.DisposalMode = DISPOSAL_UNSPECIFIED;
-        control.TransparentColor = *picture.transparentIndex;
-        GifByteType extension[4];
-        auto length = static_cast<int>(EGifGCBToExtension(&control, extension));
-        encoder.check(EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, length, extension));
-    }
-    encoder.check(EGifPutImageDesc(gif, 0, 0, picture.width, picture.height, false, nullptr));
-    // giflib masks the pixels it is given, so it gets a copy; all rows in one call, since its
-    // compressor runs on from one call to the next and the rows only cost it a call each.
-    std::vector<GifPixelType> pixels(picture.indices.begin(), picture.indices.end());
-    encoder.check(EGifPutLine(gif, pixels.data(), static_cast<int>(pixels.size())));
-    return encoder.finish();
 }
 
 }  // namespace dmgraph

@@ -1,0 +1,2 @@
+// The floor the extraction is measured against: a program that starts and exits.
+int main() { return 0; }

@@ -1,17 +1,19 @@
 #include "exec/descendants.hpp"
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
+#include <array>
 #include <cerrno>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
+
+#include "base/unique_fd.hpp"
 
 namespace picbatch {
 namespace {
@@ -22,43 +24,82 @@ using Clock = std::chrono::steady_clock;
 // long before it is left behind: the program must end even then.
 constexpr std::chrono::seconds killedProcessWait{10};
 
-bool isNumber(const std::string& name) {
-    return !name.empty() && std::all_of(name.begin(), name.end(), ::isdigit);
+// Plain system calls rather than streams and std::filesystem: this runs after every tool,
+// and the first use of those drags pages of locale and path code into the program's memory
+// in the middle of a run.
+
+// The whole of a small /proc file, empty when it cannot be read; a /proc file is made as it is
+// read, so it is read in one go, as the kernel would give it.
+std::string procFile(int directory, const char* name) {
+    UniqueFd fd(::openat(directory, name, O_RDONLY | O_CLOEXEC));
+    std::string text;
+    if (!fd.valid()) return text;
+    std::array<char, 4096> buffer;
+    for (;;) {
+        const ssize_t count = ::read(fd.get(), buffer.data(), buffer.size());
+        if (count > 0) {
+            text.append(buffer.data(), static_cast<std::size_t>(count));
+        } else if (count < 0 && errno == EINTR) {
+            continue;
+        } else {
+            return text;
+        }
+    }
+}
+
+// The numbered entries of a /proc directory: its tasks or its processes.
+template <typename Visit>
+bool forEachNumberedEntry(const char* path, Visit visit) {
+    DIR* listing = ::opendir(path);
+    if (listing == nullptr) return false;
+    bool complete = true;
+    while (const dirent* entry = ::readdir(listing)) {
+        char* end = nullptr;
+        const long number = std::strtol(entry->d_name, &end, 10);
+        if (end == entry->d_name || *end != '\0') continue;
+        if (!visit(::dirfd(listing), entry->d_name, static_cast<pid_t>(number))) {
+            complete = false;
+            break;
+        }
+    }
+    ::closedir(listing);
+    return complete;
+}
+
+void appendNumbers(const std::string& text, std::vector<pid_t>& numbers) {
+    const char* at = text.c_str();
+    for (char* end = nullptr;; at = end) {
+        const long number = std::strtol(at, &end, 10);
+        if (end == at) return;
+        numbers.push_back(static_cast<pid_t>(number));
+    }
 }
 
 // Each thread's children, as /proc/self/task/<thread>/children lists them; false when the
 // kernel has no such list.
 bool listedChildren(std::vector<pid_t>& children) {
-    std::error_code failed;
-    std::filesystem::directory_iterator tasks("/proc/self/task", failed);
-    if (failed) return false;
-    for (const auto& task : tasks) {
-        std::ifstream list(task.path() / "children");
-        if (!list) return false;
-        long pid = 0;
-        while (list >> pid) children.push_back(static_cast<pid_t>(pid));
-    }
-    return true;
+    return forEachNumberedEntry("/proc/self/task", [&](int tasks, const char* task, pid_t) {
+        const std::string list = std::string(task) + "/children";
+        if (::faccessat(tasks, list.c_str(), R_OK, 0) != 0) return false;
+        appendNumbers(procFile(tasks, list.c_str()), children);
+        return true;
+    });
 }
 
 // Without the lists: every process whose parent field in /proc/<pid>/stat is this one.
 std::vector<pid_t> childrenFromProcessTable() {
     std::vector<pid_t> children;
     const pid_t self = ::getpid();
-    std::error_code ignored;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored)) {
-        const std::string name = entry.path().filename().string();
-        if (!isNumber(name)) continue;
-        std::ifstream stat(entry.path() / "stat");
-        std::string line;
-        if (!std::getline(stat, line)) continue;
+    forEachNumberedEntry("/proc", [&](int processes, const char* name, pid_t pid) {
+        const std::string line = procFile(processes, (std::string(name) + "/stat").c_str());
         // "pid (name) state ppid ...": the name may hold anything, parentheses too.
         const std::size_t close = line.rfind(')');
-        if (close == std::string::npos || close + 4 >= line.size()) continue;
-        if (std::atol(line.c_str() + close + 4) == self) {
-            children.push_back(static_cast<pid_t>(std::atol(name.c_str())));
+        if (close != std::string::npos && close + 4 < line.size() &&
+            std::atol(line.c_str() + close + 4) == self) {
+            children.push_back(pid);
         }
-    }
+        return true;
+    });
     return children;
 }
 

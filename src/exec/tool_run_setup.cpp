@@ -1,9 +1,9 @@
 #include "exec/tool_run_setup.hpp"
 
+#include <dirent.h>
 #include <sys/resource.h>
 
 #include <cstring>
-#include <filesystem>
 
 #include "exec/descendants.hpp"
 
@@ -16,14 +16,16 @@ namespace {
 constexpr long descriptorsForARun = 9;
 
 long openDescriptors() {
+    DIR* listing = ::opendir("/proc/self/fd");
+    // Without /proc, the standard three.
+    if (listing == nullptr) return 3;
     long count = 0;
-    std::error_code failed;
-    for (std::filesystem::directory_iterator it("/proc/self/fd", failed), end; !failed && it != end;
-         it.increment(failed)) {
-        ++count;
+    while (const dirent* entry = ::readdir(listing)) {
+        if (entry->d_name[0] != '.') ++count;
     }
-    // The directory being read is one of them. Without /proc, the standard three.
-    return failed || count == 0 ? 3 : count - 1;
+    ::closedir(listing);
+    // The directory being read is one of them.
+    return count == 0 ? 3 : count - 1;
 }
 
 }  // namespace

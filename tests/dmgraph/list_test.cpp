@@ -32,9 +32,9 @@ std::vector<Lump> listedLumps(const FlatMarkers& markers) {
     Bytes picture = encodePicture({2, 2, 0, 0, {1, 2, 3, 4}});
     Bytes notAPicture{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
     return {
+        {"TROOB1", picture},
         {"PLAYPAL", test::playpalOf(test::twinPalette())},
         {"TROOA1", picture},
-        {"TROOB1", picture},
         {"DUP", picture},
         {"NOTAPIC", notAPicture},
         {"A,B", picture},

@@ -29,20 +29,73 @@ constexpr std::array<FormatExtension, 2> formatExtensions{{
     {"GIF", PictureFormat::gif},
 }};
 
-// A lump name is stored in 8 bytes; blanks and control bytes would not survive the batch
-// front end's command line or the directory's NUL padding.
 void checkLumpName(const std::string& name) {
     if (name.empty()) throw UsageError("the lump name is empty");
-    if (name.size() > maxLumpNameLength) {
-        throw UsageError("lump name " + name + " is longer than 8 characters");
-    }
-    auto unusable = [](char c) { return c <= ' ' || c > '~'; };
-    if (std::any_of(name.begin(), name.end(), unusable)) {
-        throw UsageError("lump name " + name + " holds a blank, control or non-ASCII byte");
+    if (std::optional<std::string> problem = unnameableBecause(name)) {
+        throw UsageError("lump name " + name + " " + *problem);
     }
 }
 
+struct KindWord {
+    std::string_view word;
+    LumpKind kind;
+};
+constexpr std::array<KindWord, 3> kindWords{{
+    {"pictures", LumpKind::picture},
+    {"flats", LumpKind::flat},
+    {"screens", LumpKind::rawScreen},
+}};
+
+LumpKind kindOfWord(const std::string& word) {
+    for (const KindWord& entry : kindWords) {
+        if (entry.word == word) return entry.kind;
+    }
+    throw UsageError("unknown kind " + word + ": --kind takes pictures, flats or screens");
+}
+
+// What follows --list: at most one pattern and one --kind, in either order, since a user adds
+// the --kind to a line already typed as often as before it.
+Command parseList(std::span<const std::string> rest) {
+    Command command;
+    command.action = Action::list;
+    bool patternGiven = false;
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        const std::string& argument = rest[i];
+        if (argument == "--kind") {
+            if (command.listedKind) throw UsageError("--kind is given twice");
+            if (i + 1 == rest.size()) {
+                throw UsageError("--kind must be followed by pictures, flats or screens");
+            }
+            command.listedKind = kindOfWord(rest[++i]);
+        } else if (argument.starts_with("--")) {
+            throw UsageError("unknown option " + argument + " after --list");
+        } else if (patternGiven) {
+            throw UsageError("--list takes one pattern, not also " + argument);
+        } else if (argument.empty()) {
+            throw UsageError("the pattern is empty");
+        } else {
+            command.pattern = argument;
+            patternGiven = true;
+        }
+    }
+    return command;
+}
+
 }  // namespace
+
+// A lump name is stored in 8 bytes; blanks and control bytes would not survive the batch
+// front end's command line or the directory's NUL padding, and a name that reads as one of the
+// options is taken for it.
+std::optional<std::string> unnameableBecause(std::string_view name) {
+    if (name.empty()) return "is empty";
+    if (name.size() > maxLumpNameLength) return "is longer than 8 characters";
+    auto unusable = [](char c) { return c <= ' ' || c > '~'; };
+    if (std::any_of(name.begin(), name.end(), unusable)) {
+        return "holds a blank, control or non-ASCII byte";
+    }
+    if (name.starts_with("--") || name == "-e" || name == "-s") return "reads as an option";
+    return std::nullopt;
+}
 
 std::optional<PictureFormat> formatOfPath(std::string_view path) {
     std::string_view last = path.substr(path.find_last_of("\\/") + 1);
@@ -57,6 +110,7 @@ std::optional<PictureFormat> formatOfPath(std::string_view path) {
 
 Command parseCommandLine(std::span<const std::string> arguments) {
     if (arguments.empty()) throw UsageError("no lump name and picture file given");
+    if (arguments[0] == "--list") return parseList(arguments.subspan(1));
     for (const LoneOption& option : loneOptions) {
         if (arguments[0] != option.spelling) continue;
         if (arguments.size() > 1) throw UsageError(arguments[0] + " takes no other argument");

@@ -1,6 +1,7 @@
 #pragma once
 // The tool's command line, as the batch front end builds it: NAME -e PATH [-b] or NAME -s PATH,
-// or one of --help, --version and --compact alone.
+// or one of --help, --version and --compact alone; or, typed by a user making a batch list,
+// --list [PATTERN] [--kind KIND], the pattern and --kind in either order.
 
 #include <optional>
 #include <span>
@@ -8,18 +9,22 @@
 #include <string>
 #include <string_view>
 
+#include "pictures/lump_codecs.hpp"
+
 namespace dmgraph {
 
 enum class PictureFormat { ppm, gif };
 
-enum class Action { help, version, compact, extract, insert };
+enum class Action { help, version, compact, extract, insert, list };
 
 struct Command {
     Action action = Action::help;
     std::string lumpName;     // as given; looked up ignoring case
     std::string picturePath;  // as given, DOS or host style
     PictureFormat format = PictureFormat::ppm;
-    bool blackBackground = false;  // -b: transparent pixels written black
+    bool blackBackground = false;        // -b: transparent pixels written black
+    std::string pattern;                 // --list: the names listed; empty lists every one
+    std::optional<LumpKind> listedKind;  // --list --kind: the one kind listed
     bool operator==(const Command&) const = default;
 };
 
@@ -30,6 +35,10 @@ struct UsageError : std::runtime_error {
 
 // The arguments after the program's name. Raises UsageError.
 Command parseCommandLine(std::span<const std::string> arguments);
+
+// Why no command line of the tool can name the lump `name`, worded to follow "lump name NAME";
+// none when one can.
+std::optional<std::string> unnameableBecause(std::string_view name);
 
 // The format named by the extension of the path's last part, in any case.
 std::optional<PictureFormat> formatOfPath(std::string_view path);

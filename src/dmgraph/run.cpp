@@ -10,6 +10,8 @@
 #include "dmgraph/extract.hpp"
 #include "dmgraph/file_failure.hpp"
 #include "dmgraph/insert.hpp"
+#include "dmgraph/list_lumps.hpp"
+#include "dmgraph/lump_kind_choice.hpp"
 #include "dmgraph/shown_name.hpp"
 #include "dmgraph/usage_text.hpp"
 #include "dmgraph/wad_location.hpp"
@@ -32,6 +34,24 @@ int printText(std::string_view text, std::ostream& out, std::ostream& err) {
     return exitFailure;
 }
 
+// The list is made whole before a byte of it is written, so that a WAD found damaged half way
+// leaves no list that looks complete. Names left out are told, one line each; a list of no
+// entries fails, as grep finding nothing does, so that a script sees it by the status.
+int writeList(const Command& command, const WadLocation& wad, std::ostream& out,
+              std::ostream& err) {
+    WadFile file = aboutFile(wad.name, [&] { return WadFile::open(wad.hostPath, false); });
+    LumpList list =
+        aboutFile(wad.name, [&] { return listLumps(file, command.pattern, command.listedKind); });
+    for (const std::string& note : list.leftOut) tell(err, shownName(wad.name) + ": " + note);
+    if (list.entries.empty()) {
+        std::string what = command.listedKind ? std::string(kindName(*command.listedKind))
+                                              : "picture, flat or raw screen";
+        std::string matching = command.pattern.empty() ? "" : " matches " + command.pattern;
+        throw FileFailure(wad.name, "no " + what + " lump" + matching + " to list");
+    }
+    return printText(list.entries, out, err);
+}
+
 int perform(const Command& command, const char* wadVariable, std::ostream& out, std::ostream& err) {
     switch (command.action) {
         case Action::help:
@@ -49,6 +69,8 @@ int perform(const Command& command, const char* wadVariable, std::ostream& out, 
         case Action::insert:
             insertPicture(command, locateWad(wadVariable));
             return exitSuccess;
+        case Action::list:
+            return writeList(command, locateWad(wadVariable), out, err);
     }
     return exitUsage;
 }

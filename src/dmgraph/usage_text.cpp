@@ -6,6 +6,8 @@ std::string_view helpText() {
     return R"(Usage: dmgraph NAME -e PATH [-b]  write lump NAME to the picture file PATH
        dmgraph NAME -s PATH       put the picture file PATH in as lump NAME
        dmgraph --compact          rewrite the WAD without unused space
+       dmgraph --list [PATTERN] [--kind pictures|flats|screens]
+                                  write a batch list of the WAD's pictures
        dmgraph --help | --version
 
 The WAD is the file that the environment variable DMGRAPH_WAD names, else
@@ -34,6 +36,15 @@ x 64 without transparent pixels and the WAD has flat markers; otherwise it is
 a picture lump, added at the end of the directory with offsets 0, 0. The WAD
 is updated in place so that a failed or killed insert leaves it as it was;
 --compact reclaims the space.
+
+Listing (--list): the name of each picture lump, flat and raw screen that
+extracting would find, once, in the order of the lump the game finds (the last
+of a name), one per line in CR LF, a name with a comma in double quotes: the
+list file picbatch reads, as in dmgraph --list 'TROO*' > WAD.DIR. PATTERN is
+a shell pattern (*, ?, [...]) matched in any case; [[] matches [, []] matches
+] and \\ matches \, as in 'VILE[[]*'. --kind, before or after PATTERN, keeps
+one kind. A name no list entry or command line could give back unchanged is
+left out with a line on stderr; no name to list is status 1.
 
 Exit status: 0 success; 1 bad input or a failed operation, told in one line on
 stderr that names the file and the problem; 2 a wrong command line.

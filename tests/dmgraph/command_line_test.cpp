@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,8 @@ struct LineCase {
 void PrintTo(const Command& c, std::ostream* out) {
     *out << "action " << static_cast<int>(c.action) << " lump \"" << c.lumpName << "\" path \""
          << c.picturePath << "\" format " << static_cast<int>(c.format)
-         << (c.blackBackground ? " -b" : "");
+         << (c.blackBackground ? " -b" : "") << " pattern \"" << c.pattern << "\" kind "
+         << (c.listedKind ? static_cast<int>(*c.listedKind) : -1);
 }
 
 namespace {
@@ -33,10 +35,17 @@ void PrintTo(const LineCase& c, std::ostream* out) {
 }
 
 Command extract(std::string name, std::string path, PictureFormat format, bool black = false) {
-    return {Action::extract, std::move(name), std::move(path), format, black};
+    return {Action::extract, std::move(name), std::move(path), format, black, {}, std::nullopt};
 }
 Command insert(std::string name, std::string path, PictureFormat format) {
-    return {Action::insert, std::move(name), std::move(path), format, false};
+    return {Action::insert, std::move(name), std::move(path), format, false, {}, std::nullopt};
+}
+Command list(std::string pattern, std::optional<LumpKind> kind = std::nullopt) {
+    Command command;
+    command.action = Action::list;
+    command.pattern = std::move(pattern);
+    command.listedKind = kind;
+    return command;
 }
 Command lone(Action action) {
     Command command;
@@ -69,6 +78,34 @@ const LineCase lineCases[] = {
     {"help", {"--help"}, lone(Action::help), ""},
     {"version", {"--version"}, lone(Action::version), ""},
     {"compact", {"--compact"}, lone(Action::compact), ""},
+    {"listAll", {"--list"}, list(""), ""},
+    {"listPattern", {"--list", "TROO*"}, list("TROO*"), ""},
+    {"listKindAfterPattern",
+     {"--list", "*PIC", "--kind", "screens"},
+     list("*PIC", LumpKind::rawScreen),
+     ""},
+    {"listKindBeforePattern", {"--list", "--kind", "flats", "F?"}, list("F?", LumpKind::flat), ""},
+    {"listKindAlone", {"--list", "--kind", "pictures"}, list("", LumpKind::picture), ""},
+    {"listPatternLikeASwitch", {"--list", "-e"}, list("-e"), ""},
+    {"listWrongKind",
+     {"--list", "--kind", "sprites"},
+     {},
+     "unknown kind sprites: --kind takes pictures, flats or screens"},
+    {"listKindInUpperCase",
+     {"--list", "--kind", "FLATS"},
+     {},
+     "unknown kind FLATS: --kind takes pictures, flats or screens"},
+    {"listKindWithoutWord",
+     {"--list", "A*", "--kind"},
+     {},
+     "--kind must be followed by pictures, flats or screens"},
+    {"listKindTwice",
+     {"--list", "--kind", "flats", "--kind", "flats"},
+     {},
+     "--kind is given twice"},
+    {"listTwoPatterns", {"--list", "A*", "B*"}, {}, "--list takes one pattern, not also B*"},
+    {"listEmptyPattern", {"--list", ""}, {}, "the pattern is empty"},
+    {"listUnknownOption", {"--list", "--all"}, {}, "unknown option --all after --list"},
     {"nothing", {}, {}, "no lump name and picture file given"},
     {"helpWithMore", {"--help", "X"}, {}, "--help takes no other argument"},
     {"unknownOption", {"--extract"}, {}, "unknown option --extract"},

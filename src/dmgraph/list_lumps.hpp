@@ -1,0 +1,29 @@
+#pragma once
+// A batch list made from the WAD: the names of its picture lumps, one entry each, in the
+// format the batch front end reads.
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pictures/lump_codecs.hpp"
+#include "pictures/wad_file.hpp"
+
+namespace dmgraph {
+
+struct LumpList {
+    std::string entries;  // each followed by CR LF
+    // One line for each name that would be listed but that no entry, or no command line of
+    // the tool, gives back unchanged.
+    std::vector<std::string> leftOut;
+};
+
+// Each name whose lump the game finds (the last of that name, ignoring case) is a picture,
+// flat or raw screen as extracting decides it and, when `kind` is given, of that kind; and,
+// when `pattern` is not empty, matches it as a shell pattern in any case. Names are listed
+// once, in the order of the entries the game finds, so a name given again by a later lump
+// takes that lump's place. FormatError when the WAD cannot be read.
+LumpList listLumps(const WadFile& wad, std::string_view pattern, std::optional<LumpKind> kind);
+
+}  // namespace dmgraph

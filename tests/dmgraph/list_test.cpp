@@ -1,0 +1,196 @@
+// Lists made from the WAD: which names --list writes, in which order and spelling, what it
+// leaves out and says so, and that the batch front end's list reader gives back each name
+// written, for the tool to extract.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/run_error.hpp"
+#include "dosfs/list_file.hpp"
+#include "dosfs/read_file_item.hpp"
+#include "pictures/lump_codecs.hpp"
+#include "tests/dmgraph/program_fixture.hpp"
+
+namespace dmgraph {
+namespace {
+
+using test::Bytes;
+using test::Lump;
+using test::ToolTree;
+
+struct FlatMarkers {
+    std::string opening;
+    std::string closing;
+};
+
+// Names that repeat (in another case too), a name that the game finds on a lump that is no
+// picture, lumps of no kind, flats between `markers`, and names no list entry or command line
+// gives back.
+std::vector<Lump> listedLumps(const FlatMarkers& markers) {
+    Bytes picture = encodePicture({2, 2, 0, 0, {1, 2, 3, 4}});
+    Bytes notAPicture{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    return {
+        {"TROOB1", picture},
+        {"PLAYPAL", test::playpalOf(test::twinPalette())},
+        {"TROOA1", picture},
+        {"DUP", picture},
+        {"NOTAPIC", notAPicture},
+        {"A,B", picture},
+        {"\"Q", picture},
+        {"VILE[1", picture},
+        {"VILE\\1", picture},
+        {"VILE]1", picture},
+        {markers.opening, {}},
+        {"FLOOR1", test::flatOf(30)},
+        {"FLOOR2", test::flatOf(60)},
+        {"SHORT", Bytes(100, 7)},
+        {markers.closing, {}},
+        {"SCREEN", test::rawScreenOf(100)},
+        {"trooa1", picture},
+        {"DUP", notAPicture},
+        {"TITLEPIC", picture},
+        {"--TROO", picture},
+        {"ESC\x1B", picture},
+    };
+}
+
+const char* const quoteFirstNote =
+    "dmgraph: DOOM.WAD: lump \"Q left out of the list: no list entry reads back as a name with a "
+    "double quote first, or with a double quote and a comma\n";
+const char* const optionNote =
+    "dmgraph: DOOM.WAD: lump --TROO left out of the list: its name reads as an option\n";
+const char* const controlNote =
+    "dmgraph: DOOM.WAD: lump ESC\\033 left out of the list: its name holds a blank, control or "
+    "non-ASCII byte\n";
+
+struct ListCase {
+    std::string label;
+    std::vector<std::string> arguments;  // after --list
+    std::string out;
+    std::string err;
+    int status = 0;
+};
+
+void PrintTo(const ListCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+const ListCase listCases[] = {
+    {"everything",
+     {},
+     "TROOB1\r\n\"A,B\"\r\nVILE[1\r\nVILE\\1\r\nVILE]1\r\nFLOOR1\r\nFLOOR2\r\nSCREEN\r\n"
+     "trooa1\r\nTITLEPIC\r\n",
+     std::string(quoteFirstNote) + optionNote + controlNote},
+    {"prefix", {"TROO*"}, "TROOB1\r\ntrooa1\r\n", ""},
+    {"prefixInLowerCase", {"troo*"}, "TROOB1\r\ntrooa1\r\n", ""},
+    {"suffix", {"*1"}, "TROOB1\r\nVILE[1\r\nVILE\\1\r\nVILE]1\r\nFLOOR1\r\ntrooa1\r\n", ""},
+    {"questionMarks", {"?ROOB?"}, "TROOB1\r\n", ""},
+    {"anyOneCharacter", {"VILE?1"}, "VILE[1\r\nVILE\\1\r\nVILE]1\r\n", ""},
+    {"openingBracket", {"VILE[[]*"}, "VILE[1\r\n", ""},
+    {"closingBracket", {"VILE[]]*"}, "VILE]1\r\n", ""},
+    {"escapedBackslash", {"VILE\\\\*"}, "VILE\\1\r\n", ""},
+    {"range", {"FLOOR[2-9]"}, "FLOOR2\r\n", ""},
+    {"commaQuoted", {"*,*"}, "\"A,B\"\r\n", ""},
+    {"flats", {"--kind", "flats"}, "FLOOR1\r\nFLOOR2\r\n", ""},
+    {"screens", {"--kind", "screens"}, "SCREEN\r\n", ""},
+    {"kindBeforePattern", {"--kind", "pictures", "T*"}, "TROOB1\r\ntrooa1\r\nTITLEPIC\r\n", ""},
+    {"kindAfterPattern", {"T*", "--kind", "pictures"}, "TROOB1\r\ntrooa1\r\nTITLEPIC\r\n", ""},
+    {"noneOfTheKind",
+     {"F*", "--kind", "pictures"},
+     "",
+     "dmgraph: DOOM.WAD: no picture lump matches F* to list\n",
+     1},
+    {"noMatch",
+     {"X*"},
+     "",
+     "dmgraph: DOOM.WAD: no picture, flat or raw screen lump matches X* to list\n",
+     1},
+    {"notAPicture",
+     {"NOTAPIC"},
+     "",
+     "dmgraph: DOOM.WAD: no picture, flat or raw screen lump matches NOTAPIC to list\n",
+     1},
+    {"foundLumpIsNoPicture",
+     {"DUP"},
+     "",
+     "dmgraph: DOOM.WAD: no picture, flat or raw screen lump matches DUP to list\n",
+     1},
+    {"wrongSizeBetweenFlatMarkers",
+     {"SHORT"},
+     "",
+     "dmgraph: DOOM.WAD: no picture, flat or raw screen lump matches SHORT to list\n",
+     1},
+    {"onlyNamesLeftOut",
+     {"\"*"},
+     "",
+     std::string(quoteFirstNote) +
+         "dmgraph: DOOM.WAD: no picture, flat or raw screen lump matches \"* to list\n",
+     1},
+};
+
+const FlatMarkers markerForms[] = {{"F_START", "F_END"}, {"FF_START", "FF_END"}};
+
+class ListTest : public testing::TestWithParam<ListCase> {};
+
+TEST_P(ListTest, WritesTheNamesInListFormat) {
+    const ListCase& c = GetParam();
+    for (const FlatMarkers& markers : markerForms) {
+        SCOPED_TRACE(markers.opening);
+        ToolTree tool;
+        tool.tree.writeFile("DOOM.WAD", test::wadBytes(listedLumps(markers)));
+        std::vector<std::string> arguments{"--list"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        test::RunResult result = tool.run(arguments);
+        EXPECT_EQ(result.out, c.out);
+        EXPECT_EQ(result.err, c.err);
+        EXPECT_EQ(result.status, c.status);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Patterns, ListTest, testing::ValuesIn(listCases),
+                         [](const testing::TestParamInfo<ListCase>& row) {
+                             return row.param.label;
+                         });
+
+TEST(List, AWadThatCannotBeReadIsOneLineNamingIt) {
+    ToolTree tool;
+    tool.tree.writeFile("BROKEN.WAD", "PWAD");
+    for (const char* wad : {"MISSING.WAD", "BROKEN.WAD"}) {
+        test::RunResult result = tool.run({"--list", "TROO*"}, wad);
+        EXPECT_EQ(result.status, 1);
+        EXPECT_EQ(result.out, "");
+        EXPECT_TRUE(result.err.starts_with("dmgraph: " + std::string(wad) + ": ")) << result.err;
+        EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
+    }
+}
+
+// What the batch front end does with a list: reads its entries with its own reader and runs
+// the tool on each. Every name written must come back unchanged and extract.
+TEST(List, TheBatchListReaderGivesBackEveryNameAndEachExtracts) {
+    ToolTree tool;
+    tool.tree.writeFile("DOOM.WAD", test::wadBytes(listedLumps({"F_START", "F_END"})));
+    test::RunResult listed = tool.run({"--list"});
+    ASSERT_EQ(listed.status, 0) << listed.err;
+    tool.tree.writeFile("WAD.DIR", listed.out);
+
+    picbatch::ListFile list;
+    list.open("WAD.DIR");
+    std::vector<std::string> names;
+    try {
+        for (int i = 0; i < 20; ++i) names.push_back(picbatch::readFileItem(list));
+    } catch (const picbatch::RunError& error) {
+        EXPECT_EQ(error.number(), picbatch::inputPastEndOfFile);
+    }
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"TROOB1", "A,B", "VILE[1", "VILE\\1", "VILE]1", "FLOOR1",
+                                        "FLOOR2", "SCREEN", "trooa1", "TITLEPIC"}));
+    for (const std::string& name : names) {
+        test::RunResult extracted = tool.run({name, "-e", "OUT.PPM"});
+        EXPECT_EQ(extracted.status, 0) << name << ": " << extracted.err;
+    }
+}
+
+}  // namespace
+}  // namespace dmgraph

@@ -233,14 +233,16 @@ TEST(ProgramPtyTest, HelpVersionAndOtherArgumentsAnswerWithoutTheScreen) {
         int status;
     };
     const std::string usage =
-        "Usage: picbatch [--help | --version]\n"
+        "Usage: picbatch [--help | --version | --log FILE]\n"
         "\n"
         "Asks whether to extract or insert pictures, where they go and which list of lumps to\n"
         "use, then runs dmgraph once per entry of that list on an 80 x 25 text screen.\n"
         "Needs a terminal of at least 80 x 24 on standard input and standard output.\n"
         "\n"
-        "  --help     show this text and exit\n"
-        "  --version  show the version and exit\n";
+        "  --help        show this text and exit\n"
+        "  --version     show the version and exit\n"
+        "  --log FILE    append a line to FILE as each entry ends and as each run ends:\n"
+        "                tab-separated time, mode, entry, command, result and seconds\n";
     const std::string version = "picbatch " PICBATCH_VERSION "\n";
     const std::string unexpected = "picbatch: unexpected argument 'x'; try 'picbatch --help'\n";
     const Case cases[] = {

@@ -222,6 +222,30 @@ TEST(ProgramPtyTest, EachRefusalIsOneLineOnStandardErrorAndStatus1) {
     }
 }
 
+// A run log that cannot be opened for appending refuses the start as the terminal would.
+TEST(ProgramPtyTest, RunLogThatCannotBeOpenedRefusesTheStart) {
+    char directory[] = "/tmp/picbatch-log-XXXXXX";
+    ASSERT_NE(mkdtemp(directory), nullptr);
+    const std::string missing = std::string(directory) + "/no/run.log";
+    struct Case {
+        std::string path;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {directory, "Is a directory"},
+        {missing, "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const Refused refused = startRefused(false, false, 25, 80, {"--log", c.path.c_str()});
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_EQ(refused.errors, "picbatch: cannot open the run log '" + c.path +
+                                      "' for appending: " + c.reason + "\n");
+        EXPECT_EQ(refused.output, "");
+    }
+    rmdir(directory);
+}
+
 // --help and --version answer before the terminal is looked at: with standard output on a
 // pipe too, and with nothing written to the terminal.
 TEST(ProgramPtyTest, HelpVersionAndOtherArgumentsAnswerWithoutTheScreen) {

@@ -4,6 +4,7 @@
 
 #include "dosfs/list_file.hpp"
 #include "dosfs/read_file_item.hpp"
+#include "picbatch/run_record.hpp"
 #include "screen/pc_colours.hpp"
 
 namespace picbatch {
@@ -63,6 +64,7 @@ NextStep runSetup(Program& program) {
     state.workedCount = 0;
     state.doneCount = 0;
     state.failedCount = 0;
+    startRunRecord(program);
     program.statementCheck();
     console.endLine();
     console.endLine();
@@ -97,7 +99,9 @@ NextStep readEntry(Program& program) {
     console.endLine();
     program.statementCheck();
     state.commandLine = buildCommandLine(state);
+    const auto started = std::chrono::steady_clock::now();
     const CommandEnding ending = program.machine.runCommand(state.commandLine);
+    recordEntry(program, ending, std::chrono::steady_clock::now() - started);
     program.statementCheck();
     // A failed tool wrote no picture: saying it did would be a success reported falsely.
     if (!ending.succeeded()) {
@@ -126,6 +130,7 @@ NextStep pausePrompt(Program& program) {
     pollUntilAccepted(program, [](const Text& key) { return !key.empty(); });
     program.statementCheck();
     const bool stop = upperCase(state.key) == "N";
+    if (stop) state.runEnd = RunEnd::haltedByUser;
     console.endLine();
     // Going on reads the next entry at once, without another look at the keyboard.
     return stop ? ProgramStep::summary : ProgramStep::readEntry;
@@ -138,6 +143,7 @@ NextStep fileErrorHandler(Program& program) {
     program.statementCheck();
     console.endLine();
     console.writeLine("File error.");
+    recordRunEnd(program, RunEnd::fileError);
     return ProgramStep::finalPause;
 }
 
@@ -154,6 +160,7 @@ NextStep endOfListHandler(Program& program) {
     console.write(state.listName);
     console.write(" encountered.");
     console.endLine();
+    state.runEnd = RunEnd::endOfList;
     // The list file stays open; the restart closes it.
     return ProgramStep::summary;
 }
@@ -181,6 +188,7 @@ NextStep summary(Program& program) {
         console.writeNumber(state.failedCount);
         console.writeLine(" failed.");
     }
+    recordRunEnd(program, state.runEnd);
     return ProgramStep::finalPause;
 }
 

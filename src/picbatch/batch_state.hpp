@@ -2,7 +2,10 @@
 // Every answer of the dialogue and every value of a batch run. One record for the whole
 // program run; the restart empties it.
 
+#include <chrono>
+
 #include "base/text.hpp"
+#include "picbatch/run_log_line.hpp"
 
 namespace picbatch {
 
@@ -20,6 +23,11 @@ struct BatchState {
     float workedCount = 0;
     float doneCount = 0;
     float failedCount = 0;  // entries whose tool run failed, counted in workedCount only
+    // From the run's start until its line is in the run log: an ending after that (a break
+    // in the final pause) belongs to no run.
+    bool runUnrecorded = false;
+    RunEnd runEnd = RunEnd::endOfList;  // as the summary tells it
+    std::chrono::steady_clock::time_point runStarted{};
 };
 
 }  // namespace picbatch

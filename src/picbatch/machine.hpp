@@ -1,7 +1,8 @@
 #pragma once
 // What the program stands on: the screen model, the keyboard buffer, the list file, command
-// execution and the standard streams. The terminal layer provides the real one; tests script
-// their own. Nothing behind this interface is visible to the front end as bytes or descriptors.
+// execution, the run log and the standard streams. The terminal layer provides the real one; tests
+// script their own. Nothing behind this interface is visible to the front end as bytes or
+// descriptors.
 
 #include <chrono>
 #include <string_view>
@@ -36,6 +37,9 @@ class Machine {
     virtual void closeAllFiles() = 0;
     // Whether standard input and standard output are both the terminal.
     virtual bool standardStreamsAreConsole() const = 0;
+    // One line of the run log (see run_log_line.hpp), line end included; nothing when no log
+    // was asked for. A line that cannot be written is not raised: the run goes on.
+    virtual void appendToRunLog(std::string_view line) = 0;
     // Plain characters on standard output, shown at the print position in the colours in
     // force (the error report, "*Break*").
     virtual void writeStandardOutput(std::string_view text) = 0;

@@ -12,8 +12,29 @@
 #include "picbatch/command_line.hpp"
 #include "picbatch/error_report.hpp"
 #include "picbatch/main_flow.hpp"
+#include "picbatch/run_log_line.hpp"
 #include "picbatch/terminal_machine.hpp"
+#include "tty/append_log.hpp"
 #include "tty/terminal.hpp"
+
+namespace {
+
+// Once, when the program ends, with the terminal given back: true when lines were lost.
+bool reportRunLogFailure(std::optional<picbatch::AppendLog>& runLog) {
+    if (!runLog) return false;
+    runLog->close();
+    const auto& failure = runLog->failure();
+    if (!failure) return false;
+    const std::string lost = failure->lostLines == 0 ? "may lack its last lines"
+                             : failure->lostLines == 1
+                                 ? "lacks 1 line"
+                                 : "lacks " + std::to_string(failure->lostLines) + " lines";
+    std::fprintf(stderr, "picbatch: the run log '%s' %s: %s\n", runLog->path().c_str(),
+                 lost.c_str(), failure->reason.c_str());
+    return true;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     using namespace picbatch;
@@ -22,6 +43,18 @@ int main(int argc, char** argv) {
         std::fputs(answer->output.c_str(), stdout);
         std::fputs(answer->errors.c_str(), stderr);
         return std::fflush(stdout) == 0 ? answer->status : 1;
+    }
+    // Opened before anything else is looked at, so that a log that cannot be written refuses
+    // the start at once, with the terminal untouched.
+    std::optional<AppendLog> runLog;
+    if (std::optional<std::string> path = runLogPath(arguments)) {
+        try {
+            runLog.emplace(*path, runLogHeader());
+        } catch (const std::system_error& failure) {
+            std::fprintf(stderr, "picbatch: cannot open the run log '%s' for appending: %s\n",
+                         path->c_str(), failure.code().message().c_str());
+            return 1;
+        }
     }
     if (std::optional<std::string> reason = Terminal::unusableReason()) {
         // The reason already names the program.
@@ -50,7 +83,7 @@ int main(int argc, char** argv) {
     }
     ProgramExit ending;
     {
-        TerminalMachine machine(terminal);
+        TerminalMachine machine(terminal, runLog ? &*runLog : nullptr);
         try {
             runMainFlow(machine);
         } catch (const ProgramExit& exit) {
@@ -63,7 +96,11 @@ int main(int argc, char** argv) {
         machine.console().restoreAtExit();
         machine.leaveScreen();
     }
-    if (ending.signal != 0) terminal.exitBySignal(ending.signal);
+    if (ending.signal != 0) {
+        reportRunLogFailure(runLog);
+        terminal.exitBySignal(ending.signal);
+    }
     terminal.write(ending.afterScreen);
-    return ending.status;
+    // A record with gaps is no record to rely on: the status says so.
+    return reportRunLogFailure(runLog) && ending.status == 0 ? 1 : ending.status;
 }

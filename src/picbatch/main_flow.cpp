@@ -2,6 +2,8 @@
 
 #include "picbatch/batch_run.hpp"
 #include "picbatch/dialogue.hpp"
+#include "picbatch/error_report.hpp"
+#include "picbatch/run_record.hpp"
 
 namespace picbatch {
 namespace {
@@ -56,6 +58,8 @@ NextStep runStep(Program& program, ProgramStep step) {
             case TrapTarget::none:
                 break;
         }
+        // Before the report and its key wait: the run ended when the error came.
+        recordRunEnd(program, RunEnd::error, std::string(errorMessage(error.number())));
         fatalError(program.machine, error, reportNumber(step));
     }
 }
@@ -70,9 +74,22 @@ DialogueOutcome runDialogue(Program& program) {
     }
 }
 
+// A run that the program's own ending cuts short still gets its line.
 void runBatch(Program& program) {
     ProgramStep step = ProgramStep::runSetup;
-    while (NextStep next = runStep(program, step)) step = *next;
+    try {
+        while (NextStep next = runStep(program, step)) step = *next;
+    } catch (const ProgramExit& exit) {
+        if (exit.signal != 0) {
+            recordRunEnd(program, RunEnd::signal, signalName(exit.signal));
+        } else {
+            recordRunEnd(program, RunEnd::breakKey);
+        }
+        throw;
+    } catch (const RunError& error) {
+        recordRunEnd(program, RunEnd::error, std::string(errorMessage(error.number())));
+        throw;
+    }
 }
 
 void runMainFlow(Machine& machine) {

@@ -24,11 +24,12 @@ std::chrono::milliseconds until(Clock::time_point deadline) {
 
 }  // namespace
 
-TerminalMachine::TerminalMachine(Terminal& terminal)
+TerminalMachine::TerminalMachine(Terminal& terminal, AppendLog* runLog)
     : terminal_(terminal),
       printer_(Printer::configuredPath()),
       listFile_([this] { return readKeyboardDevice(*this); }, HostPath(), FileCalls(),
-                [this](int listFd) { waitForListData(listFd); }) {
+                [this](int listFd) { waitForListData(listFd); }),
+      runLog_(runLog) {
     TerminalSize size = terminal_.size();
     writer_.setTerminalSize(size.rows, size.columns);
     console_.setPrinter([this](std::string_view bytes) { printer_.send(bytes); });
@@ -128,6 +129,10 @@ void TerminalMachine::closeAllFiles() {
                                             [this] { listFile_.close(); },
                                             [this] { childTerminal_.close(); }};
     closeEach(closes);
+}
+
+void TerminalMachine::appendToRunLog(std::string_view line) {
+    if (runLog_ != nullptr) runLog_->append(line);
 }
 
 void TerminalMachine::writeStandardOutput(std::string_view text) {

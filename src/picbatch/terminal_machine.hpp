@@ -14,6 +14,7 @@
 #include "screen/console.hpp"
 #include "screen/frame_pacing.hpp"
 #include "screen/frame_writer.hpp"
+#include "tty/append_log.hpp"
 #include "tty/printer.hpp"
 #include "tty/terminal.hpp"
 
@@ -21,7 +22,9 @@ namespace picbatch {
 
 class TerminalMachine : public Machine, private ChildHost {
   public:
-    explicit TerminalMachine(Terminal& terminal);
+    // `runLog`, when given, gets the run log's lines; it outlives the machine, so that its
+    // failure can be told once the terminal is given back.
+    explicit TerminalMachine(Terminal& terminal, AppendLog* runLog = nullptr);
 
     Console& console() override { return console_; }
     KeyBuffer& keys() override { return keys_; }
@@ -32,6 +35,7 @@ class TerminalMachine : public Machine, private ChildHost {
     ListFile& listFile() override { return listFile_; }
     void closeAllFiles() override;
     bool standardStreamsAreConsole() const override { return true; }
+    void appendToRunLog(std::string_view line) override;
     void writeStandardOutput(std::string_view text) override;
 
     // Brings the terminal up to date with the screen model: now, or within a frame interval
@@ -64,6 +68,7 @@ class TerminalMachine : public Machine, private ChildHost {
     KeyBuffer keys_;
     Printer printer_;
     ListFile listFile_;
+    AppendLog* runLog_;
     // Kept for the commands of one run; closed with the files.
     ChildTerminal childTerminal_{screenRows, screenColumns};
     std::vector<Key> events_;

@@ -409,3 +409,108 @@ TEST_F(BatchRunTest, RunsAndRestartsLeaveNoFileOpen) {
 
 }  // namespace
 }  // namespace picbatch
+
+namespace picbatch {
+namespace {
+
+// A run log line without its time and seconds, which the run itself decides; those two are
+// checked for their form only.
+std::string logLineMiddle(const std::string& line) {
+    const auto first = line.find('\t');
+    const auto last = line.rfind('\t');
+    EXPECT_THAT(line.substr(0, first),
+                ::testing::MatchesRegex("[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}Z"));
+    EXPECT_THAT(line.substr(last + 1), ::testing::MatchesRegex("[0-9]+\\.[0-9]{3}\n"));
+    return line.substr(first + 1, last - first - 1);
+}
+
+// Every way a run ends leaves its entries' lines and then one line of its own, with the
+// counts the summary has at that moment.
+TEST_F(BatchRunTest, EachRunEndingLeavesItsEntriesAndOneRunLine) {
+    struct Case {
+        const char* name;
+        std::optional<std::string_view> list;
+        std::function<void(ScriptedMachine&)> during;  // set up before the run
+        std::vector<std::string> lines;
+    };
+    const std::string one = "dmgraph ONE -e C:\\DOOM\\DOOMPIC\\ONE.GIF -b";
+    const std::string two = "dmgraph TWO -e C:\\DOOM\\DOOMPIC\\TWO.GIF -b";
+    const Case cases[] = {
+        {"end of list",
+         std::nullopt,
+         [](ScriptedMachine& m) { m.endings = {{.exitStatus = 1}}; },
+         {"extract\tONE\t" + one + "\tfailed: exit status 1", "extract\tTWO\t" + two + "\tcreated",
+          "run\tWAD.DIR\t2 worked, 1 created, 1 failed\tend of list"}},
+        {"halted by user",
+         std::nullopt,
+         [](ScriptedMachine& m) {
+             m.onCommand = [&m](const Text&) { m.typeAhead({key('x')}); };
+             m.thenType({key('n')});
+         },
+         {"extract\tONE\t" + one + "\tcreated",
+          "run\tWAD.DIR\t1 worked, 1 created, 0 failed\thalted by user"}},
+        {"file error",
+         "missing",
+         [](ScriptedMachine&) {},
+         {"run\tmissing.DIR\t0 worked, 0 created, 0 failed\tfile error"}},
+        {"break during the tool",
+         std::nullopt,
+         [](ScriptedMachine& m) {
+             m.onCommand = [&m](const Text&) { m.typeAhead({control(ControlKey::breakKey)}); };
+             m.thenType({key('k')});
+         },
+         {"extract\tONE\t" + one + "\tcreated",
+          "run\tWAD.DIR\t1 worked, 0 created, 0 failed\tbreak"}},
+        // The printer fails under the result line, and again under the end of list handler.
+        {"error",
+         std::nullopt,
+         [](ScriptedMachine& m) {
+             m.console().setPrinter([](std::string_view) { raiseError(deviceFault); });
+             m.onCommand = [&m](const Text&) {
+                 m.typeAhead({control(ControlKey::printerEchoKey)});
+             };
+             m.thenType({key('k')});
+         },
+         {"extract\tONE\t" + one + "\tcreated",
+          "run\tWAD.DIR\t1 worked, 0 created, 0 failed\terror: Device fault"}},
+        {"signal during the tool",
+         std::nullopt,
+         [](ScriptedMachine& m) {
+             m.onCommand = [](const Text&) { exitProgramBySignal(SIGTERM); };
+         },
+         {"run\tWAD.DIR\t1 worked, 0 created, 0 failed\tended by signal SIGTERM"}},
+    };
+    directory.writeFile("WAD.DIR", "ONE\r\nTWO\r\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedMachine scripted;
+        answerExtraction(scripted, c.list);
+        c.during(scripted);
+        try {
+            runMainFlow(scripted);
+        } catch (const ScriptExhausted&) {
+        } catch (const ProgramExit&) {
+        }
+        std::vector<std::string> middles;
+        for (const std::string& logged : scripted.runLog) middles.push_back(logLineMiddle(logged));
+        EXPECT_EQ(middles, c.lines);
+    }
+}
+
+// The restart's dialogue and the final pause belong to no run: a break there adds nothing.
+TEST_F(BatchRunTest, BreakAfterTheRunLineAddsNoLine) {
+    directory.writeFile("WAD.DIR", "ONE\r\n");
+    extractWithBlackBackground();
+    machine.onPause = [this] {
+        if (machine.pauses.back() == std::chrono::milliseconds(1500))
+            machine.typeAhead({control(ControlKey::breakKey)});
+    };
+    machine.thenType({key('k')});
+    EXPECT_THROW(runMainFlow(machine), ProgramExit);
+    ASSERT_EQ(machine.runLog.size(), 2u);
+    EXPECT_EQ(logLineMiddle(machine.runLog[1]),
+              "run\tWAD.DIR\t1 worked, 1 created, 0 failed\tend of list");
+}
+
+}  // namespace
+}  // namespace picbatch

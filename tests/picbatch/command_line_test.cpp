@@ -9,8 +9,15 @@
 namespace picbatch {
 namespace {
 
-TEST(CommandLineTest, NoArgumentsRunTheProgram) {
+TEST(CommandLineTest, NoArgumentsOrALogFileRunTheProgram) {
     EXPECT_FALSE(answerCommandLine({}).has_value());
+    EXPECT_FALSE(runLogPath({}).has_value());
+    // A file name that looks like an option is still the file's name.
+    for (std::string_view file : {"run.log", "--help", "-"}) {
+        const std::vector<std::string_view> arguments = {"--log", file};
+        EXPECT_FALSE(answerCommandLine(arguments).has_value()) << file;
+        EXPECT_EQ(runLogPath(arguments), std::string(file));
+    }
 }
 
 TEST(CommandLineTest, EachArgumentListIsAnsweredWithItsTextAndStatus) {
@@ -20,7 +27,7 @@ TEST(CommandLineTest, EachArgumentListIsAnsweredWithItsTextAndStatus) {
         std::string errors;
         int status;
     };
-    const std::string usage = "Usage: picbatch [--help | --version]\n";
+    const std::string usage = "Usage: picbatch [--help | --version | --log FILE]\n";
     const Case cases[] = {
         {{"--help"}, usage, "", 0},
         {{"--version"}, "picbatch " PICBATCH_VERSION "\n", "", 0},
@@ -32,6 +39,24 @@ TEST(CommandLineTest, EachArgumentListIsAnsweredWithItsTextAndStatus) {
          "picbatch: unexpected argument '--help'; try 'picbatch --help'\n",
          2},
         {{""}, "", "picbatch: unexpected argument ''; try 'picbatch --help'\n", 2},
+        {{"--log"}, "", "picbatch: --log needs a file name; try 'picbatch --help'\n", 2},
+        {{"--log", ""}, "", "picbatch: --log needs a file name; try 'picbatch --help'\n", 2},
+        {{"--log", "run.log", "x"},
+         "",
+         "picbatch: unexpected argument 'x'; try 'picbatch --help'\n",
+         2},
+        {{"--log", "run.log", "--log"},
+         "",
+         "picbatch: unexpected argument '--log'; try 'picbatch --help'\n",
+         2},
+        {{"run.log", "--log"},
+         "",
+         "picbatch: unexpected argument 'run.log'; try 'picbatch --help'\n",
+         2},
+        {{"--help", "--log"},
+         "",
+         "picbatch: unexpected argument '--log'; try 'picbatch --help'\n",
+         2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.empty() ? "" : std::string(c.arguments.front()));

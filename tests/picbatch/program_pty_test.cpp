@@ -222,6 +222,30 @@ TEST(ProgramPtyTest, EachRefusalIsOneLineOnStandardErrorAndStatus1) {
     }
 }
 
+// A run log that cannot be opened for appending refuses the start as the terminal would.
+TEST(ProgramPtyTest, RunLogThatCannotBeOpenedRefusesTheStart) {
+    char directory[] = "/tmp/picbatch-log-XXXXXX";
+    ASSERT_NE(mkdtemp(directory), nullptr);
+    const std::string missing = std::string(directory) + "/no/run.log";
+    struct Case {
+        std::string path;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {directory, "Is a directory"},
+        {missing, "No such file or directory"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const Refused refused = startRefused(false, false, 25, 80, {"--log", c.path.c_str()});
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_EQ(refused.errors, "picbatch: cannot open the run log '" + c.path +
+                                      "' for appending: " + c.reason + "\n");
+        EXPECT_EQ(refused.output, "");
+    }
+    rmdir(directory);
+}
+
 // --help and --version answer before the terminal is looked at: with standard output on a
 // pipe too, and with nothing written to the terminal.
 TEST(ProgramPtyTest, HelpVersionAndOtherArgumentsAnswerWithoutTheScreen) {
@@ -233,14 +257,16 @@ TEST(ProgramPtyTest, HelpVersionAndOtherArgumentsAnswerWithoutTheScreen) {
         int status;
     };
     const std::string usage =
-        "Usage: picbatch [--help | --version]\n"
+        "Usage: picbatch [--help | --version | --log FILE]\n"
         "\n"
         "Asks whether to extract or insert pictures, where they go and which list of lumps to\n"
         "use, then runs dmgraph once per entry of that list on an 80 x 25 text screen.\n"
         "Needs a terminal of at least 80 x 24 on standard input and standard output.\n"
         "\n"
-        "  --help     show this text and exit\n"
-        "  --version  show the version and exit\n";
+        "  --help        show this text and exit\n"
+        "  --version     show the version and exit\n"
+        "  --log FILE    append a line to FILE as each entry ends and as each run ends:\n"
+        "                tab-separated time, mode, entry, command, result and seconds\n";
     const std::string version = "picbatch " PICBATCH_VERSION "\n";
     const std::string unexpected = "picbatch: unexpected argument 'x'; try 'picbatch --help'\n";
     const Case cases[] = {

@@ -64,6 +64,7 @@ class ScriptedMachine : public Machine {
     ListFile& listFile() override { return listFile_; }
     void closeAllFiles() override { listFile_.close(); }
     bool standardStreamsAreConsole() const override { return streamsAreConsole; }
+    void appendToRunLog(std::string_view line) override { runLog.emplace_back(line); }
     void writeStandardOutput(std::string_view text) override {
         standardOutput.append(text);
         writeTeletype(console_, text);
@@ -72,6 +73,7 @@ class ScriptedMachine : public Machine {
     std::vector<std::chrono::milliseconds> pauses;
     std::vector<Text> commands;
     std::string standardOutput;
+    std::vector<std::string> runLog;  // the lines, one each
     int waits = 0;
     bool streamsAreConsole = true;
     std::function<void()> onPause;

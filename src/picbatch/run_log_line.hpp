@@ -1,0 +1,70 @@
+#pragma once
+// The lines of the run log: one per list entry as its tool run ends, one per batch run as it
+// ends. Tab-separated UTF-8, one line each, under a header that names the six columns:
+//
+//   time  mode  entry  command  result  seconds
+//
+// time     when the line was written, UTC, "2024-05-01T09:30:12Z"
+// mode     "extract" or "insert"; "run" on the line that ends a batch run
+// entry    the list entry; on a run line the list's name
+// command  the tool's command words as the host got them, one space between; on a run line
+//          the summary's counts: "5 worked, 3 created, 2 failed" ("inserted" when inserting)
+// result   "created", "inserted", "failed: exit status 1", "failed: killed by signal SIGKILL",
+//          "failed: cannot start: <reason>"; on a run line how the run ended: "end of list",
+//          "halted by user", "file error", "error: <message>", "break",
+//          "ended by signal SIGTERM"
+// seconds  the tool's run time, or the whole run's, with milliseconds: "0.250"
+//
+// Entries and commands are in the PC character set inside the program and take the host's
+// spelling (base/host_text.hpp). A tab, a line end or another control character inside a
+// field (C0, DEL and the C1 controls U+0080 to U+009F) is written as a percent sign and the
+// two hex digits of each of its bytes ("%09", "%0A", "%C2%85"), and so is a percent sign
+// itself ("%25"), so that each line stays one line of six fields. The backslashes of DOS
+// paths stay as they are.
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+#include "base/text.hpp"
+#include "exec/command_ending.hpp"
+
+namespace picbatch {
+
+using WallClock = std::chrono::system_clock;
+
+struct EntryRecord {
+    WallClock::time_point ended;
+    bool inserting = false;
+    Text entry;
+    Text command;  // as the program built it, before the host's spelling
+    CommandEnding ending;
+    std::chrono::nanoseconds took{};
+};
+
+enum class RunEnd { endOfList, haltedByUser, fileError, error, breakKey, signal };
+
+struct RunRecord {
+    WallClock::time_point ended;
+    bool inserting = false;
+    Text listName;
+    long worked = 0;
+    long done = 0;
+    long failed = 0;
+    RunEnd end = RunEnd::endOfList;
+    std::string detail;  // the error's message, or the signal's name
+    std::chrono::nanoseconds took{};
+};
+
+// The first line of a new log, line end included.
+std::string runLogHeader();
+std::string entryLogLine(const EntryRecord& record);
+std::string runLogLine(const RunRecord& record);
+
+// The pieces, for their own tests.
+std::string logTime(WallClock::time_point at);
+std::string logSeconds(std::chrono::nanoseconds length);
+// UTF-8 in, the same with its control characters and percent signs escaped.
+std::string escapedLogField(std::string_view text);
+
+}  // namespace picbatch

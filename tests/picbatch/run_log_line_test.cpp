@@ -1,0 +1,184 @@
+#include "picbatch/run_log_line.hpp"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <string>
+
+namespace picbatch {
+namespace {
+
+using namespace std::chrono_literals;
+
+// 2024-05-01T09:30:12Z and a little more, which the time column drops.
+const WallClock::time_point when = WallClock::time_point(1714555812s) + 999ms;
+
+TEST(RunLogLineTest, HeaderNamesTheSixColumns) {
+    EXPECT_EQ(runLogHeader(), "time\tmode\tentry\tcommand\tresult\tseconds\n");
+}
+
+TEST(RunLogLineTest, EachEntryEndingIsOneLine) {
+    struct Case {
+        const char* name;
+        bool inserting;
+        Text entry;
+        Text command;
+        CommandEnding ending;
+        std::chrono::nanoseconds took;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"created",
+         false,
+         "TITLEPIC",
+         "dmgraph TITLEPIC -e C:\\PICS\\TITLEPIC.GIF -b",
+         {},
+         250ms,
+         "2024-05-01T09:30:12Z\textract\tTITLEPIC\tdmgraph TITLEPIC -e C:\\PICS\\TITLEPIC.GIF "
+         "-b\tcreated\t0.250\n"},
+        {"inserted, the empty last piece dropped",
+         true,
+         "STBAR",
+         "dmgraph STBAR -s STBAR.PPM ",
+         {},
+         12'345'678'901ns,
+         "2024-05-01T09:30:12Z\tinsert\tSTBAR\tdmgraph STBAR -s STBAR.PPM\tinserted\t12.346\n"},
+        {"exit status",
+         false,
+         "PIC2",
+         "dmgraph PIC2 -e PIC2.GIF ",
+         {.exitStatus = 3},
+         1ms,
+         "2024-05-01T09:30:12Z\textract\tPIC2\tdmgraph PIC2 -e PIC2.GIF\tfailed: exit status "
+         "3\t0.001\n"},
+        {"signal",
+         false,
+         "PIC3",
+         "dmgraph PIC3 -e PIC3.GIF ",
+         {.signal = SIGKILL},
+         2s,
+         "2024-05-01T09:30:12Z\textract\tPIC3\tdmgraph PIC3 -e PIC3.GIF\tfailed: killed by signal "
+         "SIGKILL\t2.000\n"},
+        {"cannot start",
+         true,
+         "PIC4",
+         "dmgraph PIC4 -s PIC4.GIF ",
+         {.exitStatus = 0, .signal = 0, .startFailure = "Resource temporarily unavailable"},
+         0ns,
+         "2024-05-01T09:30:12Z\tinsert\tPIC4\tdmgraph PIC4 -s PIC4.GIF\tfailed: cannot start: "
+         "Resource temporarily unavailable\t0.000\n"},
+        // A tab splits the command into the words the tool got; in the entry it is escaped.
+        {"tab",
+         false,
+         "A\tB",
+         "dmgraph A\tB -e A\tB.GIF ",
+         {},
+         0ns,
+         "2024-05-01T09:30:12Z\textract\tA%09B\tdmgraph A B -e A B.GIF\tcreated\t0.000\n"},
+        {"line ends, escape and percent",
+         false,
+         "A\nB\r\x1b%",
+         "dmgraph A\nB\r\x1b% -e x ",
+         {},
+         0ns,
+         "2024-05-01T09:30:12Z\textract\tA%0AB%0D%1B%25\tdmgraph A%0AB%0D%1B%25 -e "
+         "x\tcreated\t0.000\n"},
+        {"PC characters",
+         false,
+         "CAF\x82",
+         "dmgraph CAF\x82 -e CAF\x82.GIF ",
+         {},
+         0ns,
+         "2024-05-01T09:30:12Z\textract\tCAF\xC3\xA9\tdmgraph CAF\xC3\xA9 -e "
+         "CAF\xC3\xA9.GIF\tcreated\t0.000\n"},
+        {"UTF-8 kept, C1 control escaped",
+         false,
+         "\xC3\xA9\xC2\x85",
+         "dmgraph \xC3\xA9 ",
+         {},
+         0ns,
+         "2024-05-01T09:30:12Z\textract\t\xC3\xA9%C2%85\tdmgraph \xC3\xA9\tcreated\t0.000\n"},
+        {"DEL",
+         false,
+         "A\x7F",
+         "dmgraph A -e A ",
+         {},
+         0ns,
+         "2024-05-01T09:30:12Z\textract\tA%7F\tdmgraph A -e A\tcreated\t0.000\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(entryLogLine({.ended = when,
+                                .inserting = c.inserting,
+                                .entry = c.entry,
+                                .command = c.command,
+                                .ending = c.ending,
+                                .took = c.took}),
+                  c.line);
+    }
+}
+
+TEST(RunLogLineTest, EachRunEndingIsOneLine) {
+    struct Case {
+        bool inserting;
+        long worked, done, failed;
+        RunEnd end;
+        std::string detail;
+        std::string line;
+    };
+    const std::string start = "2024-05-01T09:30:12Z\trun\tWAD.DIR\t";
+    const Case cases[] = {
+        {false, 5, 3, 2, RunEnd::endOfList, "",
+         start + "5 worked, 3 created, 2 failed\tend of list\t61.500\n"},
+        {true, 2, 2, 0, RunEnd::haltedByUser, "",
+         start + "2 worked, 2 inserted, 0 failed\thalted by user\t61.500\n"},
+        {false, 0, 0, 0, RunEnd::fileError, "",
+         start + "0 worked, 0 created, 0 failed\tfile error\t61.500\n"},
+        {false, 1, 0, 0, RunEnd::error, "Device fault",
+         start + "1 worked, 0 created, 0 failed\terror: Device fault\t61.500\n"},
+        {false, 1, 0, 0, RunEnd::breakKey, "",
+         start + "1 worked, 0 created, 0 failed\tbreak\t61.500\n"},
+        {true, 3, 1, 1, RunEnd::signal, "SIGTERM",
+         start + "3 worked, 1 inserted, 1 failed\tended by signal SIGTERM\t61.500\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EQ(runLogLine({.ended = when,
+                              .inserting = c.inserting,
+                              .listName = "WAD.DIR",
+                              .worked = c.worked,
+                              .done = c.done,
+                              .failed = c.failed,
+                              .end = c.end,
+                              .detail = c.detail,
+                              .took = 61500ms}),
+                  c.line);
+    }
+}
+
+TEST(RunLogLineTest, ListNameTakesTheHostSpellingAndItsEscapes) {
+    EXPECT_EQ(runLogLine({.ended = when,
+                          .inserting = false,
+                          .listName = "\x82\tX.DIR",
+                          .worked = 0,
+                          .done = 0,
+                          .failed = 0,
+                          .end = RunEnd::endOfList,
+                          .detail = "",
+                          .took = 0ns}),
+              "2024-05-01T09:30:12Z\trun\t\xC3\xA9%09X.DIR\t0 worked, 0 created, 0 failed\tend "
+              "of list\t0.000\n");
+}
+
+TEST(RunLogLineTest, TimesAreUtcWithSecondsAndRunTimesHaveMilliseconds) {
+    EXPECT_EQ(logTime(WallClock::time_point(0s)), "1970-01-01T00:00:00Z");
+    EXPECT_EQ(logTime(WallClock::time_point(951782400s) - 1ms), "2000-02-28T23:59:59Z");
+    EXPECT_EQ(logTime(WallClock::time_point(951868800s)), "2000-03-01T00:00:00Z");
+    EXPECT_EQ(logSeconds(0ns), "0.000");
+    EXPECT_EQ(logSeconds(1'499'999ns), "0.001");
+    EXPECT_EQ(logSeconds(999'500'000ns), "1.000");
+    EXPECT_EQ(logSeconds(3'600'007ms), "3600.007");
+}
+
+}  // namespace
+}  // namespace picbatch

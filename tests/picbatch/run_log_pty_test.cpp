@@ -1,0 +1,103 @@
+// The run log of the built program: its lines for a tool that succeeds, fails and is killed,
+// appended to by a second program, and a log that cannot be written.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/picbatch/program_on_pty.hpp"
+#include "tests/support/temp_tree.hpp"
+
+namespace picbatch {
+namespace {
+
+using namespace test;
+using namespace std::chrono_literals;
+
+std::vector<std::string> split(const std::string& text, char separator) {
+    std::vector<std::string> pieces;
+    std::string piece;
+    std::istringstream in(text);
+    while (std::getline(in, piece, separator)) pieces.push_back(piece);
+    return pieces;
+}
+
+class RunLogPtyTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        // Each tool run notes what its descriptors lead to, then ends as its entry says.
+        directory.writeFile("bin/dmgraph",
+                            "#!/bin/sh\n"
+                            "ls -l /proc/$$/fd/ >> \"$FDS\" 2>&1\n"
+                            "echo \"tool for $1\"\n"
+                            "case $1 in BAD) exit 3;; KILLED) kill -KILL $$;; esac\n",
+                            true);
+        directory.writeFile("WAD.DIR", "OK\r\nBAD\r\nKILLED\r\n");
+    }
+    // One program: one extraction run to its summary, then Esc at the restart.
+    std::optional<int> runOnce(const std::string& logPath) {
+        PtyProgram::Options options = programOptions();
+        options.arguments.push_back("--log");
+        options.arguments.push_back(logPath);
+        options.environment.push_back("FDS=" + directory.file("fds"));
+        options.environment.push_back("PATH=" + directory.file("bin") + ":/usr/bin:/bin");
+        options.workingDirectory = directory.root().string();
+        program = std::make_unique<PtyProgram>(options);
+        EXPECT_TRUE(program->waitForText(9, modePrompt)) << program->screenText();
+        for (std::string_view key : {"E", "\r", "\r", "g", "n"}) program->send(key);
+        EXPECT_TRUE(program->waitFor([&] {
+            return program->screenText().find(" 2  failed.") != std::string::npos;
+        })) << program->screenText();
+        EXPECT_TRUE(program->waitForText(9, modePrompt, 30s)) << program->screenText();
+        program->send("\x1b");
+        return program->waitForExit();
+    }
+
+    TempTree directory;
+    std::unique_ptr<PtyProgram> program;
+};
+
+TEST_F(RunLogPtyTest, EntriesAndRunsOfTwoProgramsUnderOneHeader) {
+    const std::string log = directory.file("run.log");
+    for (int run = 0; run < 2; ++run) ASSERT_EQ(runOnce(log), 0);
+    const std::vector<std::string> lines = split(directory.readFile("run.log"), '\n');
+    ASSERT_EQ(lines.size(), 9u) << directory.readFile("run.log");
+    EXPECT_EQ(lines[0], "time\tmode\tentry\tcommand\tresult\tseconds");
+    const std::vector<std::string> middles = {
+        "extract\tOK\tdmgraph OK -e OK.GIF\tcreated",
+        "extract\tBAD\tdmgraph BAD -e BAD.GIF\tfailed: exit status 3",
+        "extract\tKILLED\tdmgraph KILLED -e KILLED.GIF\tfailed: killed by signal SIGKILL",
+        "run\tWAD.DIR\t3 worked, 1 created, 2 failed\tend of list",
+    };
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        SCOPED_TRACE(lines[i]);
+        const std::vector<std::string> fields = split(lines[i], '\t');
+        ASSERT_EQ(fields.size(), 6u);
+        EXPECT_EQ(fields[1] + "\t" + fields[2] + "\t" + fields[3] + "\t" + fields[4],
+                  middles[(i - 1) % middles.size()]);
+    }
+    // The tools never saw the log's descriptor.
+    const std::string descriptors = directory.readFile("fds");
+    EXPECT_NE(descriptors.find("/dev/pts/"), std::string::npos) << descriptors;
+    EXPECT_EQ(descriptors.find("run.log"), std::string::npos) << descriptors;
+}
+
+// A log on a full device: every line is lost, the runs go on, and the loss is told once,
+// after the program's screen has gone, with status 1.
+TEST_F(RunLogPtyTest, WriteFailureIsToldOnceAtTheEnd) {
+    EXPECT_EQ(runOnce("/dev/full"), 1);
+    const std::string line =
+        "picbatch: the run log '/dev/full' lacks 4 lines: No space left on device";
+    const std::string output = program->output();
+    const auto at = output.find(line);
+    ASSERT_NE(at, std::string::npos) << output;
+    EXPECT_EQ(output.find(line, at + 1), std::string::npos);
+    EXPECT_NE(program->screenText().find(line), std::string::npos) << program->screenText();
+    EXPECT_EQ(program->rowText(9).find(modePrompt), std::string::npos);
+}
+
+}  // namespace
+}  // namespace picbatch

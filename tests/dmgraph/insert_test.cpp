@@ -14,20 +14,8 @@ namespace {
 
 using test::Bytes;
 using test::Lump;
+using test::ppmOf;
 using test::ToolTree;
-
-// A PPM of the palette's colours at the given indices; -1 writes the key colour.
-std::string ppmOf(int width, int height, const std::vector<int>& indices) {
-    const Palette palette = test::twinPalette();
-    std::string text = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
-    for (int i = 0; i < width * height; ++i) {
-        int index = indices[static_cast<std::size_t>(i) % indices.size()];
-        Rgb colour = index < 0 ? keyColour : palette.colours[static_cast<std::size_t>(index)];
-        text += {static_cast<char>(colour.red), static_cast<char>(colour.green),
-                 static_cast<char>(colour.blue)};
-    }
-    return text;
-}
 
 // The lumps before and after an insert: the old ones unchanged, and in their order.
 void expectOldLumpsKept(const std::vector<Lump>& before, const std::vector<Lump>& after,

@@ -18,6 +18,7 @@ namespace {
 
 using test::Bytes;
 using test::Lump;
+using test::ppmOf;
 using test::ToolTree;
 
 // A valid 1 x 1 picture lump padded to a flat's 4096 bytes: the game draws it as a flat.
@@ -53,19 +54,6 @@ std::vector<Lump> rulesLumps() {
         {"F_END", {}},
         {"HUGE", sharedChainLump(8192, 8192)},
     };
-}
-
-// The palette's colours at `indices`, repeated over the image; -1 is the key colour.
-std::string ppmOf(int width, int height, const std::vector<int>& indices) {
-    const Palette palette = test::twinPalette();
-    std::string text = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
-    for (int i = 0; i < width * height; ++i) {
-        int index = indices[static_cast<std::size_t>(i) % indices.size()];
-        Rgb colour = index < 0 ? keyColour : palette.colours[static_cast<std::size_t>(index)];
-        text += {static_cast<char>(colour.red), static_cast<char>(colour.green),
-                 static_cast<char>(colour.blue)};
-    }
-    return text;
 }
 
 // 4096 pixels of index 1 but the last, a hole.

@@ -93,6 +93,18 @@ IndexedPicture everyIndexPicture() {
     return picture;
 }
 
+std::string ppmOf(int width, int height, const std::vector<int>& indices) {
+    const Palette palette = twinPalette();
+    std::string text = "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+    for (int i = 0; i < width * height; ++i) {
+        int index = indices[static_cast<std::size_t>(i) % indices.size()];
+        Rgb colour = index < 0 ? keyColour : palette.colours[static_cast<std::size_t>(index)];
+        text += {static_cast<char>(colour.red), static_cast<char>(colour.green),
+                 static_cast<char>(colour.blue)};
+    }
+    return text;
+}
+
 Bytes flatOf(std::uint8_t first) {
     Bytes bytes(4096);
     for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = byteOf(first + static_cast<int>(i));

@@ -39,6 +39,9 @@ IndexedPicture tallPicture();
 // 257 x 1: every index once, and one hole: a GIF must free an index for it.
 IndexedPicture everyIndexPicture();
 Bytes flatOf(std::uint8_t first);
+// A PPM of twinPalette()'s colours at `indices`, repeated over the image; -1 writes the key
+// colour.
+std::string ppmOf(int width, int height, const std::vector<int>& indices);
 Bytes rawScreenOf(std::uint8_t first);
 
 // The fixture WAD's lumps: PLAYPAL, HOLED, TALL, EVERYIDX, NOTAPIC, DUP (twice, the second

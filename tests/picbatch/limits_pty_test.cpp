@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 
@@ -23,7 +24,13 @@ class LimitsPtyTest : public ::testing::Test {
         directory.writeFile("bin/dmgraph", "#!/bin/sh\necho tool ran\n", true);
         ::chmod(directory.file("bin/dmgraph").c_str(), 0755);
         directory.writeFile("WAD.DIR", "ONE\r\nTWO\r\nTHREE\r\n");
+        // The program too: the build tree may lie where only its owner can reach it (a home
+        // directory of mode 700, say).
+        std::filesystem::copy_file(PICBATCH_BINARY, directory.file("bin/picbatch"),
+                                   std::filesystem::copy_options::overwrite_existing);
+        ::chmod(directory.file("bin/picbatch").c_str(), 0755);
         PtyProgram::Options options = programOptions();
+        options.arguments.front() = directory.file("bin/picbatch");
         launcher.insert(launcher.end(), options.arguments.begin(), options.arguments.end());
         options.arguments = launcher;
         options.environment.push_back("PATH=" + directory.file("bin") + ":/usr/bin:/bin");

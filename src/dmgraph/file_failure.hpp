@@ -16,7 +16,7 @@ namespace dmgraph {
 struct FileFailure : std::runtime_error {
     FileFailure(std::string failedFile, const std::string& problem)
         : std::runtime_error(problem), file(std::move(failedFile)) {}
-    std::string file;  // as the user named it, raw: shownName makes it fit for a message
+    std::string file;  // as the user named it; the message shows it escaped
 };
 
 // Runs `step`; a damaged file, a name that leads nowhere, a failed system call or running out

@@ -6,7 +6,6 @@
 #include "dmgraph/input_file.hpp"
 #include "dmgraph/key_colour.hpp"
 #include "dmgraph/lump_kind_choice.hpp"
-#include "dmgraph/shown_name.hpp"
 #include "dmgraph/wad_pictures.hpp"
 #include "dosfs/host_file_path.hpp"
 #include "pictures/picture_files.hpp"
@@ -29,7 +28,7 @@ std::vector<std::uint8_t> encodeAs(LumpKind kind, const IndexedPicture& picture,
         return encodeLump(kind, picture);
     } catch (const FormatError& error) {
         throw FileFailure(command.picturePath, "as the " + std::string(kindName(kind)) + " " +
-                                                   shownName(command.lumpName) + ": " +
+                                                   command.lumpName + ": " +
                                                    error.what());
     } catch (const std::bad_alloc&) {
         throw FileFailure(command.picturePath, "out of memory");

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <set>
 
+#include "base/text.hpp"
 #include "dmgraph/command_line.hpp"
 #include "dmgraph/wad_pictures.hpp"
 #include "dosfs/list_entry.hpp"
@@ -12,23 +13,14 @@
 namespace dmgraph {
 namespace {
 
-// Names compare as the game compares them, with only A-Z folded.
-std::string lookupKey(std::string_view name) {
-    std::string key(name);
-    for (char& c : key) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    }
-    return key;
-}
-
 // The entries the game finds, in directory order: walking back from the end, the first entry
-// of each name is its last.
+// of each name is its last. Names compare as the game compares them, with only A-Z folded.
 std::vector<std::size_t> entriesFound(const WadFile& wad) {
     const std::vector<LumpEntry>& entries = wad.entries();
     std::set<std::string> seen;
     std::vector<std::size_t> found;
     for (std::size_t index = entries.size(); index-- > 0;) {
-        if (seen.insert(lookupKey(entries[index].name)).second) found.push_back(index);
+        if (seen.insert(picbatch::upperCase(entries[index].name)).second) found.push_back(index);
     }
     std::reverse(found.begin(), found.end());
     return found;

@@ -20,9 +20,9 @@
 namespace dmgraph {
 namespace {
 
-// Every problem reaches the user through here, as one line. Names and paths are shown escaped
-// where the messages are made; showing the whole line once more changes none of those and
-// catches any name a lower layer put in its message as it stood.
+// Every problem reaches the user through here, as one line: the whole line is shown escaped,
+// so that no name or path in it, whichever layer put it there, can break it or reach the
+// terminal as it stands.
 void tell(std::ostream& err, std::string_view problem) {
     err << "dmgraph: " << shownName(problem) << '\n';
 }
@@ -42,7 +42,7 @@ int writeList(const Command& command, const WadLocation& wad, std::ostream& out,
     WadFile file = aboutFile(wad.name, [&] { return WadFile::open(wad.hostPath, false); });
     LumpList list =
         aboutFile(wad.name, [&] { return listLumps(file, command.pattern, command.listedKind); });
-    for (const std::string& note : list.leftOut) tell(err, shownName(wad.name) + ": " + note);
+    for (const std::string& note : list.leftOut) tell(err, wad.name + ": " + note);
     if (list.entries.empty()) {
         std::string what = command.listedKind ? std::string(kindName(*command.listedKind))
                                               : "picture, flat or raw screen";
@@ -90,7 +90,7 @@ int runDmgraph(std::span<const std::string> arguments, const char* wadVariable, 
     try {
         return perform(command, wadVariable, out, err);
     } catch (const FileFailure& failure) {
-        tell(err, shownName(failure.file) + ": " + failure.what());
+        tell(err, failure.file + ": " + failure.what());
     } catch (const std::bad_alloc&) {
         // Only outside every step about a file: those name their file (see aboutFile).
         tell(err, "out of memory");

@@ -3,7 +3,6 @@
 #include <string>
 
 #include "dmgraph/lump_kind_choice.hpp"
-#include "dmgraph/shown_name.hpp"
 #include "pictures/format_error.hpp"
 
 namespace dmgraph {
@@ -15,7 +14,7 @@ std::optional<LumpKind> lumpKindAt(const WadFile& wad, std::size_t index,
 
 std::string noKindMessage(const WadFile& wad, std::size_t index,
                           std::span<const std::uint8_t> data) {
-    return "lump " + shownName(wad.entries()[index].name) + " " +
+    return "lump " + wad.entries()[index].name + " " +
            whyNoKind(data, wad.isFlat(index));
 }
 
@@ -45,7 +44,7 @@ std::vector<std::uint8_t> encodeLump(LumpKind kind, const IndexedPicture& pictur
 
 IndexedPicture readPictureLump(const WadFile& wad, std::string_view name) {
     std::optional<std::size_t> index = wad.find(name);
-    if (!index) throw FormatError("no lump named " + shownName(name));
+    if (!index) throw FormatError("no lump named " + std::string(name));
     std::vector<std::uint8_t> data = wad.read(*index);
     std::optional<LumpKind> kind = lumpKindAt(wad, *index, data);
     if (!kind) throw FormatError(noKindMessage(wad, *index, data));

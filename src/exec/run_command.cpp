@@ -30,10 +30,15 @@ ErrorNumber errorForStartFailure(int systemError) {
     return systemError == ENOMEM || systemError == EAGAIN ? outOfMemory : illegalFunctionCall;
 }
 
-// In the tool's own colours, where its output would have stood, as a shell says it.
-void sayWhyNotStarted(Console& console, const std::string& program, std::string_view why) {
+// In the tool's own colours, where its output would have stood.
+void sayAsTheTool(Console& console, const std::string& line) {
     console.setColours(colours::lightGrey, colours::black);
-    console.writeLine(program + ": " + std::string(why));
+    console.writeLine(line);
+}
+
+// As a shell says it.
+void sayWhyNotStarted(Console& console, const std::string& program, std::string_view why) {
+    sayAsTheTool(console, program + ": " + std::string(why));
 }
 
 CommandEnding runOnTerminal(const InterpreterCall& call, ChildHost& host, ChildScreen& screen,
@@ -112,10 +117,9 @@ CommandEnding runCommand(const Text& command, ChildHost& host, ChildTerminal& te
     // interpreter named by COMSPEC, which every entry needs, ends the run.
     if (call.searchPath)
         return {.exitStatus = 0, .signal = 0, .startFailure = std::strerror(startError)};
+    // The interpreter's name, the only one that can be empty, would leave the reason alone.
     if (named.empty()) {
-        // An empty name would only give the reason, after an empty one.
-        console.setColours(colours::lightGrey, colours::black);
-        console.writeLine("COMSPEC is empty");
+        sayAsTheTool(console, "COMSPEC is empty");
     } else {
         sayWhyNotStarted(console, named, std::strerror(startError));
     }

@@ -5,6 +5,7 @@
 
 #include "base/host_text.hpp"
 #include "exec/host_command.hpp"
+#include "exec/interpreter_call.hpp"
 
 namespace picbatch {
 namespace {
@@ -20,17 +21,10 @@ std::string percentEscape(unsigned char byte) {
 // The tool's words, one space between: a command built with an empty last piece ends in a
 // blank that would only confuse a reader.
 std::string commandWords(const Text& command) {
-    const std::string host = hostCommandFromDos(command);
     std::string words;
-    std::size_t at = 0;
-    while (at < host.size()) {
-        const std::size_t start = host.find_first_not_of(" \t", at);
-        if (start == std::string::npos) break;
-        std::size_t end = host.find_first_of(" \t", start);
-        if (end == std::string::npos) end = host.size();
+    for (const std::string& word : wordsOf(hostCommandFromDos(command))) {
         if (!words.empty()) words += ' ';
-        words.append(host, start, end - start);
-        at = end;
+        words += word;
     }
     return words;
 }

@@ -1,12 +1,10 @@
 // The rewrite of a WAD without dead bytes.
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
 #include <span>
 #include <stdexcept>
 #include <system_error>
@@ -116,14 +114,6 @@ void copyRun(const WadWriteCalls& calls, int from, std::int64_t fromSize,
     }
 }
 
-void syncDirectory(const WadWriteCalls& calls, const std::filesystem::path& directory) {
-    UniqueFd fd(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (!fd.valid()) {
-        throw std::system_error(errno, std::generic_category(), "cannot sync the directory");
-    }
-    syncFile(calls, fd.get());
-}
-
 }  // namespace
 
 void WadFile::compact() {
@@ -158,8 +148,7 @@ void WadFile::rewrite(std::vector<LumpEntry> entries, std::span<const std::uint8
     ::close(std::exchange(fd_, replaced.release()));
     entries_ = std::move(layout.entries);
     fileSize_ = newSize;
-    std::filesystem::path directoryPath = std::filesystem::path(path_).parent_path();
-    syncDirectory(calls_, directoryPath.empty() ? "." : directoryPath);
+    replacement.syncDirectory();
 }
 
 void compactWad(const std::string& path, const WadWriteCalls& calls) {

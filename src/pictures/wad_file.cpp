@@ -252,8 +252,7 @@ void WadFile::insert(std::size_t position, std::string_view name,
 }
 
 std::int64_t WadFile::compactSize() const {
-    return wadHeaderSize + static_cast<std::int64_t>(entries_.size()) * wadEntrySize +
-           bytesReferenced(entries_);
+    return compactWadSize(entries_);
 }
 
 std::int64_t WadFile::growthLimit(std::int64_t compactSize, std::int64_t newLump) {
@@ -275,11 +274,9 @@ void WadFile::update(std::vector<LumpEntry> entries, std::span<const std::uint8_
     if (nearCompactSize_) {
         std::int64_t appendedSize = fileSize_ + static_cast<std::int64_t>(data.size()) +
                                     static_cast<std::int64_t>(entries.size()) * wadEntrySize;
-        std::int64_t compacted = wadHeaderSize +
-                                 static_cast<std::int64_t>(entries.size()) * wadEntrySize +
-                                 bytesReferenced(entries);
-        if (appendedSize > std::min(growthLimit(compacted, static_cast<std::int64_t>(data.size())),
-                                    largestWadOffset)) {
+        std::int64_t limit =
+            growthLimit(compactWadSize(entries), static_cast<std::int64_t>(data.size()));
+        if (appendedSize > std::min(limit, largestWadOffset)) {
             rewrite(std::move(entries), data);
             return;
         }

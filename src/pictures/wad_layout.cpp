@@ -141,14 +141,14 @@ std::array<std::uint8_t, wadHeaderSize> encodeWadHeader(const WadHeader& header)
     return bytes;
 }
 
-std::int64_t bytesReferenced(std::span<const LumpEntry> entries) {
+std::int64_t compactWadSize(std::span<const LumpEntry> entries) {
     std::vector<std::pair<std::int64_t, std::int64_t>> ranges;
     for (const LumpEntry& entry : entries) {
         if (entry.size > 0)
             ranges.emplace_back(entry.offset, std::int64_t{entry.offset} + entry.size);
     }
     std::sort(ranges.begin(), ranges.end());
-    std::int64_t total = 0;
+    std::int64_t total = wadHeaderSize + static_cast<std::int64_t>(entries.size()) * wadEntrySize;
     std::int64_t coveredTo = 0;
     for (auto [start, end] : ranges) {
         start = std::max(start, coveredTo);

@@ -43,7 +43,8 @@ std::vector<std::uint8_t> encodeWadDirectory(std::span<const LumpEntry> entries)
 std::array<std::uint8_t, 8> encodeWadCounts(std::int32_t lumpCount, std::int32_t directoryOffset);
 std::array<std::uint8_t, wadHeaderSize> encodeWadHeader(const WadHeader& header);
 
-// How many bytes the lumps cover, each byte once however they overlap or share data.
-std::int64_t bytesReferenced(std::span<const LumpEntry> entries);
+// The size of a WAD that holds these entries and nothing else: the header, the directory and
+// each byte some lump covers, once however lumps overlap or share data.
+std::int64_t compactWadSize(std::span<const LumpEntry> entries);
 
 }  // namespace dmgraph

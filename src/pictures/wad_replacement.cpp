@@ -11,6 +11,8 @@
 #include <random>
 #include <system_error>
 
+#include "pictures/wad_io.hpp"
+
 namespace dmgraph {
 namespace {
 
@@ -117,6 +119,10 @@ void WadReplacement::nameUnnamedFile() {
         }
         if (errno != EEXIST) throw systemError("cannot name the new file");
     }
+}
+
+void WadReplacement::syncDirectory() const {
+    syncFile(calls_, directory_.get());
 }
 
 UniqueFd WadReplacement::putInPlace() {

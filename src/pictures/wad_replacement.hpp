@@ -25,6 +25,9 @@ class WadReplacement {
     // Renames the file over the target and hands it over, still locked. std::system_error
     // when it cannot be named or renamed; the target is then untouched.
     picbatch::UniqueFd putInPlace();
+    // Syncs the directory, so that the rename survives a power cut. std::system_error when the
+    // sync fails.
+    void syncDirectory() const;
 
   private:
     void nameUnnamedFile();

@@ -56,16 +56,6 @@ class ChildEndPtyTest : public ::testing::Test {
         return (directory.root() / "state" / name).string();
     }
     bool exists(const std::string& name) const { return std::filesystem::exists(state(name)); }
-    bool screenHas(std::string_view text, std::chrono::milliseconds timeout = 15s) {
-        return program->waitFor(
-            [&] { return program->screenText().find(text) != std::string::npos; }, timeout);
-    }
-    int rowOf(std::string_view text) const {
-        for (int row = 1; row <= 25; ++row) {
-            if (program->rowText(row) == text) return row;
-        }
-        return 0;
-    }
 
     TempTree directory;
     std::unique_ptr<PtyProgram> program;
@@ -76,7 +66,7 @@ TEST_F(ChildEndPtyTest, AQuietToolHasItsEntryOnTheScreenAndTheCursorBelowIt) {
     bool toolStillWorking = false;
     const bool shown = program->waitFor(
         [&] {
-            const int row = rowOf(extractingOne);
+            const int row = program->rowShowing(extractingOne);
             toolStillWorking = !exists("finished");
             return row > 1 && program->rowText(row - 1) == separator && program->cursorVisible() &&
                    program->cursorRow() == row + 1 && program->cursorColumn() == 1 &&
@@ -85,15 +75,15 @@ TEST_F(ChildEndPtyTest, AQuietToolHasItsEntryOnTheScreenAndTheCursorBelowIt) {
         1500ms);
     EXPECT_TRUE(shown) << program->screenText();
     EXPECT_TRUE(toolStillWorking);
-    EXPECT_TRUE(screenHas(" 1  GIF images created.")) << program->screenText();
+    EXPECT_TRUE(program->waitForScreenText(" 1  GIF images created.")) << program->screenText();
 }
 
 TEST_F(ChildEndPtyTest, WithoutPidfdOpenAToolRunsToItsEndAndCounts) {
     startWithTool("echo \"tool ran for $1\"\nsleep 1\necho \"$1\" > \"$STATE/finished\"",
                   {WITHOUT_PROCESS_FD_BINARY});
-    ASSERT_TRUE(screenHas(" 1  GIF images created.")) << program->screenText();
-    EXPECT_NE(rowOf("tool ran for ONE"), 0) << program->screenText();
-    EXPECT_NE(rowOf("Writing ONE.GIF!"), 0) << program->screenText();
+    ASSERT_TRUE(program->waitForScreenText(" 1  GIF images created.")) << program->screenText();
+    EXPECT_NE(program->rowShowing("tool ran for ONE"), 0) << program->screenText();
+    EXPECT_NE(program->rowShowing("Writing ONE.GIF!"), 0) << program->screenText();
     EXPECT_EQ(directory.readFile("state/finished"), "ONE\n");
 }
 
@@ -109,7 +99,7 @@ TEST_F(ChildEndPtyTest, ASignalThatEndsTheProgramEndsTheToolAndItsGroup) {
         SCOPED_TRACE(strsignal(signal));
         startWithTool(tool);
         const termios before = program->startModes();
-        ASSERT_TRUE(screenHas("tool working")) << program->screenText();
+        ASSERT_TRUE(program->waitForScreenText("tool working")) << program->screenText();
         const pid_t toolPid = pidWrittenTo(state("tool"), 5s);
         const pid_t grandchildPid = pidWrittenTo(state("grandchild"), 5s);
         ASSERT_NE(toolPid, 0);
@@ -137,7 +127,7 @@ TEST_F(ChildEndPtyTest, AStoppedProgramStopsTheToolUntilBothContinue) {
         "exec perl -e '$| = 1; for my $i (1 .. 20) { print \"count $i\\n\"; "
         "select(undef, undef, undef, 0.1) }'";
     startWithTool(counter, {}, true);
-    ASSERT_TRUE(screenHas("count 3")) << program->screenText();
+    ASSERT_TRUE(program->waitForScreenText("count 3")) << program->screenText();
     const pid_t toolPid = pidWrittenTo(state("tool"), 5s);
     ASSERT_NE(toolPid, 0);
 
@@ -146,9 +136,9 @@ TEST_F(ChildEndPtyTest, AStoppedProgramStopsTheToolUntilBothContinue) {
     EXPECT_TRUE(stoppedWithin(toolPid, 5s)) << "tool state " << processState(toolPid);
 
     program->signalForeground(SIGCONT);
-    ASSERT_TRUE(screenHas(" 1  GIF images created.")) << program->screenText();
-    EXPECT_NE(rowOf("count 20"), 0) << program->screenText();
-    EXPECT_NE(rowOf("Writing ONE.GIF!"), 0) << program->screenText();
+    ASSERT_TRUE(program->waitForScreenText(" 1  GIF images created.")) << program->screenText();
+    EXPECT_NE(program->rowShowing("count 20"), 0) << program->screenText();
+    EXPECT_NE(program->rowShowing("Writing ONE.GIF!"), 0) << program->screenText();
 }
 
 }  // namespace

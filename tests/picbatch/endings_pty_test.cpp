@@ -137,18 +137,13 @@ class EndingsPtyTest : public ::testing::TestWithParam<Case> {
     void startToolRun() {
         if (GetParam().ending == Ending::untrappedError) program->send("\x1b\x10");  // Ctrl-Alt-P
         for (std::string_view key : {"E", "\r", "\r", "g", "n"}) program->send(key);
-        ASSERT_TRUE(screenHas("tool working")) << program->screenText();
+        ASSERT_TRUE(program->waitForScreenText("tool working")) << program->screenText();
         toolPid = pidWrittenTo(file("state/tool"), 5s);
         grandchildPid = pidWrittenTo(file("state/grandchild"), 5s);
         ASSERT_NE(toolPid, 0);
         ASSERT_NE(grandchildPid, 0);
         toolSession = getsid(toolPid);
         EXPECT_EQ(toolSession, toolPid);
-    }
-
-    bool screenHas(std::string_view text, std::chrono::milliseconds timeout = 15s) {
-        return program->waitFor(
-            [&] { return program->screenText().find(text) != std::string::npos; }, timeout);
     }
 
     // The program holds its terminal and its signal pipe; while a tool runs also the list,
@@ -207,11 +202,12 @@ class EndingsPtyTest : public ::testing::TestWithParam<Case> {
             case Ending::normal:
                 if (!run) {
                     program->send("\x1b");
-                    EXPECT_TRUE(screenHas("Goodbye!")) << program->screenText();
+                    EXPECT_TRUE(program->waitForScreenText("Goodbye!")) << program->screenText();
                     return program->waitForExit();
                 }
                 toolEnds();
-                EXPECT_TRUE(screenHas(" 1  GIF images created.")) << program->screenText();
+                EXPECT_TRUE(program->waitForScreenText(" 1  GIF images created."))
+                    << program->screenText();
                 return endAtTheFirstQuestion();
             case Ending::untrappedError:
                 if (!run) {
@@ -236,13 +232,13 @@ class EndingsPtyTest : public ::testing::TestWithParam<Case> {
                         program->send("PI");
                     }
                     program->send(keys);
-                    EXPECT_TRUE(screenHas("*Break*")) << program->screenText();
-                    EXPECT_TRUE(screenHas("Hit any key to return to system"));
+                    EXPECT_TRUE(program->waitForScreenText("*Break*")) << program->screenText();
+                    EXPECT_TRUE(program->waitForScreenText("Hit any key to return to system"));
                     return pressKeysUntilExit(*program);
                 }
                 // While the tool runs the keys are its own: they interrupt it, not the program.
                 program->send(keys);
-                EXPECT_TRUE(screenHas("dmgraph failed (killed by signal SIGINT)."))
+                EXPECT_TRUE(program->waitForScreenText("dmgraph failed (killed by signal SIGINT)."))
                     << program->screenText();
                 return endAtTheFirstQuestion();
             }
@@ -254,7 +250,8 @@ class EndingsPtyTest : public ::testing::TestWithParam<Case> {
                     EXPECT_TRUE(isRunning(toolPid));
                     toolEnds();
                 }
-                EXPECT_TRUE(screenHas("Hit any key to return to system")) << program->screenText();
+                EXPECT_TRUE(program->waitForScreenText("Hit any key to return to system"))
+                    << program->screenText();
                 return pressKeysUntilExit(*program);
             case Ending::terminate:
                 ::kill(programPid, SIGTERM);
@@ -280,7 +277,7 @@ class EndingsPtyTest : public ::testing::TestWithParam<Case> {
                 if (!run) {
                     EXPECT_TRUE(program->waitForText(9, modePrompt));
                 } else {
-                    EXPECT_TRUE(screenHas("tool working"));
+                    EXPECT_TRUE(program->waitForScreenText("tool working"));
                     toolEnds();
                 }
                 return endAtTheFirstQuestion();

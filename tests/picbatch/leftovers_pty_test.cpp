@@ -83,16 +83,6 @@ class LeftoversPtyTest : public ::testing::TestWithParam<Leftover> {
         });
         ASSERT_NE(leftoverPid, 0) << program->screenText();
     }
-    bool screenHas(std::string_view text, std::chrono::milliseconds timeout = 15s) {
-        return program->waitFor(
-            [&] { return program->screenText().find(text) != std::string::npos; }, timeout);
-    }
-    int rowOf(std::string_view text) const {
-        for (int row = 1; row <= 25; ++row) {
-            if (program->rowText(row) == text) return row;
-        }
-        return 0;
-    }
 
     TempTree directory;
     std::unique_ptr<PtyProgram> program;
@@ -101,9 +91,9 @@ class LeftoversPtyTest : public ::testing::TestWithParam<Leftover> {
 
 TEST_P(LeftoversPtyTest, AreGoneWithTheirEntryAndNeverReachTheNext) {
     start(false);
-    ASSERT_TRUE(screenHas(" 2  GIF images created.")) << program->screenText();
+    ASSERT_TRUE(program->waitForScreenText(" 2  GIF images created.")) << program->screenText();
     EXPECT_FALSE(isRunning(leftoverPid)) << "state " << processState(leftoverPid);
-    const int second = rowOf("Extracting TWO.....................");
+    const int second = program->rowShowing("Extracting TWO.....................");
     ASSERT_NE(second, 0) << program->screenText();
     EXPECT_EQ(program->rowText(second + 1), "second tool") << program->screenText();
     EXPECT_EQ(program->rowText(second + 2), "Writing TWO.GIF!") << program->screenText();
@@ -121,7 +111,7 @@ TEST_P(LeftoversPtyTest, AreGoneWhenASignalEndsTheProgram) {
         SCOPED_TRACE(strsignal(signal));
         std::filesystem::remove_all(directory.file("state"));
         start(true);
-        ASSERT_TRUE(screenHas("first tool")) << program->screenText();
+        ASSERT_TRUE(program->waitForScreenText("first tool")) << program->screenText();
         const pid_t toolPid = pidWrittenTo(directory.file("state/tool"), 5s);
         ASSERT_NE(toolPid, 0);
         const pid_t programPid = program->pid();

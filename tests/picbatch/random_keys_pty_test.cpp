@@ -94,12 +94,8 @@ std::string randomKeys(std::size_t count, const std::string& heldBack) {
 
 class RandomKeysPtyTest : public ::testing::TestWithParam<Question> {
   protected:
-    bool screenHas(std::string_view text, std::chrono::milliseconds timeout = 15s) {
-        return program->waitFor(
-            [&] { return program->screenText().find(text) != std::string::npos; }, timeout);
-    }
     bool atRow(int row, const std::string& text, std::chrono::milliseconds timeout = 15s) {
-        if (row == 0) return screenHas(text, timeout);
+        if (row == 0) return program->waitForScreenText(text, timeout);
         return program->waitForText(row, text, timeout);
     }
 

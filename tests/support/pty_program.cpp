@@ -279,6 +279,17 @@ bool PtyProgram::waitForText(int row, std::string_view text, std::chrono::millis
     return waitFor([&] { return rowText(row).find(text) != std::string::npos; }, timeout);
 }
 
+bool PtyProgram::waitForScreenText(std::string_view text, std::chrono::milliseconds timeout) {
+    return waitFor([&] { return screenText().find(text) != std::string::npos; }, timeout);
+}
+
+int PtyProgram::rowShowing(std::string_view text) const {
+    for (int row = 1; row <= screen_.rows(); ++row) {
+        if (rowText(row) == text) return row;
+    }
+    return 0;
+}
+
 void PtyProgram::waitForQuiet(std::chrono::milliseconds quiet) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
     while (pump(quiet) && std::chrono::steady_clock::now() < deadline) {

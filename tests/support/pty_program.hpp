@@ -58,6 +58,9 @@ class PtyProgram {
                  std::chrono::milliseconds timeout = std::chrono::seconds(15));
     bool waitForText(int row, std::string_view text,
                      std::chrono::milliseconds timeout = std::chrono::seconds(15));
+    // The same for `text` anywhere on the screen.
+    bool waitForScreenText(std::string_view text,
+                           std::chrono::milliseconds timeout = std::chrono::seconds(15));
     // Reads output until none has come for `quiet`: what the program had to show is shown.
     void waitForQuiet(std::chrono::milliseconds quiet = std::chrono::milliseconds(100));
     // The exit status (or 128 + signal) once the program has ended; nullopt on timeout.
@@ -70,6 +73,8 @@ class PtyProgram {
     // The row's text without its trailing blanks; rows count from 1.
     std::string rowText(int row) const { return screen_.rowText(row); }
     std::string screenText() const;  // every row, one per line
+    // The first row whose text is exactly `text`; 0 when none is.
+    int rowShowing(std::string_view text) const;
     VtermScreen::ShownCell cell(int row, int column) const { return screen_.cell(row, column); }
     int cursorRow() const { return screen_.cursorRow(); }
     int cursorColumn() const { return screen_.cursorColumn(); }

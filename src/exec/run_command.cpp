@@ -6,8 +6,8 @@
 #include <string>
 
 #include "base/run_error.hpp"
+#include "childterm/child_screen.hpp"
 #include "exec/child_process.hpp"
-#include "exec/child_screen.hpp"
 #include "exec/child_session.hpp"
 #include "exec/host_command.hpp"
 #include "exec/interpreter_call.hpp"

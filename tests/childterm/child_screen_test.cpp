@@ -1,4 +1,4 @@
-#include "exec/child_screen.hpp"
+#include "childterm/child_screen.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "exec/pen_colours.hpp"
+#include "childterm/pen_colours.hpp"
 
 #include "screen/pc_colours.hpp"
 

@@ -235,4 +235,9 @@ ScreenPlace ChildScreen::finalCursor() {
     return *b.finalPlace;
 }
 
+void writeLineAsChild(Console& console, std::string_view line) {
+    console.setColours(PenColours::defaultForeground, PenColours::defaultBackground);
+    console.writeLine(line);
+}
+
 }  // namespace picbatch

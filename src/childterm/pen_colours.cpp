@@ -5,9 +5,6 @@
 namespace picbatch {
 namespace {
 
-constexpr int defaultForeground = colours::lightGrey;
-constexpr int defaultBackground = colours::black;
-
 int pcColourOfPen(const VTermColor& colour, int defaultColour, const VTermState* state) {
     if (VTERM_COLOR_IS_DEFAULT_FG(&colour) || VTERM_COLOR_IS_DEFAULT_BG(&colour)) {
         return defaultColour;

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "exec/child_screen.hpp"
+#include "childterm/child_screen.hpp"
 #include "screen/console.hpp"
 #include "screen_checks.hpp"
 

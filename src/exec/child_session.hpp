@@ -6,9 +6,9 @@
 
 #include <string>
 
+#include "childterm/child_screen.hpp"
 #include "exec/child_host.hpp"
 #include "exec/child_process.hpp"
-#include "exec/child_screen.hpp"
 #include "exec/consumed_input_echo.hpp"
 
 namespace picbatch {

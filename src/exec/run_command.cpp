@@ -6,8 +6,8 @@
 #include <string>
 
 #include "base/run_error.hpp"
+#include "childterm/child_screen.hpp"
 #include "exec/child_process.hpp"
-#include "exec/child_screen.hpp"
 #include "exec/child_session.hpp"
 #include "exec/host_command.hpp"
 #include "exec/interpreter_call.hpp"
@@ -15,7 +15,6 @@
 #include "exec/pseudo_terminal.hpp"
 #include "exec/start_failure.hpp"
 #include "exec/unread_input.hpp"
-#include "screen/pc_colours.hpp"
 
 extern char** environ;
 
@@ -30,15 +29,9 @@ ErrorNumber errorForStartFailure(int systemError) {
     return systemError == ENOMEM || systemError == EAGAIN ? outOfMemory : illegalFunctionCall;
 }
 
-// In the tool's own colours, where its output would have stood.
-void sayAsTheTool(Console& console, const std::string& line) {
-    console.setColours(colours::lightGrey, colours::black);
-    console.writeLine(line);
-}
-
 // As a shell says it.
 void sayWhyNotStarted(Console& console, const std::string& program, std::string_view why) {
-    sayAsTheTool(console, program + ": " + std::string(why));
+    writeLineAsChild(console, program + ": " + std::string(why));
 }
 
 CommandEnding runOnTerminal(const InterpreterCall& call, ChildHost& host, ChildScreen& screen,
@@ -119,7 +112,7 @@ CommandEnding runCommand(const Text& command, ChildHost& host, ChildTerminal& te
         return {.exitStatus = 0, .signal = 0, .startFailure = std::strerror(startError)};
     // The interpreter's name, the only one that can be empty, would leave the reason alone.
     if (named.empty()) {
-        sayAsTheTool(console, "COMSPEC is empty");
+        writeLineAsChild(console, "COMSPEC is empty");
     } else {
         sayWhyNotStarted(console, named, std::strerror(startError));
     }

@@ -1,12 +1,9 @@
-#include "exec/pen_colours.hpp"
+#include "childterm/pen_colours.hpp"
 
 #include "screen/pc_colours.hpp"
 
 namespace picbatch {
 namespace {
-
-constexpr int defaultForeground = colours::lightGrey;
-constexpr int defaultBackground = colours::black;
 
 int pcColourOfPen(const VTermColor& colour, int defaultColour, const VTermState* state) {
     if (VTERM_COLOR_IS_DEFAULT_FG(&colour) || VTERM_COLOR_IS_DEFAULT_BG(&colour)) {

@@ -1,4 +1,4 @@
-#include "exec/child_screen.hpp"
+#include "childterm/child_screen.hpp"
 
 #include <gtest/gtest.h>
 
@@ -172,6 +172,81 @@ TEST_F(ChildScreenTest, AnUnfinishedSequenceDoesNotHideAPendingWrap) {
         EXPECT_EQ(console.rowText(8), std::string(80, 'w'));
         EXPECT_EQ(console.rowText(9), std::string(80, ' '));
     }
+}
+
+// Each output fed whole, cut in two at every byte, and one byte at a time: the filter and the
+// terminal behind it keep what a cut leaves unfinished, so every way gives the same cells,
+// colours, cursor and answers.
+TEST_F(ChildScreenTest, OutputCutAnywhereGivesTheSameCells) {
+    struct Expected {
+        int row, column;
+        Cell cell;
+    };
+    struct Case {
+        std::string output;  // from row 2, column 1 of a cleared screen
+        std::vector<Expected> cells;
+        ScreenPlace cursor;
+        std::string answers = "";
+    };
+    const Case cases[] = {
+        {"\x1b[1;31mR\x1b[0mG", {{2, 1, {'R', 12}}, {2, 2, {'G', 7}}}, {2, 3}},
+        {"\x1b[38;5;226mY\x1b[48;2;0;0;160mB", {{2, 1, {'Y', 14}}, {2, 2, {'B', 14 + 16}}}, {2, 3}},
+        {"\x1b[7mV\x1b[27;5mW", {{2, 1, {'V', 0x70}}, {2, 2, {'W', 0x87}}}, {2, 3}},
+        {"\xc3\xa9\xe2\x94\x80\xe4\xb8\xad|",
+         {{2, 1, {0x82, 7}},
+          {2, 2, {0xc4, 7}},
+          {2, 3, {'?', 7}},
+          {2, 4, {' ', 7}},
+          {2, 5, {'|', 7}}},
+         {2, 6}},
+        {"\x1b(0qx\x1b(Bq", {{2, 1, {0xc4, 7}}, {2, 2, {0xb3, 7}}, {2, 3, {'q', 7}}}, {2, 4}},
+        {"\x1b[12;34HX\x1b[3;5f\x1b[2CY",
+         {{12, 34, {'X', 7}}, {3, 7, {'Y', 7}}, {2, 1, {' ', 7}}},
+         {3, 8}},
+        {"ab\x1b[3b|", {{2, 1, {'a', 7}}, {2, 5, {'b', 7}}, {2, 6, {'|', 7}}}, {2, 7}},
+        {"abc\x1b[2D\x1b[@Z",
+         {{2, 1, {'a', 7}}, {2, 2, {'Z', 7}}, {2, 3, {'b', 7}}, {2, 4, {'c', 7}}},
+         {2, 3}},
+        {"\x1b]0;a title\aT\x1bP$q\"p\x1b\\U", {{2, 1, {'T', 7}}, {2, 2, {'U', 7}}}, {2, 3}},
+        {"a\xc2\x85\x7f\x18z", {{2, 1, {'a', 7}}, {2, 2, {'z', 7}}}, {2, 3}},
+        {"\x1b[44mx\x1b[K",
+         {{2, 1, {'x', 0x17}}, {2, 2, {' ', 0x17}}, {2, 80, {' ', 0x17}}},
+         {2, 2}},
+        {"\x1b[6n\x1b[4;7H\x1b[6n", {}, {4, 7}, "\x1b[2;1R\x1b[4;7R"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::vector<std::string>> feedings = {{c.output}};
+        for (std::size_t cut = 1; cut < c.output.size(); ++cut) {
+            feedings.push_back({c.output.substr(0, cut), c.output.substr(cut)});
+        }
+        feedings.emplace_back();
+        for (char byte : c.output) feedings.back().emplace_back(1, byte);
+
+        for (const std::vector<std::string>& chunks : feedings) {
+            SCOPED_TRACE(testing::PrintToString(chunks));
+            console.clearScreen();
+            console.positionCursor(2, 1);
+            answers.clear();
+            ChildScreen& child = start();
+            for (const std::string& chunk : chunks) child.feed(chunk);
+            for (const Expected& e : c.cells) {
+                EXPECT_EQ(console.cell(e.row, e.column), e.cell) << e.row << ", " << e.column;
+            }
+            EXPECT_EQ(child.cursor(), c.cursor);
+            EXPECT_EQ(testing::PrintToString(answers), testing::PrintToString(c.answers));
+        }
+    }
+}
+
+TEST_F(ChildScreenTest, ALineSaidForTheChildHasTheColoursItsOutputStartsWith) {
+    console.setColours(14, 1);
+    console.positionCursor(6, 1);
+    writeLineAsChild(console, "tool: not found");
+    EXPECT_EQ(console.rowText(6).substr(0, 16), "tool: not found ");
+    EXPECT_EQ(console.cell(6, 1), (Cell{'t', 7}));
+    EXPECT_EQ(console.cell(6, 15), (Cell{'d', 7}));
+    EXPECT_EQ(console.row(), 7);
+    EXPECT_EQ(console.column(), 1);
 }
 
 // Output that once took the library under the screen down: an overlong parameter list, a

@@ -14,6 +14,10 @@ namespace picbatch {
 
 class PenColours {
   public:
+    // The colours of a pen at its defaults.
+    static constexpr int defaultForeground = colours::lightGrey;
+    static constexpr int defaultBackground = colours::black;
+
     PenColours();
     // Follows one pen change; the state converts palette colours beyond the sixteen.
     void set(VTermAttr attribute, const VTermValue& value, const VTermState* state);

@@ -1,4 +1,4 @@
-#include "exec/character_width.hpp"
+#include "childterm/character_width.hpp"
 
 #include <locale.h>
 #include <wchar.h>

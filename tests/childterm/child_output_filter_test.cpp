@@ -1,4 +1,4 @@
-#include "exec/child_output_filter.hpp"
+#include "childterm/child_output_filter.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "exec/child_screen.hpp"
+#include "childterm/child_screen.hpp"
 
 #include <vterm.h>
 
@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "base/cp437.hpp"
-#include "exec/child_output_filter.hpp"
-#include "exec/pen_colours.hpp"
+#include "childterm/child_output_filter.hpp"
+#include "childterm/pen_colours.hpp"
 
 namespace picbatch {
 
@@ -233,6 +233,11 @@ ScreenPlace ChildScreen::finalCursor() {
         b.finalPlace = place;
     }
     return *b.finalPlace;
+}
+
+void writeLineAsChild(Console& console, std::string_view line) {
+    console.setColours(PenColours::defaultForeground, PenColours::defaultBackground);
+    console.writeLine(line);
 }
 
 }  // namespace picbatch

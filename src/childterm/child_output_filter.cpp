@@ -1,8 +1,8 @@
-#include "exec/child_output_filter.hpp"
+#include "childterm/child_output_filter.hpp"
 
 #include <algorithm>
 
-#include "exec/character_width.hpp"
+#include "childterm/character_width.hpp"
 
 namespace picbatch {
 namespace {

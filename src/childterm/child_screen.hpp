@@ -45,4 +45,8 @@ class ChildScreen {
     std::unique_ptr<Bridge> bridge_;
 };
 
+// A line in the colours the child's output starts with, where that output would have stood:
+// what is said in the place of a child that could not be started.
+void writeLineAsChild(Console& console, std::string_view line);
+
 }  // namespace picbatch

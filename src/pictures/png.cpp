@@ -29,34 +29,43 @@ namespace {
 constexpr std::uint8_t grabType[4] = {'g', 'r', 'A', 'b'};
 constexpr std::size_t grabLength = 8;
 
+constexpr std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr std::uint8_t imageDataType[4] = {'I', 'D', 'A', 'T'};
+
+std::uint32_t bigEndianU32(const std::uint8_t* bytes) {
+    return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 |
+           std::uint32_t{bytes[2]} << 8 | bytes[3];
+}
+
 std::int32_t bigEndian32(const std::uint8_t* bytes) {
-    return static_cast<std::int32_t>(std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 |
-                                     std::uint32_t{bytes[2]} << 8 | bytes[3]);
+    return static_cast<std::int32_t>(bigEndianU32(bytes));
 }
 
-bool isGrab(const spng_unknown_chunk& chunk) {
-    return std::equal(std::begin(grabType), std::end(grabType), chunk.type);
+bool isType(const std::uint8_t* type, const std::uint8_t (&wanted)[4]) {
+    return std::equal(std::begin(wanted), std::end(wanted), type);
 }
 
-// The offsets of the grAb chunk before the image data. Only the chunks up to the first IDAT
-// have been read when this is called: a grAb after the image is not one that ports read.
-std::optional<PictureOffsets> grabOffsets(const SpngDecoder& decoder) {
-    std::uint32_t count = 0;
-    int result = spng_get_unknown_chunks(decoder.get(), nullptr, &count);
-    if (result == SPNG_ECHUNKAVAIL || count == 0) return std::nullopt;
-    SpngDecoder::check(result);
-    std::vector<spng_unknown_chunk> chunks(count);
-    SpngDecoder::check(spng_get_unknown_chunks(decoder.get(), chunks.data(), &count));
+// The offsets of the grAb chunk before the image data; one after it is not one that ports
+// read. The chunks are walked here rather than asked of libspng, whose list of unknown chunks
+// (0.7.3) holds only the first one whole: a grAb after any other private chunk came back
+// empty. libspng has checked every chunk up to the image, CRCs included, before this is called.
+std::optional<PictureOffsets> grabOffsets(std::span<const std::uint8_t> file) {
     std::optional<PictureOffsets> offsets;
-    for (const spng_unknown_chunk& chunk : chunks) {
-        if (!isGrab(chunk)) continue;
-        if (offsets) throw FormatError("the PNG file holds two grAb chunks of offsets");
-        if (chunk.length != grabLength || chunk.data == nullptr) {
-            throw FormatError("the PNG file's grAb chunk holds " + std::to_string(chunk.length) +
-                              " bytes, not the 8 of two offsets");
+    constexpr std::size_t chunkFrame = 12;  // length, type and CRC
+    std::size_t at = sizeof signature;
+    while (file.size() - at >= chunkFrame) {
+        const std::uint32_t length = bigEndianU32(file.data() + at);
+        const std::uint8_t* type = file.data() + at + 4;
+        if (isType(type, imageDataType) || length > file.size() - at - chunkFrame) break;
+        if (isType(type, grabType)) {
+            if (offsets) throw FormatError("the PNG file holds two grAb chunks of offsets");
+            if (length != grabLength) {
+                throw FormatError("the PNG file's grAb chunk holds " + std::to_string(length) +
+                                  " bytes, not the 8 of two offsets");
+            }
+            offsets = PictureOffsets{bigEndian32(type + 4), bigEndian32(type + 8)};
         }
-        const auto* data = static_cast<const std::uint8_t*>(chunk.data);
-        offsets = PictureOffsets{bigEndian32(data), bigEndian32(data + 4)};
+        at += chunkFrame + length;
     }
     return offsets;
 }
@@ -162,14 +171,22 @@ RgbImage directImage(SpngDecoder& decoder, const spng_ihdr& header, int format) 
 }  // namespace
 
 PngImage readPng(std::span<const std::uint8_t> file) {
+    // A file of another format, or a few bytes, is told as what it is rather than as a PNG
+    // cut short.
+    if (file.size() < sizeof signature ||
+        !std::equal(std::begin(signature), std::end(signature), file.begin())) {
+        throw FormatError("not a PNG file: it does not begin with the PNG signature");
+    }
     SpngDecoder decoder(file);
     spng_ihdr header{};
     SpngDecoder::check(spng_get_ihdr(decoder.get(), &header));
     if (!withinPictureLimit(header.width, header.height)) {
         throw FormatError("the PNG image is " + pastPictureLimit(header.width, header.height));
     }
+    // Every chunk before the image is read and checked before the walk for grAb.
+    SpngDecoder::check(spng_decode_chunks(decoder.get()));
     PngImage result;
-    result.offsets = grabOffsets(decoder);
+    result.offsets = grabOffsets(file);
     if (header.color_type == SPNG_COLOR_TYPE_INDEXED) {
         result.image = palettedImage(decoder, header);
     } else if (header.bit_depth == 16) {

@@ -58,7 +58,6 @@ SpngDecoder::SpngDecoder(std::span<const std::uint8_t> file) : ctx_(spng_ctx_new
     if (ctx_ == nullptr) throw std::bad_alloc();
     check(spng_set_crc_action(ctx_, SPNG_CRC_ERROR, SPNG_CRC_ERROR));
     check(spng_set_chunk_limits(ctx_, largestChunk, chunkCache));
-    check(spng_set_option(ctx_, SPNG_KEEP_UNKNOWN_CHUNKS, 1));
     check(spng_set_png_buffer(ctx_, file.data(), file.size()));
 }
 

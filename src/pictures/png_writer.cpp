@@ -3,8 +3,10 @@
 //
 // The rows are stored unfiltered: a filter predicts a pixel from its neighbours' values, which
 // for palette indices say nothing about each other, and trying every filter row by row (what
-// libspng does by default) made TITLEPIC 4% larger and took twice as long. zlib's level 6, its
-// own default, is what most tools write; level 9 saved half a percent at three times the time.
+// libspng does by default) made TITLEPIC 4% larger and took twice as long. zlib's level 4
+// compresses freedoom2's TITLEPIC to 25,948 bytes (its GIF: 27,804) and made the extraction
+// 5.2 ms against the GIF's 3.3; its default, level 6, saves 3% more at 7.4 ms, level 9 half a
+// percent more again at three times level 6's compression time.
 
 #include <cstddef>
 #include <cstdint>
@@ -20,7 +22,7 @@
 namespace dmgraph {
 namespace {
 
-constexpr int compressionLevel = 6;
+constexpr int compressionLevel = 4;
 
 void putBigEndian32(std::uint8_t* out, std::int32_t value) {
     const auto bits = static_cast<std::uint32_t>(value);

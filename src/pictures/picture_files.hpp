@@ -56,7 +56,8 @@ struct PictureOffsets {
 // the key colour; `transparent` is empty when no pixel is. 16-bit samples are rounded to 8
 // bits. FormatError when the file is damaged or truncated (every chunk's CRC is checked, to
 // IEND), past the picture size limit, when a pixel is partly transparent, an index lies past
-// the palette, or a grAb chunk is not of 8 bytes or comes twice.
+// the palette, a tRNS chunk does not fit the image, or a grAb chunk is not of 8 bytes or
+// comes twice.
 struct PngImage {
     RgbImage image;
     std::optional<PictureOffsets> offsets;

@@ -31,6 +31,7 @@ constexpr std::size_t grabLength = 8;
 
 constexpr std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 constexpr std::uint8_t imageDataType[4] = {'I', 'D', 'A', 'T'};
+constexpr std::uint8_t transparencyType[4] = {'t', 'R', 'N', 'S'};
 
 std::uint32_t bigEndianU32(const std::uint8_t* bytes) {
     return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 |
@@ -45,12 +46,21 @@ bool isType(const std::uint8_t* type, const std::uint8_t (&wanted)[4]) {
     return std::equal(std::begin(wanted), std::end(wanted), type);
 }
 
-// The offsets of the grAb chunk before the image data; one after it is not one that ports
-// read. The chunks are walked here rather than asked of libspng, whose list of unknown chunks
+// What the chunks before the image data hold beyond what libspng tells.
+struct ChunksBeforeImage {
+    // The grAb chunk's; one after the image data is not one that ports read.
+    std::optional<PictureOffsets> offsets;
+    // libspng drops a tRNS that does not fit the image (more entries than the palette, a
+    // colour of the wrong length) as if there were none, which would make every hole opaque.
+    bool transparency = false;
+};
+
+// The chunks are walked here rather than asked of libspng, whose list of unknown chunks
 // (0.7.3) holds only the first one whole: a grAb after any other private chunk came back
 // empty. libspng has checked every chunk up to the image, CRCs included, before this is called.
-std::optional<PictureOffsets> grabOffsets(std::span<const std::uint8_t> file) {
-    std::optional<PictureOffsets> offsets;
+ChunksBeforeImage chunksBeforeImage(std::span<const std::uint8_t> file) {
+    ChunksBeforeImage found;
+    std::optional<PictureOffsets>& offsets = found.offsets;
     constexpr std::size_t chunkFrame = 12;  // length, type and CRC
     std::size_t at = sizeof signature;
     while (file.size() - at >= chunkFrame) {
@@ -65,9 +75,10 @@ std::optional<PictureOffsets> grabOffsets(std::span<const std::uint8_t> file) {
             }
             offsets = PictureOffsets{bigEndian32(type + 4), bigEndian32(type + 8)};
         }
+        if (isType(type, transparencyType)) found.transparency = true;
         at += chunkFrame + length;
     }
-    return offsets;
+    return found;
 }
 
 // Flags a pixel by its alpha, where `opaque` is the largest alpha of the file's depth.
@@ -185,8 +196,14 @@ PngImage readPng(std::span<const std::uint8_t> file) {
     }
     // Every chunk before the image is read and checked before the walk for grAb.
     SpngDecoder::check(spng_decode_chunks(decoder.get()));
+    const ChunksBeforeImage chunks = chunksBeforeImage(file);
+    spng_trns transparency{};
+    if (chunks.transparency && spng_get_trns(decoder.get(), &transparency) == SPNG_ECHUNKAVAIL) {
+        throw FormatError(
+            "the PNG file's tRNS chunk does not fit its image, so its holes cannot be told");
+    }
     PngImage result;
-    result.offsets = grabOffsets(file);
+    result.offsets = chunks.offsets;
     if (header.color_type == SPNG_COLOR_TYPE_INDEXED) {
         result.image = palettedImage(decoder, header);
     } else if (header.bit_depth == 16) {

@@ -286,6 +286,18 @@ TEST(PngReader, DamageIsRefusedWithItsReason) {
              });
          },
          "critical chunk"},
+        {"tRNS longer than the palette",
+         [] {
+             return test::pngFile(
+                 test::pngLayout(2, 1, 8, test::pngPaletted, {0, 1}, {red, green}, {0, 255, 255}));
+         },
+         "tRNS chunk does not fit its image"},
+        {"tRNS colour of the wrong length",
+         [] {
+             return test::pngFile(
+                 test::pngLayout(2, 1, 8, test::pngRgb, {1, 2, 3, 4, 5, 6}, {}, {0, 4, 0, 5}));
+         },
+         "tRNS chunk does not fit its image"},
         {"index past the palette",
          [] {
              return test::pngFile(

@@ -22,13 +22,13 @@ format to use, then runs dmgraph once per list entry on a pseudo-terminal
 of its own, logs every run and prints a summary.
 
 dmgraph moves picture lumps, flats and raw screens between a DOOM.WAD and
-PPM or GIF files, and updates the WAD in place so that a failed or killed
+PPM, GIF or PNG files, and updates the WAD in place so that a failed or killed
 insert leaves it as it was.")
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS freedoom)
 # dpkg-shlibdeps (from dpkg-dev) reads the libraries the programs are linked with and names the
-# packages that hold them: libvterm0, libgif7, libstdc++6, libc6.
+# packages that hold them: libvterm0, libgif7, libspng0, libstdc++6, libc6.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Named as Debian names its packages, picbatch_VERSION_ARCH.deb, which apt-get install takes.
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

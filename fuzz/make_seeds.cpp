@@ -19,6 +19,7 @@
 #include "pictures/lump_codecs.hpp"
 #include "pictures/palette.hpp"
 #include "pictures/picture_files.hpp"
+#include "support/png_builder.hpp"
 #include "support/wad_builder.hpp"
 
 namespace {
@@ -239,6 +240,25 @@ void writePictureSeeds(SeedWriter& seeds) {
     seeds.write("gif", "opaque", dmgraph::writeGif(gif));
     gif.transparentIndex = 255;
     seeds.write("gif", "transparent", dmgraph::writeGif(gif));
+
+    dmgraph::PngPicture png{gif.width, gif.height,   gif.indices,
+                            palette,   std::nullopt, std::nullopt};
+    seeds.write("png", "opaque", dmgraph::writePng(png));
+    png.transparentIndex = 255;
+    png.offsets = dmgraph::PictureOffsets{-3, 40};
+    seeds.write("png", "transparent_offsets", dmgraph::writePng(png));
+    namespace test = dmgraph::test;
+    seeds.write("png", "grey_2_bit",
+                test::pngFile(test::pngLayout(3, 2, 2, test::pngGrey, {0, 1, 2, 3, 2, 1})));
+    test::PngLayout rgba16 = test::interlaced(test::pngLayout(3, 3, 16, test::pngRgba, {}));
+    for (unsigned pixel = 0; pixel < 9; ++pixel) {
+        rgba16.samples.insert(rgba16.samples.end(),
+                              {pixel * 7000, 300, 65535 - pixel, pixel == 4 ? 0u : 65535u});
+    }
+    seeds.write("png", "rgba_16_interlaced", test::pngFile(rgba16));
+    seeds.write("png", "rgb_with_trns",
+                test::pngFile(test::pngLayout(2, 1, 8, test::pngRgb, {1, 2, 3, 4, 5, 6}, {},
+                                              {0, 4, 0, 5, 0, 6})));
 }
 
 void writeWadSeeds(SeedWriter& seeds) {

@@ -3,8 +3,14 @@
 // its pixels fill exactly, within the pixel limit, and indices that are palette entries or the
 // transparent mark.
 
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <tuple>
+
 #include "breach.hpp"
 #include "pictures/images.hpp"
+#include "pictures/picture_files.hpp"
 
 namespace dmgraph::fuzz {
 
@@ -29,6 +35,38 @@ inline void checkImage(const RgbImage& image) {
     checkShape(image.width, image.height, image.pixels.size());
     require(image.transparent.empty() || image.transparent.size() == image.pixels.size(),
             "transparency flags that do not fill the size");
+}
+
+inline bool isFlagged(const RgbImage& image, std::size_t pixel) {
+    return !image.transparent.empty() && image.transparent[pixel];
+}
+
+// The image as a GIF (or a paletted PNG) of its own colours, the transparent pixels at the
+// entry after them;
+// none when that takes more than one table or an opaque pixel has the key colour, which
+// the transparent entry would then swallow.
+inline std::optional<GifPicture> asGifPicture(const RgbImage& image) {
+    auto key = [](Rgb colour) { return std::make_tuple(colour.red, colour.green, colour.blue); };
+    std::map<std::tuple<std::uint8_t, std::uint8_t, std::uint8_t>, std::uint8_t> entries;
+    GifPicture picture{image.width, image.height, {}, {}, std::nullopt};
+    const std::size_t tableSize = image.transparent.empty() ? 256 : 255;
+    for (std::size_t i = 0; i < image.pixels.size(); ++i) {
+        if (isFlagged(image, i)) continue;
+        const Rgb colour = image.pixels[i];
+        if (!image.transparent.empty() && colour == keyColour) return std::nullopt;
+        if (entries.contains(key(colour))) continue;
+        if (entries.size() == tableSize) return std::nullopt;
+        const auto index = static_cast<std::uint8_t>(entries.size());
+        entries.emplace(key(colour), index);
+        picture.palette.colours[index] = colour;
+    }
+    if (!image.transparent.empty())
+        picture.transparentIndex = static_cast<std::uint8_t>(entries.size());
+    for (std::size_t i = 0; i < image.pixels.size(); ++i) {
+        picture.indices.push_back(isFlagged(image, i) ? *picture.transparentIndex
+                                                      : entries.at(key(image.pixels[i])));
+    }
+    return picture;
 }
 
 }  // namespace dmgraph::fuzz

@@ -22,11 +22,12 @@ installMissingPackages() {
 }
 
 # What building the two programs needs.
-programPackages=(g++ cmake ninja-build pkg-config libvterm-dev libgif-dev)
+programPackages=(g++ cmake ninja-build pkg-config libvterm-dev libgif-dev libspng-dev)
 # What the tests add: the second compiler (Debian's default clang lacks std::source_location),
-# its fuzzing runtime, the test frameworks, and the game data of the round trip over every
-# picture of a real WAD.
-testPackages=(clang-16 libclang-rt-16-dev libgtest-dev libgmock-dev freedoom)
+# its fuzzing runtime, the test frameworks, the game data of the round trip over every
+# picture of a real WAD, and the PNG tools that dmgraph's PNGs are checked against (netpbm's
+# pngtopam and pnmtopng, pngcheck).
+testPackages=(clang-16 libclang-rt-16-dev libgtest-dev libgmock-dev freedoom netpbm pngcheck)
 # What making and checking the Debian package adds: dpkg-shlibdeps, which names the library
 # packages the programs need; file, with which the package generator finds the programs among
 # the files it packs; and man, which reads the manual pages as a user would.

@@ -167,7 +167,7 @@ for tree in "${sanitizerTrees[@]}"; do
 done
 
 fuzzTargets=(child_output key_decoder list_item list_name console_print wad_directory picture_lump
-    flat ppm gif)
+    flat ppm gif png)
 if buildTree build-fuzz "Clang 16, the fuzzer and the sanitizers" "${buildOptions[@]}" \
     "${clang[@]}" -DPICBATCH_FUZZ=ON -DPICBATCH_TESTS=OFF; then
     seconds=${FUZZ_SECONDS:-20}

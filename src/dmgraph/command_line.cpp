@@ -24,9 +24,10 @@ struct FormatExtension {
     std::string_view upperCase;
     PictureFormat format;
 };
-constexpr std::array<FormatExtension, 2> formatExtensions{{
+constexpr std::array<FormatExtension, 3> formatExtensions{{
     {"PPM", PictureFormat::ppm},
     {"GIF", PictureFormat::gif},
+    {"PNG", PictureFormat::png},
 }};
 
 void checkLumpName(const std::string& name) {
@@ -141,7 +142,7 @@ Command parseCommandLine(std::span<const std::string> arguments) {
     command.picturePath = arguments[2];
     std::optional<PictureFormat> format = formatOfPath(command.picturePath);
     if (!format) {
-        throw UsageError("picture file " + command.picturePath + " must end in .ppm or .gif");
+        throw UsageError("picture file " + command.picturePath + " must end in .ppm, .gif or .png");
     }
     command.format = *format;
 

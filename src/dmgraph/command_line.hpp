@@ -13,7 +13,7 @@
 
 namespace dmgraph {
 
-enum class PictureFormat { ppm, gif };
+enum class PictureFormat { ppm, gif, png };
 
 enum class Action { help, version, compact, extract, insert, list };
 

@@ -10,34 +10,47 @@
 namespace dmgraph {
 namespace {
 
-std::vector<std::uint8_t> encodeFile(const Command& command, const IndexedPicture& picture,
+// The indices of a GIF or PNG: with -b the holes take `blackIndex`, otherwise an index of
+// their own that the file marks transparent.
+GifIndices fileIndices(const Command& command, const IndexedPicture& picture,
+                       const Palette& palette, std::uint8_t blackIndex, const char* format) {
+    if (command.blackBackground) return {indicesFilled(picture, blackIndex), std::nullopt};
+    return gifIndicesWithTransparency(picture, palette, format);
+}
+
+std::vector<std::uint8_t> encodeFile(const Command& command, const LumpPicture& lump,
                                      const Palette& palette) {
+    const IndexedPicture& picture = lump.picture;
     // With -b the holes take the palette's own black, so the file holds only palette colours.
     const std::uint8_t blackIndex = nearestIndex(palette, black);
-    if (command.format == PictureFormat::ppm) {
-        Rgb hole = command.blackBackground ? palette.colours[blackIndex] : keyColour;
-        return writePpm(toRgb(picture, palette, hole));
+    switch (command.format) {
+        case PictureFormat::ppm: {
+            Rgb hole = command.blackBackground ? palette.colours[blackIndex] : keyColour;
+            return writePpm(toRgb(picture, palette, hole));
+        }
+        case PictureFormat::gif: {
+            GifIndices chosen = fileIndices(command, picture, palette, blackIndex, "GIF");
+            return writeGif({picture.width, picture.height, std::move(chosen.indices), palette,
+                             chosen.transparentIndex});
+        }
+        case PictureFormat::png:
+            break;
     }
-    GifPicture gif;
-    gif.width = picture.width;
-    gif.height = picture.height;
-    gif.palette = palette;
-    if (command.blackBackground) {
-        gif.indices = indicesFilled(picture, blackIndex);
-    } else {
-        GifIndices chosen = gifIndicesWithTransparency(picture, palette);
-        gif.indices = std::move(chosen.indices);
-        gif.transparentIndex = chosen.transparentIndex;
+    GifIndices chosen = fileIndices(command, picture, palette, blackIndex, "PNG");
+    PngPicture png{picture.width, picture.height,          std::move(chosen.indices),
+                   palette,       chosen.transparentIndex, std::nullopt};
+    // Only a picture lump has offsets; a flat or a raw screen is drawn where it is.
+    if (lump.kind == LumpKind::picture) {
+        png.offsets = PictureOffsets{picture.leftOffset, picture.topOffset};
     }
-    return writeGif(gif);
+    return writePng(png);
 }
 
 }  // namespace
 
 void extractPicture(const Command& command, const WadLocation& wad) {
     WadFile file = aboutFile(wad.name, [&] { return WadFile::open(wad.hostPath, false); });
-    IndexedPicture picture =
-        aboutFile(wad.name, [&] { return readPictureLump(file, command.lumpName); });
+    LumpPicture lump = aboutFile(wad.name, [&] { return readPictureLump(file, command.lumpName); });
     Palette palette = aboutFile(wad.name, [&] { return wadPalette(file); });
     if (!command.blackBackground && holds(palette, keyColour)) {
         throw FileFailure(wad.name,
@@ -47,7 +60,7 @@ void extractPicture(const Command& command, const WadLocation& wad) {
 
     const std::string& path = command.picturePath;
     std::vector<std::uint8_t> bytes =
-        aboutFile(path, [&] { return encodeFile(command, picture, palette); });
+        aboutFile(path, [&] { return encodeFile(command, lump, palette); });
     std::string target = aboutFile(path, [&] { return picbatch::hostPathFor(path); });
     aboutFile(path, [&] { writeFileReplacing(target, bytes); });
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <stdexcept>
+#include <string>
 
 #include "pictures/format_error.hpp"
 
@@ -29,7 +30,8 @@ std::optional<Twin> highestTwin(const Palette& palette) {
 
 }  // namespace
 
-GifIndices gifIndicesWithTransparency(const IndexedPicture& picture, const Palette& palette) {
+GifIndices gifIndicesWithTransparency(const IndexedPicture& picture, const Palette& palette,
+                                      std::string_view format) {
     std::array<bool, paletteSize> used{};
     bool anyTransparent = false;
     for (std::int16_t pixel : picture.pixels) {
@@ -55,8 +57,9 @@ GifIndices gifIndicesWithTransparency(const IndexedPicture& picture, const Palet
     std::optional<Twin> twin = highestTwin(palette);
     if (!twin) {
         throw FormatError(
-            "the picture uses all 256 palette colours, none of them twice, which leaves a GIF "
-            "no index for transparent pixels; extract it with -b or as PPM");
+            "the picture uses all 256 palette colours, none of them twice, which "
+            "leaves a " +
+            std::string(format) + " no index for transparent pixels; extract it with -b or as PPM");
     }
     gif.transparentIndex = twin->freed;
     gif.indices = indicesFilled(picture, twin->freed);

@@ -13,12 +13,24 @@
 namespace dmgraph {
 namespace {
 
-RgbImage readImage(const Command& command) {
+// The picture a file holds, and the offsets it gives (only a PNG's grAb chunk gives any).
+PngImage readImage(const Command& command) {
     std::string source = picbatch::hostPathFor(command.picturePath);
     std::vector<std::uint8_t> bytes = readWholeFile(source);
-    RgbImage image = command.format == PictureFormat::ppm ? readPpm(bytes) : readGif(bytes);
-    markKeyColourTransparent(image);
-    return image;
+    PngImage file;
+    switch (command.format) {
+        case PictureFormat::ppm:
+            file.image = readPpm(bytes);
+            break;
+        case PictureFormat::gif:
+            file.image = readGif(bytes);
+            break;
+        case PictureFormat::png:
+            file = readPng(bytes);
+            break;
+    }
+    markKeyColourTransparent(file.image);
+    return file;
 }
 
 // The lump's bytes as `kind`; a problem is the picture file's, told with the lump it was for.
@@ -28,8 +40,7 @@ std::vector<std::uint8_t> encodeAs(LumpKind kind, const IndexedPicture& picture,
         return encodeLump(kind, picture);
     } catch (const FormatError& error) {
         throw FileFailure(command.picturePath, "as the " + std::string(kindName(kind)) + " " +
-                                                   command.lumpName + ": " +
-                                                   error.what());
+                                                   command.lumpName + ": " + error.what());
     } catch (const std::bad_alloc&) {
         throw FileFailure(command.picturePath, "out of memory");
     }
@@ -38,13 +49,18 @@ std::vector<std::uint8_t> encodeAs(LumpKind kind, const IndexedPicture& picture,
 }  // namespace
 
 void insertPicture(const Command& command, const WadLocation& wad) {
-    RgbImage image = aboutFile(command.picturePath, [&] { return readImage(command); });
+    PngImage read = aboutFile(command.picturePath, [&] { return readImage(command); });
     WadFile file = aboutFile(wad.name, [&] { return WadFile::open(wad.hostPath, true); });
     // A batch of inserts then needs no manual --compact, and the WAD cannot grow without end.
     file.keepNearCompactSize();
     Palette palette = aboutFile(wad.name, [&] { return wadPalette(file); });
     IndexedPicture picture =
-        aboutFile(command.picturePath, [&] { return toIndexed(image, palette); });
+        aboutFile(command.picturePath, [&] { return toIndexed(read.image, palette); });
+    // Offsets from the file count for a picture lump only: a flat or a raw screen has none.
+    auto takeOffsets = [&picture](const PictureOffsets& offsets) {
+        picture.leftOffset = offsets.left;
+        picture.topOffset = offsets.top;
+    };
 
     std::optional<std::size_t> index = file.find(command.lumpName);
     if (index) {
@@ -55,10 +71,12 @@ void insertPicture(const Command& command, const WadLocation& wad) {
                               noKindMessage(file, *index, old) + ", so it is not replaced");
         }
         if (*kind == LumpKind::picture) {
-            // A picture file carries no offsets: the lump keeps those it had.
-            IndexedPicture replaced = aboutFile(wad.name, [&] { return decodePicture(old); });
-            picture.leftOffset = replaced.leftOffset;
-            picture.topOffset = replaced.topOffset;
+            // A file without offsets leaves the lump those it had.
+            if (!read.offsets) {
+                IndexedPicture replaced = aboutFile(wad.name, [&] { return decodePicture(old); });
+                read.offsets = PictureOffsets{replaced.leftOffset, replaced.topOffset};
+            }
+            takeOffsets(*read.offsets);
         }
         std::vector<std::uint8_t> bytes = encodeAs(*kind, picture, command);
         aboutFile(wad.name, [&] { file.replace(*index, bytes); });
@@ -67,6 +85,7 @@ void insertPicture(const Command& command, const WadLocation& wad) {
 
     std::optional<std::size_t> flatPosition = file.newFlatPosition();
     LumpKind kind = kindOfNewLump(picture, flatPosition.has_value());
+    if (kind == LumpKind::picture && read.offsets) takeOffsets(*read.offsets);
     std::vector<std::uint8_t> bytes = encodeAs(kind, picture, command);
     std::size_t position = kind == LumpKind::flat ? *flatPosition : file.entries().size();
     aboutFile(wad.name, [&] { file.insert(position, command.lumpName, bytes); });

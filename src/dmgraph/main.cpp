@@ -1,4 +1,4 @@
-// The picture tool: extracts lumps of a WAD as PPM or GIF files and puts such files back.
+// The picture tool: extracts lumps of a WAD as PPM, GIF or PNG files and puts such files back.
 
 #include <cstdlib>
 #include <iostream>

@@ -14,28 +14,33 @@ The WAD is the file that the environment variable DMGRAPH_WAD names, else
 DOOM.WAD in the current directory. Lump names are looked up ignoring case; the
 last lump of a name counts.
 
-PATH ends in .ppm or .gif, in any case: PPM (P6 written; P6 and P3 read) or
-GIF. PATH and DMGRAPH_WAD may be DOS names, such as C:\DOOM\PICS\TITLEPIC.GIF
+PATH ends in .ppm, .gif or .png, in any case: PPM (P6 written; P6 and P3
+read), GIF, or PNG (8-bit paletted written, with a picture's offsets in a grAb
+chunk; every PNG read), as in dmgraph TROOA1 -e TROOA1.PNG. picbatch asks for
+PPM or GIF only: PNG is for this command line, or for a COMSPEC of your own.
+PATH and DMGRAPH_WAD may be DOS names, such as C:\DOOM\PICS\TITLEPIC.GIF
 with C: the root of the disk, or host names; backslash and slash both
 separate. Directories are found whatever their case, and so is an existing
 file, which is replaced; a new file gets the name as given.
 
 Extracting (-e): picture lumps, flats (64 x 64, between the flat markers) and
 raw 320 x 200 screens, in the colours of the first palette in PLAYPAL.
-Transparent pixels are cyan (0, 255, 255) in a PPM; in a GIF they take a
+Transparent pixels are cyan (0, 255, 255) in a PPM; in a GIF or PNG they take a
 palette entry the picture does not use, made cyan and marked transparent. With
 -b they are black instead. A WAD whose palette holds cyan is refused without
 -b. The file is written whole or not at all.
 
-Inserting (-s): cyan pixels, and a GIF's transparent ones, become transparent;
-every other colour takes the palette's colour nearest to it. An existing lump
-is replaced as what it is: a picture keeps its offsets; a flat must be 64 x 64
-and a raw screen 320 x 200, both without transparent pixels. A new lump
-becomes a flat, placed before the closing flat marker, when the picture is 64
-x 64 without transparent pixels and the WAD has flat markers; otherwise it is
-a picture lump, added at the end of the directory with offsets 0, 0. The WAD
-is updated in place so that a failed or killed insert leaves it as it was;
---compact reclaims the space.
+Inserting (-s): cyan pixels, a GIF's transparent ones and a PNG's of alpha 0
+become transparent; a PNG pixel of any other alpha but full is refused. Every
+other colour takes the palette's colour nearest to it. An existing lump is
+replaced as what it is: a picture takes the offsets of a PNG's grAb chunk, or
+keeps its own; a flat must be 64 x 64 and a raw screen 320 x 200, both
+without transparent pixels. A new lump becomes a flat, placed before the
+closing flat marker, when the picture is 64 x 64 without transparent pixels
+and the WAD has flat markers; otherwise it is a picture lump, added at the end
+of the directory with the grAb's offsets, else 0, 0. The WAD is updated in
+place so that a failed or killed insert leaves it as it was; --compact
+reclaims the space.
 
 Listing (--list): the name of each picture lump, flat and raw screen that
 extracting would find, once, in the order of the lump the game finds (the last

@@ -14,8 +14,7 @@ std::optional<LumpKind> lumpKindAt(const WadFile& wad, std::size_t index,
 
 std::string noKindMessage(const WadFile& wad, std::size_t index,
                           std::span<const std::uint8_t> data) {
-    return "lump " + wad.entries()[index].name + " " +
-           whyNoKind(data, wad.isFlat(index));
+    return "lump " + wad.entries()[index].name + " " + whyNoKind(data, wad.isFlat(index));
 }
 
 IndexedPicture decodeLump(LumpKind kind, std::span<const std::uint8_t> data) {
@@ -42,13 +41,13 @@ std::vector<std::uint8_t> encodeLump(LumpKind kind, const IndexedPicture& pictur
     return encodePicture(picture);
 }
 
-IndexedPicture readPictureLump(const WadFile& wad, std::string_view name) {
+LumpPicture readPictureLump(const WadFile& wad, std::string_view name) {
     std::optional<std::size_t> index = wad.find(name);
     if (!index) throw FormatError("no lump named " + std::string(name));
     std::vector<std::uint8_t> data = wad.read(*index);
     std::optional<LumpKind> kind = lumpKindAt(wad, *index, data);
     if (!kind) throw FormatError(noKindMessage(wad, *index, data));
-    return decodeLump(*kind, data);
+    return {*kind, decodeLump(*kind, data)};
 }
 
 Palette wadPalette(const WadFile& wad) {

@@ -26,9 +26,13 @@ std::string noKindMessage(const WadFile& wad, std::size_t index,
 IndexedPicture decodeLump(LumpKind kind, std::span<const std::uint8_t> data);
 std::vector<std::uint8_t> encodeLump(LumpKind kind, const IndexedPicture& picture);
 
-// The lump that the game finds under `name`, decoded. FormatError when there is none or it
-// is not a picture.
-IndexedPicture readPictureLump(const WadFile& wad, std::string_view name);
+struct LumpPicture {
+    LumpKind kind = LumpKind::picture;
+    IndexedPicture picture;
+};
+// The lump that the game finds under `name`, decoded, and its kind. FormatError when there is
+// none or it is not a picture.
+LumpPicture readPictureLump(const WadFile& wad, std::string_view name);
 
 // The first palette of PLAYPAL. FormatError when the WAD has none.
 Palette wadPalette(const WadFile& wad);

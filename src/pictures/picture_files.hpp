@@ -1,5 +1,5 @@
 #pragma once
-// The picture files the tool reads and writes: PPM and GIF, all in memory.
+// The picture files the tool reads and writes: PPM, GIF and PNG, all in memory.
 
 #include <cstdint>
 #include <optional>
@@ -11,8 +11,8 @@
 
 namespace dmgraph {
 
-// Both readers check the picture size limit (images.hpp) before they allocate anything, and
-// both writers refuse a picture past it, so every file written can be read back.
+// Every reader checks the picture size limit (images.hpp) before it allocates a pixel, and
+// every writer refuses a picture past it, so every file written can be read back.
 
 // P6 or P3, any maxval from 1 to 65535 (scaled to 0-255 with rounding), comments wherever
 // the header allows whitespace (and between P3's samples). Bytes after the raster are
@@ -41,5 +41,41 @@ struct GifPicture {
     std::optional<std::uint8_t> transparentIndex;
 };
 std::vector<std::uint8_t> writeGif(const GifPicture& picture);
+
+// A picture's offsets as a PNG's grAb chunk holds them: two signed 32-bit numbers, left then
+// top, the same two as a picture lump's.
+struct PictureOffsets {
+    std::int32_t left = 0;
+    std::int32_t top = 0;
+    bool operator==(const PictureOffsets&) const = default;
+};
+
+// A PNG of any colour type and bit depth, interlaced or not, with the offsets of a grAb chunk
+// that stands before the image data (one after it is ignored, as the game's ports ignore it).
+// A pixel of alpha 0, whether from an alpha channel or tRNS, is flagged transparent and holds
+// the key colour; `transparent` is empty when no pixel is. 16-bit samples are rounded to 8
+// bits. FormatError when the file is damaged or truncated (every chunk's CRC is checked, to
+// IEND), past the picture size limit, when a pixel is partly transparent, an index lies past
+// the palette, a tRNS chunk does not fit the image, or a grAb chunk is not of 8 bytes or
+// comes twice.
+struct PngImage {
+    RgbImage image;
+    std::optional<PictureOffsets> offsets;
+    bool operator==(const PngImage&) const = default;
+};
+PngImage readPng(std::span<const std::uint8_t> file);
+
+// An 8-bit paletted PNG whose palette is `palette`. With `transparentIndex`, that entry is
+// replaced by the key colour and made transparent by a tRNS chunk; with `offsets`, a grAb chunk
+// holds them. FormatError past the picture size limit.
+struct PngPicture {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> indices;
+    Palette palette;
+    std::optional<std::uint8_t> transparentIndex;
+    std::optional<PictureOffsets> offsets;
+};
+std::vector<std::uint8_t> writePng(const PngPicture& picture);
 
 }  // namespace dmgraph

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/dmgraph/program_fixture.hpp"
+#include "tests/support/png_builder.hpp"
 
 namespace dmgraph {
 namespace {
@@ -20,6 +21,18 @@ using namespace std::string_view_literals;
 
 std::string ppmHeader(int width, int height) {
     return "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
+}
+
+std::string textOf(const test::PngBytes& bytes) {
+    return {bytes.begin(), bytes.end()};
+}
+
+// 2 x 2 RGBA, the last pixel of alpha `lastAlpha`, with a grAb of `offsets`.
+test::PngBytes smallPng(unsigned lastAlpha, std::int32_t left = 1, std::int32_t top = 2) {
+    return test::pngFile(test::withGrab(
+        test::pngLayout(2, 2, 8, test::pngRgba,
+                        {1, 2, 3, 255, 4, 5, 6, 255, 7, 8, 9, 255, 1, 1, 1, lastAlpha}),
+        left, top));
 }
 
 std::string wadWithPalette(const Palette& palette) {
@@ -105,7 +118,43 @@ const BadCase badCases[] = {
      "TWINLESS.WAD",
      "dmgraph: X.GIF: the picture uses all 256 palette colours, none of them twice, which leaves "
      "a GIF no index for transparent pixels; extract it with -b or as PPM"},
+    {"noFreePngIndex",
+     {"EVERYIDX", "-e", "X.PNG"},
+     "TWINLESS.WAD",
+     "dmgraph: X.PNG: the picture uses all 256 palette colours, none of them twice, which leaves "
+     "a PNG no index for transparent pixels; extract it with -b or as PPM"},
     {"truncatedPpm", {"HOLED", "-s", "SHORT.PPM"}, {}, "dmgraph: SHORT.PPM: "},
+    {"truncatedPng",
+     {"HOLED", "-s", "SHORT.PNG"},
+     {},
+     "dmgraph: SHORT.PNG: the PNG file is truncated"},
+    {"pngCrcError",
+     {"NEWPIC", "-s", "CRC.PNG"},
+     {},
+     "dmgraph: CRC.PNG: the PNG file is damaged: a chunk's CRC does not match its data"},
+    {"pngPartialAlpha",
+     {"HOLED", "-s", "HALF.PNG"},
+     {},
+     "dmgraph: HALF.PNG: the PNG image's pixel at 1, 1 is partly transparent (alpha 128 of 255); "
+     "a picture holds only opaque pixels and holes"},
+    {"pngPastThePictureSizeLimit",
+     {"WIDE", "-s", "WIDE.PNG"},
+     {},
+     "dmgraph: WIDE.PNG: the PNG image is too large: 9000 x 2000 pixels, past the limit of 8192 "
+     "a side and 16777216 pixels in all"},
+    {"pngBadGrabChunk",
+     {"HOLED", "-s", "GRAB7.PNG"},
+     {},
+     "dmgraph: GRAB7.PNG: the PNG file's grAb chunk holds 7 bytes, not the 8 of two offsets"},
+    {"pngGrabPastALumpsOffsets",
+     {"HOLED", "-s", "FAR.PNG"},
+     {},
+     "dmgraph: FAR.PNG: as the picture HOLED: the picture's offsets 40000, 2 are outside -32768 "
+     "to 32767"},
+    {"gifAsPng",
+     {"HOLED", "-s", "GIF.PNG"},
+     {},
+     "dmgraph: GIF.PNG: not a PNG file: it does not begin with the PNG signature"},
     {"damagedGif", {"HOLED", "-s", "BAD.GIF"}, {}, "dmgraph: BAD.GIF: "},
     {"gifAsPpm", {"HOLED", "-s", "GIF.PPM"}, {}, "dmgraph: GIF.PPM: "},
     {"missingPictureFile", {"HOLED", "-s", "MISSING.PPM"}, {}, "dmgraph: MISSING.PPM: "},
@@ -161,6 +210,20 @@ class BadInputTest : public testing::TestWithParam<BadCase> {
         std::string hole64 = std::string(64 * 64 * 3 - 3, '\x02') + std::string("\x00\xFF\xFF"sv);
         tool.tree.writeFile("HOLE64.PPM", ppmHeader(64, 64) + hole64);
         tool.tree.writeFile("WIDE.PPM", ppmHeader(40000, 1) + std::string(40000 * 3, '\x03'));
+        const test::PngBytes png = smallPng(255);
+        tool.tree.writeFile("SHORT.PNG", textOf(test::PngBytes(png.begin(), png.end() - 20)));
+        tool.tree.writeFile("CRC.PNG", textOf(test::withBadCrc(png, "grAb")));
+        tool.tree.writeFile("HALF.PNG", textOf(smallPng(128)));
+        tool.tree.writeFile("FAR.PNG", textOf(smallPng(255, 40000)));
+        std::vector<test::PngChunk> chunks =
+            test::pngChunks(test::pngLayout(1, 1, 8, test::pngGrey, {0}));
+        chunks[0].data = {0, 0, 0x23, 0x28, 0, 0, 0x07, 0xD0, 8, 0, 0, 0, 0};  // 9000 x 2000
+        tool.tree.writeFile("WIDE.PNG", textOf(test::pngFile(chunks)));
+        chunks =
+            test::pngChunks(test::withGrab(test::pngLayout(1, 1, 8, test::pngGrey, {0}), 1, 2));
+        chunks[1].data.pop_back();
+        tool.tree.writeFile("GRAB7.PNG", textOf(test::pngFile(chunks)));
+        tool.tree.writeFile("GIF.PNG", "GIF89a\x02\x00\x02\x00\xF7\x00\x00"sv);
         tool.tree.makeDirectory("PICS");
         tool.tree.makeDirectory("ADIR.GIF");
     }

@@ -103,5 +103,25 @@ TEST(Freedoom, EveryPictureAndFlatRoundTripsThroughPpmAndGif) {
     }
 }
 
+// Pictures (TITLEPIC with no offsets, sprites with theirs, a status bar), a flat and a sprite
+// with [ in its name go out as PNG and back into a copy of the whole WAD, which then holds
+// every lump byte for byte as before: the colours, the holes and the grAb's offsets all
+// survive, and a replaced lump is encoded as the game's own tools encoded it.
+TEST(Freedoom, PicturesComeBackFromPngByteForByte) {
+    ASSERT_TRUE(std::filesystem::exists(freedoomWad))
+        << freedoomWad << " is absent: scripts/packages.sh installs Debian's freedoom package";
+    picbatch::test::TempTree tree;
+    picbatch::test::WorkingDirectoryGuard cwd;
+    ASSERT_EQ(chdir(tree.root().c_str()), 0);
+    std::filesystem::copy_file(freedoomWad, "DOOM.WAD");
+    for (const char* name : {"TITLEPIC", "TROOA1", "POSSA2A8", "STBAR", "FLOOR0_1", "VILE[1"}) {
+        const std::string file = std::string(name) + ".PNG";
+        for (const char* step : {"-e", "-s"}) {
+            EXPECT_EQ(runQuietly({name, step, file}), "") << name;
+        }
+    }
+    EXPECT_EQ(test::lumpsOf("DOOM.WAD"), test::lumpsOf(freedoomWad));
+}
+
 }  // namespace
 }  // namespace dmgraph

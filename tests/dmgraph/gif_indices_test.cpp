@@ -54,7 +54,7 @@ void expectColoursKept(const IndexedPicture& picture, const Palette& palette,
 
 TEST(GifIndices, OpaquePictureNeedsNoTransparentIndex) {
     IndexedPicture picture{2, 2, 0, 0, {0, 5, 255, 5}};
-    GifIndices gif = gifIndicesWithTransparency(picture, distinctPalette());
+    GifIndices gif = gifIndicesWithTransparency(picture, distinctPalette(), "GIF");
     EXPECT_EQ(gif.transparentIndex, std::nullopt);
     EXPECT_EQ(gif.indices, (std::vector<std::uint8_t>{0, 5, 255, 5}));
 }
@@ -62,7 +62,7 @@ TEST(GifIndices, OpaquePictureNeedsNoTransparentIndex) {
 TEST(GifIndices, HolesTakeTheLowestUnusedIndex) {
     IndexedPicture picture{3, 2, 0, 0, {0, -1, 1, 3, -1, 4}};
     Palette palette = distinctPalette();
-    GifIndices gif = gifIndicesWithTransparency(picture, palette);
+    GifIndices gif = gifIndicesWithTransparency(picture, palette, "GIF");
     EXPECT_EQ(gif.transparentIndex, std::optional<std::uint8_t>(2));
     expectColoursKept(picture, palette, gif);
 }
@@ -73,18 +73,19 @@ TEST(GifIndices, EveryIndexUsedFreesTheHighestTwin) {
     palette.colours[200] = palette.colours[4];
     palette.colours[208] = palette.colours[4];
     IndexedPicture picture = everyIndexUsed(3);
-    GifIndices gif = gifIndicesWithTransparency(picture, palette);
+    GifIndices gif = gifIndicesWithTransparency(picture, palette, "GIF");
     EXPECT_EQ(gif.transparentIndex, std::optional<std::uint8_t>(247));
     expectColoursKept(picture, palette, gif);
     EXPECT_EQ(gif.indices[247], 0);  // the freed index's pixel went to its twin
 }
 
 TEST(GifIndices, EveryIndexUsedWithoutTwinsIsRefused) {
-    EXPECT_THROW(gifIndicesWithTransparency(everyIndexUsed(1), distinctPalette()), FormatError);
+    EXPECT_THROW(gifIndicesWithTransparency(everyIndexUsed(1), distinctPalette(), "GIF"),
+                 FormatError);
 }
 
 TEST(GifIndices, EveryIndexUsedButNoHoleNeedsNothingFreed) {
-    GifIndices gif = gifIndicesWithTransparency(everyIndexUsed(0), distinctPalette());
+    GifIndices gif = gifIndicesWithTransparency(everyIndexUsed(0), distinctPalette(), "GIF");
     EXPECT_EQ(gif.transparentIndex, std::nullopt);
 }
 

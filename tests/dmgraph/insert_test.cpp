@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
+#include "dmgraph/lump_kind_choice.hpp"
+#include "dmgraph/wad_pictures.hpp"
 #include "pictures/lump_codecs.hpp"
 #include "pictures/picture_files.hpp"
 #include "pictures/wad_file.hpp"
 #include "tests/dmgraph/program_fixture.hpp"
+#include "tests/support/png_builder.hpp"
 
 namespace dmgraph {
 namespace {
@@ -84,6 +88,109 @@ TEST(Insert, GifTransparentIndexAndKeyColourBothMakeHoles) {
     WadFile wad = WadFile::open("DOOM.WAD", false);
     IndexedPicture picture = decodePicture(wad.read(*wad.find("HOLED")));
     EXPECT_EQ(picture, (IndexedPicture{4, 1, -5, 17, {-1, 2, -1, -1}}));
+}
+
+// A PNG of twinPalette()'s colours at `indices`, repeated over the image, with a grAb of
+// `offsets` when given; -1 is a hole (alpha 0).
+std::string pngOf(int width, int height, const std::vector<int>& indices,
+                  std::optional<PictureOffsets> offsets) {
+    const Palette palette = test::twinPalette();
+    test::PngLayout layout = test::pngLayout(width, height, 8, test::pngRgba, {});
+    for (int i = 0; i < width * height; ++i) {
+        int index = indices[static_cast<std::size_t>(i) % indices.size()];
+        Rgb colour = index < 0 ? black : palette.colours[static_cast<std::size_t>(index)];
+        layout.samples.insert(layout.samples.end(),
+                              {colour.red, colour.green, colour.blue, index < 0 ? 0u : 255u});
+    }
+    if (offsets) layout = test::withGrab(layout, offsets->left, offsets->top);
+    test::PngBytes bytes = test::pngFile(layout);
+    return {bytes.begin(), bytes.end()};
+}
+
+struct GrabCase {
+    const char* label;
+    const char* lumpName;
+    int width;
+    int height;
+    std::optional<PictureOffsets> grab;
+    LumpKind kind;            // what the lump is after the insert
+    PictureOffsets expected;  // its offsets then
+};
+
+// A grAb gives a picture lump its offsets, replaced or new; without one a replaced picture
+// keeps its own and a new one has 0, 0. A flat or a raw screen has no offsets to take.
+TEST(Insert, PngGrabGivesAPictureItsOffsets) {
+    const GrabCase cases[] = {
+        {"replaced picture with grAb",
+         "HOLED",
+         3,
+         2,
+         PictureOffsets{-30, 40},
+         LumpKind::picture,
+         {-30, 40}},
+        {"replaced picture without grAb keeps its own",
+         "HOLED",
+         3,
+         2,
+         {},
+         LumpKind::picture,
+         {-5, 17}},
+        {"replaced picture with grAb of 0, 0",
+         "TALL",
+         3,
+         2,
+         PictureOffsets{0, 0},
+         LumpKind::picture,
+         {0, 0}},
+        {"new picture with grAb",
+         "NEWPIC",
+         3,
+         2,
+         PictureOffsets{32767, -32768},
+         LumpKind::picture,
+         {32767, -32768}},
+        {"new picture without grAb", "NEWPIC", 3, 2, {}, LumpKind::picture, {0, 0}},
+        {"replaced flat ignores grAb",
+         "FLOOR1",
+         64,
+         64,
+         PictureOffsets{5, 6},
+         LumpKind::flat,
+         {0, 0}},
+        {"new opaque square with grAb is still a flat",
+         "NEWFLAT",
+         64,
+         64,
+         PictureOffsets{5, 6},
+         LumpKind::flat,
+         {0, 0}},
+        {"replaced raw screen ignores grAb",
+         "SCREEN",
+         320,
+         200,
+         PictureOffsets{5, 6},
+         LumpKind::rawScreen,
+         {0, 0}},
+    };
+    for (const GrabCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        ToolTree tool;
+        const std::vector<int> colours =
+            c.kind == LumpKind::picture ? std::vector<int>{-1, 5, 6} : std::vector<int>{6, 5, 7};
+        tool.tree.writeFile("IN.PNG", pngOf(c.width, c.height, colours, c.grab));
+        test::RunResult result = tool.run({c.lumpName, "-s", "IN.PNG"});
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.out + result.err, "");
+
+        WadFile wad = WadFile::open("DOOM.WAD", false);
+        std::optional<std::size_t> index = wad.find(c.lumpName);
+        ASSERT_TRUE(index);
+        std::vector<std::uint8_t> data = wad.read(*index);
+        EXPECT_EQ(kindOfLump(data, wad.isFlat(*index)), c.kind);
+        IndexedPicture picture = decodeLump(c.kind, data);
+        EXPECT_EQ((PictureOffsets{picture.leftOffset, picture.topOffset}), c.expected);
+        EXPECT_EQ(picture.pixels[1], 5);
+    }
 }
 
 TEST(Insert, CompactAfterInsertsDropsTheDeadBytesAndKeepsEveryLump) {

@@ -69,7 +69,8 @@ const LineCase lineCases[] = {
      {"HOLED", "-e", "X.GIF\n"},
      {},
      2,
-     "dmgraph: picture file X.GIF\\n must end in .ppm or .gif (dmgraph --help shows the usage)"},
+     "dmgraph: picture file X.GIF\\n must end in .ppm, .gif or .png (dmgraph --help shows the "
+     "usage)"},
 };
 
 class MessageLinesTest : public testing::TestWithParam<LineCase> {};

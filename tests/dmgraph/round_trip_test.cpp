@@ -1,8 +1,10 @@
 // Every kind of picture lump goes out to a file and back in without a change anyone could
-// see: the same colours, the same offsets, and every other lump byte for byte as it was.
+// see: the same colours, the same offsets, and every other lump byte for byte as it was. A PNG
+// also comes back after an editor has saved it as RGBA, its holes made alpha 0.
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <string>
 
 #include "dmgraph/wad_pictures.hpp"
@@ -10,6 +12,7 @@
 #include "pictures/palette.hpp"
 #include "pictures/picture_files.hpp"
 #include "tests/dmgraph/program_fixture.hpp"
+#include "tests/support/png_builder.hpp"
 
 namespace dmgraph {
 namespace {
@@ -24,6 +27,7 @@ struct TripCase {
     std::size_t entry;     // its place in fixtureLumps()
     LumpKind kind;
     std::string file;
+    bool savedAsRgba = false;  // the extracted PNG is written again as RGBA before the insert
 };
 
 void PrintTo(const TripCase& c, std::ostream* out) {
@@ -43,12 +47,40 @@ const TripCase tripCases[] = {
     {"flatGif", "floor1", 10, LumpKind::flat, "OUT.GIF"},
     {"rawScreenPpm", "SCREEN", 12, LumpKind::rawScreen, "OUT.PPM"},
     {"rawScreenGif", "SCREEN", 12, LumpKind::rawScreen, "OUT.GIF"},
+    {"holedPng", "HOLED", 1, LumpKind::picture, "OUT.PNG"},
+    {"holedRgbaPng", "HOLED", 1, LumpKind::picture, "OUT.PNG", true},
+    {"tallPng", "TALL", 2, LumpKind::picture, "out.png"},
+    {"tallRgbaPng", "TALL", 2, LumpKind::picture, "out.png", true},
+    {"everyIndexPng", "EVERYIDX", 3, LumpKind::picture, "OUT.PNG"},
+    {"flatPng", "FLOOR1", 10, LumpKind::flat, "OUT.PNG"},
+    {"flatRgbaPng", "floor1", 10, LumpKind::flat, "OUT.PNG", true},
+    {"rawScreenPng", "SCREEN", 12, LumpKind::rawScreen, "OUT.PNG"},
+    {"rawScreenRgbaPng", "SCREEN", 12, LumpKind::rawScreen, "Out.Png", true},
 };
 
-RgbImage readPictureFile(const ToolTree& tool, const std::string& name) {
+// The picture a file holds, with a PNG's offsets.
+PngImage readPictureFile(const ToolTree& tool, const std::string& name) {
     std::string text = tool.tree.readFile(name);
     Bytes bytes(text.begin(), text.end());
-    return name.ends_with("PPM") || name.ends_with("ppm") ? readPpm(bytes) : readGif(bytes);
+    std::string extension = name.substr(name.size() - 3);
+    for (char& c : extension) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (extension == "PNG") return readPng(bytes);
+    return {extension == "PPM" ? readPpm(bytes) : readGif(bytes), std::nullopt};
+}
+
+// The picture as an RGBA PNG with the same grAb, its holes black and of alpha 0.
+void saveAsRgba(const ToolTree& tool, const std::string& name, const PngImage& png) {
+    test::PngLayout layout =
+        test::pngLayout(png.image.width, png.image.height, 8, test::pngRgba, {});
+    for (std::size_t i = 0; i < png.image.pixels.size(); ++i) {
+        bool hole = !png.image.transparent.empty() && png.image.transparent[i];
+        Rgb colour = hole ? black : png.image.pixels[i];
+        layout.samples.insert(layout.samples.end(),
+                              {colour.red, colour.green, colour.blue, hole ? 0u : 255u});
+    }
+    if (png.offsets) layout = test::withGrab(layout, png.offsets->left, png.offsets->top);
+    test::PngBytes bytes = test::pngFile(layout);
+    tool.tree.writeFile(name, std::string(bytes.begin(), bytes.end()));
 }
 
 class RoundTripTest : public testing::TestWithParam<TripCase> {};
@@ -58,13 +90,17 @@ TEST_P(RoundTripTest, ComesBackAsItWent) {
     ToolTree tool;
     const std::vector<Lump> before = test::lumpsOf("DOOM.WAD");
 
-    for (const auto& arguments : {std::vector<std::string>{c.lumpName, "-e", c.file},
-                                  std::vector<std::string>{c.lumpName, "-s", c.file},
-                                  std::vector<std::string>{c.lumpName, "-e", "AGAIN" + c.file}}) {
+    auto run = [&tool](const std::vector<std::string>& arguments) {
         test::RunResult result = tool.run(arguments);
-        ASSERT_EQ(result.status, 0) << arguments[1] << ": " << result.err;
+        EXPECT_EQ(result.status, 0) << arguments[1] << ": " << result.err;
         EXPECT_EQ(result.out + result.err, "") << "a run that works says nothing";
-    }
+    };
+    run({c.lumpName, "-e", c.file});
+    const PngImage extracted = readPictureFile(tool, c.file);
+    if (c.savedAsRgba) saveAsRgba(tool, c.file, extracted);
+    run({c.lumpName, "-s", c.file});
+    run({c.lumpName, "-e", "AGAIN" + c.file});
+    ASSERT_FALSE(HasFailure());
 
     const std::vector<Lump> after = test::lumpsOf("DOOM.WAD");
     ASSERT_EQ(after.size(), before.size());
@@ -79,7 +115,7 @@ TEST_P(RoundTripTest, ComesBackAsItWent) {
     EXPECT_EQ(test::coloursOf(now, palette), test::coloursOf(old, palette));
     EXPECT_EQ(now.leftOffset, old.leftOffset);
     EXPECT_EQ(now.topOffset, old.topOffset);
-    EXPECT_EQ(readPictureFile(tool, "AGAIN" + c.file), readPictureFile(tool, c.file));
+    EXPECT_EQ(readPictureFile(tool, "AGAIN" + c.file), extracted);
 }
 
 INSTANTIATE_TEST_SUITE_P(Lumps, RoundTripTest, testing::ValuesIn(tripCases),

@@ -1,0 +1,42 @@
+// Arbitrary bytes as a PNG file. What must hold: the reader returns a well-formed image or
+// raises FormatError and nothing else; a pixel flagged transparent holds the key colour; and
+// the image written as a paletted PNG of its own colours, with the offsets read, reads back
+// the same.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+
+#include "picture_checks.hpp"
+#include "pictures/format_error.hpp"
+#include "pictures/picture_files.hpp"
+#include "pictures/rgb.hpp"
+
+using dmgraph::fuzz::require;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    dmgraph::PngImage png;
+    try {
+        png = dmgraph::readPng(std::span(data, size));
+    } catch (const dmgraph::FormatError&) {
+        return 0;
+    }
+    const dmgraph::RgbImage& image = png.image;
+    dmgraph::fuzz::checkImage(image);
+    bool anyTransparent = false;
+    for (std::size_t i = 0; i < image.transparent.size(); ++i) {
+        if (image.transparent[i]) {
+            anyTransparent = true;
+            require(image.pixels[i] == dmgraph::keyColour,
+                    "a transparent pixel not in the key colour");
+        }
+    }
+    require(image.transparent.empty() || anyTransparent, "transparency flags without a hole");
+    if (const std::optional<dmgraph::GifPicture> gif = dmgraph::fuzz::asGifPicture(image)) {
+        const dmgraph::PngPicture picture{gif->width,   gif->height,           gif->indices,
+                                          gif->palette, gif->transparentIndex, png.offsets};
+        require(dmgraph::readPng(dmgraph::writePng(picture)) == png,
+                "an image or its offsets changed on the way back");
+    }
+    return 0;
+}

@@ -1,0 +1,87 @@
+#include "pictures/spng_handles.hpp"
+
+#include <algorithm>
+#include <cstdlib>
+#include <iterator>
+#include <memory>
+#include <new>
+#include <string>
+
+#include "pictures/format_error.hpp"
+
+namespace dmgraph {
+namespace {
+
+// Text chunks and profiles are kept in memory as they are read; a picture needs none of them,
+// so a file whose chunks ask for more than this is refused rather than allowed to fill memory.
+constexpr std::size_t largestChunk = std::size_t{64} << 20;
+constexpr std::size_t chunkCache = std::size_t{64} << 20;
+
+struct SpngProblem {
+    int code;
+    const char* message;
+};
+
+// What libspng's error codes mean for a user; the rest are told by libspng's own words.
+constexpr SpngProblem spngProblems[] = {
+    {SPNG_IO_EOF, "the PNG file is truncated"},
+    {SPNG_EOF, "the PNG file is truncated"},
+    // libspng runs out of memory only where a chunk would pass the limits above (the
+    // image's own memory is ours): a file, not the machine, is at fault.
+    {SPNG_EMEM, "the PNG file holds chunks too large for a picture file"},
+    {SPNG_ESIGNATURE, "not a PNG file: it does not begin with the PNG signature"},
+    {SPNG_ECHUNK_CRC, "the PNG file is damaged: a chunk's CRC does not match its data"},
+    {SPNG_ECHUNK_SIZE, "the PNG file is damaged: a chunk claims an impossible length"},
+    {SPNG_ECHUNK_TYPE, "the PNG file is damaged: a chunk has an invalid type"},
+    {SPNG_ECHUNK_POS, "the PNG file is damaged: a chunk stands where it may not"},
+    {SPNG_ECHUNK_UNKNOWN_CRITICAL, "the PNG file holds a critical chunk of no known kind"},
+    {SPNG_ECHUNK_LIMITS, "the PNG file holds chunks too large for a picture file"},
+    {SPNG_ENOIHDR, "the PNG file does not begin with its IHDR chunk"},
+    {SPNG_EIDAT_TOO_SHORT, "the PNG image's data end too soon"},
+    {SPNG_EIDAT_STREAM, "the PNG image's compressed data are damaged"},
+    {SPNG_EZLIB, "the PNG image's compressed data are damaged"},
+    {SPNG_EFILTER, "the PNG image's data use a filter of no known kind"},
+    {SPNG_ENOPLTE, "the PNG file has no palette for its paletted image"},
+};
+
+std::string spngProblem(int code) {
+    const auto* found =
+        std::find_if(std::begin(spngProblems), std::end(spngProblems),
+                     [code](const SpngProblem& problem) { return problem.code == code; });
+    if (found != std::end(spngProblems)) return found->message;
+    return std::string("the PNG file is damaged: ") + spng_strerror(code);
+}
+
+}  // namespace
+
+SpngDecoder::SpngDecoder(std::span<const std::uint8_t> file) : ctx_(spng_ctx_new(0)) {
+    if (ctx_ == nullptr) throw std::bad_alloc();
+    check(spng_set_crc_action(ctx_, SPNG_CRC_ERROR, SPNG_CRC_ERROR));
+    check(spng_set_chunk_limits(ctx_, largestChunk, chunkCache));
+    check(spng_set_png_buffer(ctx_, file.data(), file.size()));
+}
+
+void SpngDecoder::check(int result) {
+    if (result == SPNG_OK) return;
+    throw FormatError(spngProblem(result));
+}
+
+SpngEncoder::SpngEncoder() : ctx_(spng_ctx_new(SPNG_CTX_ENCODER)) {
+    if (ctx_ == nullptr) throw std::bad_alloc();
+    if (spng_set_option(ctx_, SPNG_ENCODE_TO_BUFFER, 1) != SPNG_OK) throw std::bad_alloc();
+}
+
+std::vector<std::uint8_t> SpngEncoder::bytes() {
+    std::size_t length = 0;
+    int error = SPNG_OK;
+    std::unique_ptr<std::uint8_t, decltype(&std::free)> buffer(
+        static_cast<std::uint8_t*>(spng_get_png_buffer(ctx_, &length, &error)), &std::free);
+    if (error != SPNG_OK || buffer == nullptr) {
+        if (error == SPNG_EMEM) throw std::bad_alloc();
+        throw FormatError(std::string("the PNG file could not be written: ") +
+                          spng_strerror(error));
+    }
+    return {buffer.get(), buffer.get() + length};
+}
+
+}  // namespace dmgraph

@@ -84,7 +84,7 @@ void insertPicture(const Command& command, const WadLocation& wad) {
     }
 
     std::optional<std::size_t> flatPosition = file.newFlatPosition();
-    LumpKind kind = kindOfNewLump(picture, flatPosition.has_value());
+    LumpKind kind = kindOfNewLump(picture, flatPosition.has_value(), read.offsets.has_value());
     if (kind == LumpKind::picture && read.offsets) takeOffsets(*read.offsets);
     std::vector<std::uint8_t> bytes = encodeAs(kind, picture, command);
     std::size_t position = kind == LumpKind::flat ? *flatPosition : file.entries().size();

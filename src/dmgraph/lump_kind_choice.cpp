@@ -29,7 +29,9 @@ std::string whyNoKind(std::span<const std::uint8_t> data, bool betweenFlatMarker
            ")";
 }
 
-LumpKind kindOfNewLump(const IndexedPicture& picture, bool wadHasFlatMarkers) {
+LumpKind kindOfNewLump(const IndexedPicture& picture, bool wadHasFlatMarkers,
+                       bool fileGaveOffsets) {
+    if (fileGaveOffsets) return LumpKind::picture;
     bool flatShaped = picture.width == flatSide && picture.height == flatSide;
     bool opaque = std::none_of(picture.pixels.begin(), picture.pixels.end(),
                                [](std::int16_t pixel) { return pixel == transparentPixel; });

@@ -21,9 +21,10 @@ std::optional<LumpKind> kindOfLump(std::span<const std::uint8_t> data, bool betw
 // Why kindOfLump finds no kind, worded to follow "lump NAME".
 std::string whyNoKind(std::span<const std::uint8_t> data, bool betweenFlatMarkers);
 
-// A new lump: a flat when the picture is 64 x 64 without transparent pixels and the WAD has
-// flat markers to put it between; else a picture.
-LumpKind kindOfNewLump(const IndexedPicture& picture, bool wadHasFlatMarkers);
+// A new lump: a flat when the picture is 64 x 64 without transparent pixels, the WAD has flat
+// markers to put it between and the file gave no offsets; else a picture. Offsets belong to
+// pictures alone, so a file that gives them (a PNG's grAb) asks for one.
+LumpKind kindOfNewLump(const IndexedPicture& picture, bool wadHasFlatMarkers, bool fileGaveOffsets);
 
 // "picture", "flat" or "raw screen", for messages.
 const char* kindName(LumpKind kind);

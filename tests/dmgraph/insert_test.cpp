@@ -157,13 +157,14 @@ TEST(Insert, PngGrabGivesAPictureItsOffsets) {
          PictureOffsets{5, 6},
          LumpKind::flat,
          {0, 0}},
-        {"new opaque square with grAb is still a flat",
-         "NEWFLAT",
+        {"new opaque square with grAb is a picture with its offsets",
+         "NEWSPR",
          64,
          64,
          PictureOffsets{5, 6},
-         LumpKind::flat,
-         {0, 0}},
+         LumpKind::picture,
+         {5, 6}},
+        {"new opaque square without grAb is a flat", "NEWFLAT", 64, 64, {}, LumpKind::flat, {0, 0}},
         {"replaced raw screen ignores grAb",
          "SCREEN",
          320,
@@ -175,8 +176,10 @@ TEST(Insert, PngGrabGivesAPictureItsOffsets) {
     for (const GrabCase& c : cases) {
         SCOPED_TRACE(c.label);
         ToolTree tool;
+        // The 3 x 2 pictures have a hole; every square or screen is opaque, so that only the
+        // grAb can make a new square a picture.
         const std::vector<int> colours =
-            c.kind == LumpKind::picture ? std::vector<int>{-1, 5, 6} : std::vector<int>{6, 5, 7};
+            c.width == 3 ? std::vector<int>{-1, 5, 6} : std::vector<int>{6, 5, 7};
         tool.tree.writeFile("IN.PNG", pngOf(c.width, c.height, colours, c.grab));
         test::RunResult result = tool.run({c.lumpName, "-s", "IN.PNG"});
         ASSERT_EQ(result.status, 0) << result.err;

@@ -103,6 +103,7 @@ struct NewCase {
     IndexedPicture picture;
     bool wadHasFlatMarkers;
     LumpKind kind;
+    bool fileGaveOffsets = false;
 };
 
 void PrintTo(const NewCase& c, std::ostream* out) {
@@ -115,13 +116,14 @@ const NewCase newCases[] = {
     {"squareWithAHole", pictureOf(64, 64, 1), true, LumpKind::picture},
     {"notSquare", pictureOf(64, 65, 0), true, LumpKind::picture},
     {"screenSized", pictureOf(320, 200, 0), true, LumpKind::picture},
+    {"opaqueSquareWithOffsets", pictureOf(64, 64, 0), true, LumpKind::picture, true},
 };
 
 class NewLumpKindTest : public testing::TestWithParam<NewCase> {};
 
 TEST_P(NewLumpKindTest, BecomesAFlatOnlyWhenItCanBeOne) {
     const NewCase& c = GetParam();
-    EXPECT_EQ(kindOfNewLump(c.picture, c.wadHasFlatMarkers), c.kind);
+    EXPECT_EQ(kindOfNewLump(c.picture, c.wadHasFlatMarkers, c.fileGaveOffsets), c.kind);
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, NewLumpKindTest, testing::ValuesIn(newCases),

@@ -10,6 +10,8 @@
 #include <exception>
 #include <system_error>
 
+#include "base/signal_dispositions.hpp"
+
 namespace picbatch {
 
 volatile std::sig_atomic_t screenTaken = 0;
@@ -94,16 +96,16 @@ void installHandlers() {
     // Restarting keeps other blocking calls (a read of the list file, the wait for a child
     // command) free of EINTR. poll is never restarted, so wait() still wakes.
     action.sa_flags = SA_RESTART;
-    for (int signal : notedSignals) sigaction(signal, &action, &previousActions[slot++]);
+    for (int signal : notedSignals) changeSignalAction(signal, &action, &previousActions[slot++]);
     action.sa_handler = restoreAfterCrash;
     action.sa_flags = SA_RESETHAND | SA_NODEFER | SA_ONSTACK;
-    for (int signal : crashSignals) sigaction(signal, &action, &previousActions[slot++]);
+    for (int signal : crashSignals) changeSignalAction(signal, &action, &previousActions[slot++]);
 }
 
 void restoreHandlers() {
     std::size_t slot = 0;
-    for (int signal : notedSignals) sigaction(signal, &previousActions[slot++], nullptr);
-    for (int signal : crashSignals) sigaction(signal, &previousActions[slot++], nullptr);
+    for (int signal : notedSignals) changeSignalAction(signal, &previousActions[slot++], nullptr);
+    for (int signal : crashSignals) changeSignalAction(signal, &previousActions[slot++], nullptr);
     sigaltstack(&previousStack, nullptr);
 }
 
@@ -175,7 +177,7 @@ void setDefaultAction(int signal, struct sigaction* previous) {
     struct sigaction action {};
     sigemptyset(&action.sa_mask);
     action.sa_handler = SIG_DFL;
-    sigaction(signal, &action, previous);
+    changeSignalAction(signal, &action, previous);
 }
 
 void writeAllBytes(int fd, const char* data, std::size_t size) {

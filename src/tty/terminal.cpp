@@ -12,6 +12,7 @@
 #include <system_error>
 #include <vector>
 
+#include "base/signal_dispositions.hpp"
 #include "screen/frame_writer.hpp"
 #include "tty/process_signals.hpp"
 
@@ -114,7 +115,7 @@ void Terminal::suspend() {
     struct sigaction ours {};
     setDefaultAction(SIGTSTP, &ours);
     raise(SIGTSTP);  // the program stops here until the shell continues it
-    sigaction(SIGTSTP, &ours, nullptr);
+    changeSignalAction(SIGTSTP, &ours, nullptr);
     enter();
 }
 

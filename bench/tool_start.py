@@ -69,9 +69,11 @@ def batch_run(program):
 
 
 shell_times, batch_times = [], {program: [] for program in programs}
-for _ in range(rounds):
+for round in range(rounds):
     shell_times.append(shell_loop())
-    for program in programs:
+    # Each program in turn goes first after the loop, so that none always runs in its wake.
+    turn = round % len(programs)
+    for program in programs[turn:] + programs[:turn]:
         batch_times[program].append(batch_run(program))
 shutil.rmtree(work)
 

@@ -2,10 +2,11 @@
 """Per-entry cost of a batch run against a compiled do-nothing dmgraph, side by side with the
 shell loop a user would write for the same list, both on a pseudo-terminal of 80 x 25.
 
-Usage: bench/tool_start.py [path/to/picbatch] [entries] [rounds]
-Runs both `rounds` times in turn, takes the fastest of each, and prints the time per entry
-of both and their ratio, and the median of the rounds' own ratios, which a busy machine
-sways less than either best time."""
+Usage: bench/tool_start.py [path/to/picbatch] [entries] [rounds] [path/to/another/picbatch...]
+Runs the loop and each program `rounds` times in turn, takes the fastest of each, and prints
+the time per entry of each and their ratio to the loop, and the median of the rounds' own
+ratios, which a busy machine sways less than either best time. More than one picbatch (an
+older build beside a newer) are compared in the same rounds."""
 
 import os
 import shutil
@@ -18,9 +19,10 @@ sys.dont_write_bytecode = True  # no compiled module left in the checkout
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from pty_session import PtySession  # noqa: E402
 
-program = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/picbatch")
+programs = [os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/picbatch")]
 entries = int(sys.argv[2]) if len(sys.argv) > 2 else 2000
 rounds = int(sys.argv[3]) if len(sys.argv) > 3 else 5
+programs += [os.path.abspath(other) for other in sys.argv[4:]]
 
 work = tempfile.mkdtemp(prefix="picbatch-tool-start-")
 source = os.path.join(work, "dmgraph.c")
@@ -47,7 +49,7 @@ def shell_loop():
     return elapsed / entries
 
 
-def batch_run():
+def batch_run(program):
     session = PtySession([program], cwd=work, env=env)
     session.read_until(b"(I)nserting")
     session.send(b"I")
@@ -66,16 +68,23 @@ def batch_run():
     return elapsed / entries
 
 
-shell_times, batch_times = [], []
-for _ in range(rounds):
+shell_times, batch_times = [], {program: [] for program in programs}
+for round in range(rounds):
     shell_times.append(shell_loop())
-    batch_times.append(batch_run())
+    # Each program in turn goes first after the loop, so that none always runs in its wake.
+    turn = round % len(programs)
+    for program in programs[turn:] + programs[:turn]:
+        batch_times[program].append(batch_run(program))
 shutil.rmtree(work)
 
-shell, batch = min(shell_times), min(batch_times)
+shell = min(shell_times)
 print("entries:                 %d, best of %d rounds" % (entries, rounds))
 print("shell loop per entry:    %.3f ms" % (shell * 1000))
-print("picbatch per entry:      %.3f ms" % (batch * 1000))
-print("ratio:                   %.2f" % (batch / shell))
-paired = sorted(b / s for s, b in zip(shell_times, batch_times))
-print("median ratio of rounds:  %.2f" % paired[len(paired) // 2])
+for program in programs:
+    batch = min(batch_times[program])
+    if len(programs) > 1:
+        print(program)
+    print("picbatch per entry:      %.3f ms" % (batch * 1000))
+    print("ratio:                   %.2f" % (batch / shell))
+    paired = sorted(b / s for s, b in zip(shell_times, batch_times[program]))
+    print("median ratio of rounds:  %.2f" % paired[len(paired) // 2])

@@ -48,7 +48,7 @@ run python3 bench/tool_start.py build-bench/picbatch
 run python3 bench/batch_run.py build-bench/picbatch
 run python3 bench/idle_cpu.py build-bench/picbatch 10
 run build-bench/list_file_bench
-run python3 bench/first_screen.py build-bench/picbatch
+run build-bench/first_screen_bench 400 build-bench/picbatch
 run env DMGRAPH_WAD="$work/big.wad" hyperfine -N --warmup 20 --runs 300 \
     "build-bench/dmgraph TITLEPIC -e $work/TITLEPIC.GIF" \
     "build-bench/dmgraph TROOA1 -e $work/TROOA1.GIF" build-bench/do_nothing

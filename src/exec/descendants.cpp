@@ -182,8 +182,12 @@ bool endDescendants(pid_t child, std::chrono::milliseconds grace) {
     std::vector<pid_t> hungUp{child};
     bool foundOthers = false;
     const Clock::time_point graceEnd = Clock::now() + grace;
-    for (;;) {
+    for (bool firstLook = true;; firstLook = false) {
         const std::vector<pid_t> running = runningChildren(child);
+        // The child has ended and no other child runs: as the reaper this process has become
+        // the parent of whatever the child started and left, so nothing of it is left to
+        // kill, in the child's group or elsewhere. The usual end of a tool, once per entry.
+        if (firstLook && running.empty()) return false;
         for (pid_t pid : running) {
             if (pid != child) foundOthers = true;
             if (std::find(hungUp.begin(), hungUp.end(), pid) != hungUp.end()) continue;

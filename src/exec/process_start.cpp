@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <csignal>
 
+#include "base/signal_dispositions.hpp"
 #include "exec/start_failure.hpp"
 
 namespace picbatch {
@@ -27,7 +28,7 @@ namespace {
 // way in: none may run one of the program's handlers here, and each is set to its default
 // before any is let through.
 [[noreturn]] void becomeProgram(const ProcessStart& start, int openFilesLimit, pid_t parent,
-                                volatile int& failure) {
+                                const sigset_t& awayFromDefault, volatile int& failure) {
     // A program killed outright cannot end its child command: the kernel does it instead.
     // A parent that died before the request was made has left the child to another one
     // already, and nobody waits for this child any more.
@@ -47,8 +48,11 @@ namespace {
     }
     struct sigaction byDefault {};
     byDefault.sa_handler = SIG_DFL;
-    // Those that cannot be set (SIGKILL, SIGSTOP, the C library's own) need nothing.
-    for (int signal = 1; signal < NSIG; ++signal) ::sigaction(signal, &byDefault, nullptr);
+    // Only those the program found or left away from their default: the others are at it
+    // already. Those that cannot be set (SIGKILL, SIGSTOP, the C library's own) need nothing.
+    for (int signal = 1; signal < NSIG; ++signal) {
+        if (sigismember(&awayFromDefault, signal) == 1) ::sigaction(signal, &byDefault, nullptr);
+    }
     sigset_t none;
     sigemptyset(&none);
     ::sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -65,12 +69,13 @@ pid_t startProcess(const ProcessStart& start) {
     static const int openFilesLimit = static_cast<int>(::sysconf(_SC_OPEN_MAX));
     volatile int failure = 0;
     const pid_t parent = ::getpid();
+    const sigset_t& awayFromDefault = signalsAwayFromDefault();
     sigset_t all;
     sigset_t before;
     sigfillset(&all);
     ::pthread_sigmask(SIG_SETMASK, &all, &before);
     const pid_t pid = ::vfork();
-    if (pid == 0) becomeProgram(start, openFilesLimit, parent, failure);
+    if (pid == 0) becomeProgram(start, openFilesLimit, parent, awayFromDefault, failure);
     const int forkError = errno;
     ::pthread_sigmask(SIG_SETMASK, &before, nullptr);
     if (pid < 0) throw StartFailure{forkError};

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <vector>
 
+#include "base/signal_dispositions.hpp"
 #include "exec/tool_run_setup.hpp"
 #include "picbatch/command_line.hpp"
 #include "picbatch/error_report.hpp"
@@ -38,6 +39,8 @@ bool reportRunLogFailure(std::optional<picbatch::AppendLog>& runLog) {
 
 int main(int argc, char** argv) {
     using namespace picbatch;
+    // Before anything can change one: what the program inherited is known only now.
+    recordStartDispositions();
     const std::vector<std::string_view> arguments(argv + std::min(argc, 1), argv + argc);
     if (std::optional<CommandLineAnswer> answer = answerCommandLine(arguments)) {
         std::fputs(answer->output.c_str(), stdout);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/signal_dispositions.hpp"
 #include "base/unique_fd.hpp"
 #include "exec/run_command.hpp"
 #include "tests/exec/fake_child_host.hpp"
@@ -243,33 +244,42 @@ TEST_F(RunCommandTerminalTest, TheToolRunsOnItsOwnTerminalWithTheEnvironmentAndN
 }
 
 // Whatever the program ignores, blocks or catches, the tool starts with every signal at its
-// default and none blocked, as a program started from a shell does.
+// default and none blocked, as a program started from a shell does. Until the program's start
+// is recorded every signal is set back; after it, those found ignored at the start and those
+// changed since. Both in one test, in that order: the start is recorded once per process.
 TEST_F(RunCommandTerminalTest, TheToolStartsWithEverySignalAtItsDefault) {
     // The program that reads its own signal state is the tool itself, not a shell. (A handler
     // never outlives an exec; what it may leave behind is an ignored or blocked signal.)
     writeTool("dmgraph", "exec grep -E '^Sig(Blk|Ign)' /proc/self/status > {dir}/signals");
+    const std::vector<std::string> atDefault = {"SigBlk:\t0000000000000000",
+                                                "SigIgn:\t0000000000000000"};
     struct sigaction ignore {};
     ignore.sa_handler = SIG_IGN;
     struct sigaction caught {};
     caught.sa_handler = [](int) {};
-    struct sigaction oldInt {
-    }, oldQuit{}, oldUsr2{};
-    ::sigaction(SIGINT, &ignore, &oldInt);
-    ::sigaction(SIGQUIT, &ignore, &oldQuit);
-    ::sigaction(SIGUSR2, &caught, &oldUsr2);
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
     sigset_t blocked, before;
     sigemptyset(&blocked);
     sigaddset(&blocked, SIGUSR1);
     sigaddset(&blocked, SIGWINCH);
     ::sigprocmask(SIG_BLOCK, &blocked, &before);
-    runCommand("dmgraph", host);
-    ::sigprocmask(SIG_SETMASK, &before, nullptr);
-    ::sigaction(SIGINT, &oldInt, nullptr);
-    ::sigaction(SIGQUIT, &oldQuit, nullptr);
-    ::sigaction(SIGUSR2, &oldUsr2, nullptr);
 
-    EXPECT_EQ(lines("signals"),
-              (std::vector<std::string>{"SigBlk:\t0000000000000000", "SigIgn:\t0000000000000000"}));
+    // Ignored before anything was recorded, as a program started under nohup finds SIGHUP.
+    ::sigaction(SIGINT, &ignore, nullptr);
+    ::sigaction(SIGQUIT, &ignore, nullptr);
+    runCommand("dmgraph", host);
+    EXPECT_EQ(lines("signals"), atDefault) << "with no record of the start";
+
+    recordStartDispositions();
+    changeSignalAction(SIGINT, &byDefault, nullptr);
+    changeSignalAction(SIGTTOU, &ignore, nullptr);
+    changeSignalAction(SIGUSR2, &caught, nullptr);
+    runCommand("dmgraph", host);
+    EXPECT_EQ(lines("signals"), atDefault) << "SIGQUIT ignored at the start, SIGTTOU since";
+
+    ::sigprocmask(SIG_SETMASK, &before, nullptr);
+    for (int signal : {SIGQUIT, SIGTTOU, SIGUSR2}) changeSignalAction(signal, &byDefault, nullptr);
 }
 
 // The wake-up the real terminal's handler gives on SIGCHLD.
@@ -294,9 +304,9 @@ TEST_F(RunCommandTerminalTest, WithoutAnEndedDescriptorTheToolRunsToItsEndAndIsS
     wake.sa_handler = wakeOnChild;
     sigemptyset(&wake.sa_mask);
     struct sigaction previous {};
-    ::sigaction(SIGCHLD, &wake, &previous);
+    changeSignalAction(SIGCHLD, &wake, &previous);
     EXPECT_NO_THROW(runCommand("dmgraph", host, noProcessFd));
-    ::sigaction(SIGCHLD, &previous, nullptr);
+    changeSignalAction(SIGCHLD, &previous, nullptr);
     EXPECT_EQ(contents("finished"), "done\n");
     EXPECT_TRUE(host.shows("Picture written"));
 }

@@ -87,6 +87,18 @@ TEST_F(ChildEndPtyTest, WithoutPidfdOpenAToolRunsToItsEndAndCounts) {
     EXPECT_EQ(directory.readFile("state/finished"), "ONE\n");
 }
 
+// What the program found ignored or blocked when it started is no concern of the tool's: an
+// ignored signal outlives the exec that started the program, and would outlive the tool's too.
+// Among them signals the program handles itself and signals it never touches.
+TEST_F(ChildEndPtyTest, SignalsIgnoredWhenTheProgramStartedReachTheToolAtTheirDefault) {
+    startWithTool("exec grep -E '^Sig(Blk|Ign)' /proc/self/status > \"$STATE/signals\"",
+                  {"/usr/bin/env", "--ignore-signal=HUP,INT,QUIT,PIPE,USR1,USR2,ALRM,TTOU,XFSZ",
+                   "--block-signal=USR1"});
+    ASSERT_TRUE(program->waitForScreenText(" 1  GIF images created.")) << program->screenText();
+    EXPECT_EQ(directory.readFile("state/signals"),
+              "SigBlk:\t0000000000000000\nSigIgn:\t0000000000000000\n");
+}
+
 TEST_F(ChildEndPtyTest, ASignalThatEndsTheProgramEndsTheToolAndItsGroup) {
     // The tool and its child both ignore the hangup: only the kill after the grace ends them.
     const std::string tool =

@@ -17,6 +17,7 @@
 #include <functional>
 #include <thread>
 
+#include "base/signal_dispositions.hpp"
 #include "screen/frame_writer.hpp"
 
 namespace picbatch {
@@ -339,6 +340,19 @@ TEST_F(PtyTest, WaitWakesOnEachSignalAndTakeSignalsNotesIt) {
         EXPECT_TRUE(terminal.wait(10s));
         EXPECT_EQ(terminal.takeSignals(), c.noted);
         EXPECT_FALSE(terminal.wait(0ms));
+    }
+}
+
+// A tool the program starts gets back to its default only the signals the record names, so a
+// handler installed behind the record's back would be left in force until the tool's exec.
+TEST_F(PtyTest, EverySignalTheTerminalTakesFromItsDefaultIsInTheRecord) {
+    recordStartDispositions();
+    Terminal terminal(slave, slave);
+    const sigset_t& recorded = signalsAwayFromDefault();
+    for (int signal = 1; signal < NSIG; ++signal) {
+        struct sigaction current {};
+        if (sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_DFL) continue;
+        EXPECT_EQ(sigismember(&recorded, signal), 1) << strsignal(signal);
     }
 }
 

@@ -3,10 +3,11 @@
 namespace picbatch {
 namespace {
 
-// TERM names a terminal and its variant after a dash: st-256color, rxvt-unicode-256color.
+// TERM names a terminal and its variant after a dash (st-256color, rxvt-unicode-256color), or
+// for screen the terminal outside after a dot (screen.xterm-256color).
 bool namesFamily(std::string_view term, std::string_view family) {
     if (!term.starts_with(family)) return false;
-    return term.size() == family.size() || term[family.size()] == '-';
+    return term.size() == family.size() || term[family.size()] == '-' || term[family.size()] == '.';
 }
 
 }  // namespace

@@ -6,20 +6,21 @@
 # colour after it against those before. Prints one table row per emulator. Needs X, so it is
 # no part of the test command; it installs the Debian packages it misses.
 #
-#   bash scripts/real_terminals.sh [xterm|urxvt|st|sakura|tmux ...]   (default: all five)
+#   bash scripts/real_terminals.sh [xterm|urxvt|st|sakura|tmux|screen ...]   (default: all)
 #
-# urxvt runs with the settings the README asks of its users; tmux runs inside xterm with
-# escape-time 10 and xterm's Alt sending Esc (tmux takes no 8-bit Alt). Exit status 0 when every check passed.
+# urxvt runs with the settings the README asks of its users; tmux (with escape-time 10) and
+# GNU screen run inside xterm with its Alt sending Esc (neither takes xterm's 8-bit Alt). Exit status 0 when every check passed.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 repo=$(pwd)
 
 emulators=("$@")
-[[ ${#emulators[@]} -gt 0 ]] || emulators=(xterm urxvt st sakura tmux)
+[[ ${#emulators[@]} -gt 0 ]] || emulators=(xterm urxvt st sakura tmux screen)
 
 # --- What the script needs -------------------------------------------------------------------
 declare -A provides=([Xvfb]=xvfb [xdotool]=xdotool [xterm]=xterm [stterm]=stterm
-                     [urxvt]=rxvt-unicode [sakura]=sakura [tmux]=tmux [python3]=python3
+                     [urxvt]=rxvt-unicode [sakura]=sakura [tmux]=tmux [screen]=screen
+                     [python3]=python3
                      [cmake]=cmake [ninja]=ninja-build)
 missing=()
 for program in "${!provides[@]}"; do
@@ -153,6 +154,8 @@ EOF
             sakura) exec sakura -c 80 -r 25 -x "sh $dir/session.sh" ;;
             tmux) exec xterm -geometry 80x25 -xrm 'XTerm*metaSendsEscape: true' -e tmux -L "rt$$" -f /dev/null \
                        new-session "tmux set -s escape-time 10; sh $dir/session.sh" ;;
+            screen) exec xterm -geometry 80x25 -xrm 'XTerm*metaSendsEscape: true' -e screen -c /dev/null \
+                       -S "rt$$" sh "$dir/session.sh" ;;
         esac
     ) >"$dir/emulator.log" 2>&1 &
     local pid=$!

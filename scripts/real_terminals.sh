@@ -2,8 +2,8 @@
 # Runs picbatch in real terminal emulators on a virtual X display, types into them with
 # xdotool as a user would, and checks what reached the program and what the terminal was left
 # as: the words a stand-in dmgraph got for a line typed with the editing keys, the pause, break
-# and printer echo keys, the exit, and the terminal's modes, keys, cursor style and cursor
-# colour after it against those before. Prints one table row per emulator. Needs X, so it is
+# and printer echo keys, the cursor seen at a question (a screenshot), the exit, and the
+# terminal's modes, keys, cursor style and cursor colour after it against those before. Prints one table row per emulator. Needs X, so it is
 # no part of the test command; it installs the Debian packages it misses.
 #
 #   bash scripts/real_terminals.sh [xterm|urxvt|st|sakura|tmux|screen ...]   (default: all)
@@ -20,7 +20,7 @@ emulators=("$@")
 # --- What the script needs -------------------------------------------------------------------
 declare -A provides=([Xvfb]=xvfb [xdotool]=xdotool [xterm]=xterm [stterm]=stterm
                      [urxvt]=rxvt-unicode [sakura]=sakura [tmux]=tmux [screen]=screen
-                     [python3]=python3
+                     [python3]=python3 [xwd]=x11-apps
                      [cmake]=cmake [ninja]=ninja-build)
 missing=()
 for program in "${!provides[@]}"; do
@@ -91,6 +91,26 @@ stty -g >after.stty
 python3 ask.py after.answers
 python3 keys.py after.keys
 touch finished
+EOF
+# How many bright pixels a screenshot of the window shows in one cell of its 80 x 25 grid: on
+# a blank cell of the black screen, only the cursor is bright.
+cat >"$work/bright_cell.py" <<'EOF'
+import struct, subprocess, sys
+window, row, column = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+data = subprocess.run(['xwd', '-silent', '-id', window], capture_output=True, check=True).stdout
+header = struct.unpack('>25I', data[:100])
+size, width, height, order = header[0], header[4], header[5], header[7]
+step, line, colours = header[11] // 8, header[12], header[19]
+pixels = data[size + colours * 12:]
+cell_w, cell_h = width / 80, height / 25
+bright = 0
+for y in range(int((row - 1) * cell_h), int(row * cell_h)):
+    for x in range(int((column - 1) * cell_w) + 1, int(column * cell_w) - 1):
+        at = y * line + x * step
+        value = int.from_bytes(pixels[at:at + step], 'big' if order else 'little')
+        red, green, blue = (value >> 16) & 255, (value >> 8) & 255, value & 255
+        bright += (299 * red + 587 * green + 114 * blue) // 1000 > 64
+print(bright)
 EOF
 # Reads one answer out of what ask.py kept: the cursor colour or the cursor style.
 answer() {
@@ -175,6 +195,13 @@ EOF
     key i
     key e
     sleep 0.3
+    # The cursor after "Image destination directory (EX: C:\DOOM\DOOMPIC)? ", in row 9, column
+    # 52; it blinks, so a few looks.
+    for _ in 1 2 3 4 5 6; do
+        bright=$(python3 "$work/bright_cell.py" "$window" 9 52 2>/dev/null || echo 0)
+        [[ $bright -gt 0 ]] && { touch "$dir/cursor.seen"; break; }
+        sleep 0.2
+    done
     key a b c Home Delete Return  # the directory: bc
     sleep 0.3
     key W X D Left Left Insert A End BackSpace Return  # the list: WAX
@@ -199,8 +226,8 @@ verdict() { if "$@"; then echo pass; else echo FAIL; fi; }
 same() { [[ -e $1 && -e $2 ]] && cmp -s "$1" "$2"; }
 
 failures=0
-printf '%-8s %-8s %-8s %-8s %-8s %-8s %-8s %-8s %-8s %-8s\n' emulator line pause printer \
-    break exit modes keys style colour
+format='%-8s %-6s %-6s %-8s %-6s %-6s %-6s %-6s %-6s %-6s %-6s\n'
+printf "$format" emulator line pause printer cursor break exit modes keys style colour
 for name in "${emulators[@]}"; do
     dir=$work/$name
     runEmulator "$name" || true
@@ -210,6 +237,7 @@ for name in "${emulators[@]}"; do
     pause=$(verdict grep -qx -- -e "$dir/words")
     printer=$(verdict python3 -c 'import sys; sys.exit(b"? bc\r\nLocation" not in open(sys.argv[1], "rb").read())' "$dir/printer")
     break=$(verdict [ "$(cat "$dir/status" 2>/dev/null)" = 0 ])
+    cursor=$(verdict test -e "$dir/cursor.seen")
     exit=$(verdict test -e "$dir/finished")
     modes=$(verdict same "$dir/before.stty" "$dir/after.stty")
     keys=$(verdict same "$dir/before.keys" "$dir/after.keys")
@@ -222,8 +250,9 @@ for name in "${emulators[@]}"; do
         [[ -z $before ]] ||
             colour=$(verdict [ "$before" = "$(answer "$dir/after.answers" colour 2>/dev/null)" ])
     fi
-    row=("$name" "$line" "$pause" "$printer" "$break" "$exit" "$modes" "$keys" "$style" "$colour")
-    printf '%-8s %-8s %-8s %-8s %-8s %-8s %-8s %-8s %-8s %-8s\n' "${row[@]}"
+    row=("$name" "$line" "$pause" "$printer" "$cursor" "$break" "$exit" "$modes" "$keys" "$style"
+         "$colour")
+    printf "$format" "${row[@]}"
     [[ " ${row[*]} " != *" FAIL "* ]] || failures=$((failures + 1))
     if [[ -n ${REAL_TERMINALS_KEEP:-} ]]; then
         mkdir -p "$REAL_TERMINALS_KEEP"

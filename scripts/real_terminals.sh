@@ -92,11 +92,12 @@ python3 ask.py after.answers
 python3 keys.py after.keys
 touch finished
 EOF
-# How many bright pixels a screenshot of the window shows in one cell of its 80 x 25 grid: on
-# a blank cell of the black screen, only the cursor is bright.
+# How many bright pixels a screenshot of the window shows in some cells of one row of its
+# 80 x 25 grid (taken as the window's size over 80 and 25, which a terminal's padding puts a
+# cell or so off): on blank cells of the black screen, only the cursor is bright.
 cat >"$work/bright_cell.py" <<'EOF'
 import struct, subprocess, sys
-window, row, column = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+window, row, first, last = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
 data = subprocess.run(['xwd', '-silent', '-id', window], capture_output=True, check=True).stdout
 header = struct.unpack('>25I', data[:100])
 size, width, height, order = header[0], header[4], header[5], header[7]
@@ -104,8 +105,9 @@ step, line, colours = header[11] // 8, header[12], header[19]
 pixels = data[size + colours * 12:]
 cell_w, cell_h = width / 80, height / 25
 bright = 0
-for y in range(int((row - 1) * cell_h), int(row * cell_h)):
-    for x in range(int((column - 1) * cell_w) + 1, int(column * cell_w) - 1):
+# Half the row below too: an underline cursor is the cell's last pixel rows.
+for y in range(int((row - 1) * cell_h), int((row + 0.5) * cell_h)):
+    for x in range(int((first - 1) * cell_w) + 1, int(last * cell_w) - 1):
         at = y * line + x * step
         value = int.from_bytes(pixels[at:at + step], 'big' if order else 'little')
         red, green, blue = (value >> 16) & 255, (value >> 8) & 255, value & 255
@@ -196,9 +198,9 @@ EOF
     key e
     sleep 0.3
     # The cursor after "Image destination directory (EX: C:\DOOM\DOOMPIC)? ", in row 9, column
-    # 52; it blinks, so a few looks.
+    # 52, with blanks after it and below; it blinks, so a few looks.
     for _ in 1 2 3 4 5 6; do
-        bright=$(python3 "$work/bright_cell.py" "$window" 9 52 2>/dev/null || echo 0)
+        bright=$(python3 "$work/bright_cell.py" "$window" 9 52 56 2>/dev/null || echo 0)
         [[ $bright -gt 0 ]] && { touch "$dir/cursor.seen"; break; }
         sleep 0.2
     done

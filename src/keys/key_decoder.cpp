@@ -159,7 +159,7 @@ std::optional<Key> csiKey(std::string_view body, char final, Context& context) {
         return functionalKey(parameters->value(0), modifiers);
     }
     if (body.empty()) {
-        if (const std::optional<NamedKeyPress> bare = bareCsiKey(final, context.kind)) {
+        if (const std::optional<NamedKeyPress> bare = bareCsiKey(final)) {
             return keyFor(bare->key, bare->implied);
         }
     }

@@ -65,8 +65,8 @@ struct FinalKey {
 };
 
 // The Linux console's Pause key sends ESC [ P. Its F1 is ESC [ [ A and other terminals send F1
-// as ESC O P or, modified, ESC [ 1 ; m P, so the bare form is taken as Pause, except from st,
-// whose Delete it is while the keypad is in its normal mode.
+// as ESC O P or, modified, ESC [ 1 ; m P, so the bare form is taken as Pause. st's Delete,
+// while its keypad is in normal mode, is the same bytes: its own table below comes first.
 constexpr std::array bareCsiKeys = {
     FinalKey{'P', {NamedKey::pause}},
 };
@@ -280,8 +280,7 @@ Key keyFor(NamedKey key, Modifiers modifiers) {
     return entry->plain;
 }
 
-std::optional<NamedKeyPress> bareCsiKey(char final, TerminalKind kind) {
-    if (kind == TerminalKind::st) return std::nullopt;  // its own table has them
+std::optional<NamedKeyPress> bareCsiKey(char final) {
     return findFinal(bareCsiKeys, final);
 }
 
@@ -299,6 +298,7 @@ std::optional<Key> keypadKey(char final, TerminalKind kind) {
     const bool numLockOffForms = kind == TerminalKind::st || kind == TerminalKind::rxvt;
     return numLockOffForms ? entry->numLockOff : entry->vt100;
 }
+
 std::optional<NamedKeyPress> csiLetterKey(char final) {
     return findFinal(csiLetterKeys, final);
 }

@@ -63,7 +63,7 @@ struct NamedKeyPress {
 Key keyFor(NamedKey key, Modifiers modifiers);
 
 // ESC [ X with no parameters, where that differs from the modified form below.
-std::optional<NamedKeyPress> bareCsiKey(char final, TerminalKind kind);
+std::optional<NamedKeyPress> bareCsiKey(char final);
 // ESC [ body X as one kind of terminal alone sends it, before any other reading.
 std::optional<NamedKeyPress> terminalOwnCsiKey(TerminalKind kind, std::string_view body,
                                                char final);

@@ -61,11 +61,12 @@ std::string FrameWriter::leaveBytes(TerminalKind kind, const TerminalReplies& re
     if (replies.cursorStyle) {
         bytes += "\x1b[" + std::to_string(*replies.cursorStyle) + " q";
     } else if (kind == TerminalKind::st || kind == TerminalKind::rxvt) {
-        // Neither answers the question, and for both 0 is a blinking block; both ship with
-        // a steady block.
+        // Neither answers the question, and for both 0 is a blinking block (st's config.def.h,
+        // urxvt(7)); both ship with a steady block.
         bytes += "\x1b[2 q";
     } else if (kind != TerminalKind::linuxConsole) {
-        // 0 is the terminal's configured style in VTE, kitty, alacritty, tmux and the like.
+        // 0 is what VTE reports as its style while nothing set another: its own. xterm,
+        // for which 0 is a blinking block, answers the question.
         bytes += "\x1b[0 q";
     }
     bytes += "\x1b[?25h\x1b[?7h\x1b[?1l\x1b>";

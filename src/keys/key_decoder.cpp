@@ -11,7 +11,17 @@ namespace picbatch {
 namespace {
 
 constexpr std::uint8_t escByte = 0x1B;
+constexpr std::uint8_t belByte = 0x07;
 constexpr std::uint8_t breakMarkByte = 0xFF;
+
+// Longest answer string taken; the ones asked for are a few dozen bytes.
+constexpr std::size_t maxAnswerBytes = 128;
+
+// What decoding depends on beyond the bytes, and where the answers go.
+struct Context {
+    TerminalKind kind;
+    TerminalReplies& replies;
+};
 
 // Longest run of parameter bytes taken as one sequence; no key report comes near it.
 constexpr std::size_t maxParameterBytes = 64;
@@ -124,7 +134,15 @@ std::optional<Parameters> parseParameters(std::string_view body) {
 
 constexpr int keyReleaseEvent = 3;
 
-std::optional<Key> csiKey(std::string_view body, char final) {
+std::optional<Key> csiKey(std::string_view body, char final, Context& context) {
+    // The primary device attributes: the last answer to the questions asked at the start.
+    if (body.starts_with('?') && final == 'c') {
+        context.replies.attributesReported = true;
+        return std::nullopt;
+    }
+    if (const std::optional<NamedKeyPress> own = terminalOwnCsiKey(context.kind, body, final)) {
+        return keyFor(own->key, own->implied);
+    }
     const std::optional<Parameters> parameters = parseParameters(body);
     if (!parameters || parameters->count > 2) return Key::ignored();
     const Modifiers modifiers = modifiersFromParameter(parameters->value(1));
@@ -162,7 +180,7 @@ MaybeStep decodeLinuxConsoleKey(std::string_view bytes, bool noMoreBytes) {
 
 // ESC [, parameter and intermediate bytes, one final byte. A sequence broken off by any other
 // byte is dropped up to that byte, which is then decoded afresh.
-MaybeStep decodeCsi(std::string_view bytes, bool noMoreBytes) {
+MaybeStep decodeCsi(std::string_view bytes, bool noMoreBytes, Context& context) {
     if (bytes.size() == 2) return unlessMoreMayCome(noMoreBytes, {2, altByteKey('[')});
     if (bytes[2] == '[') return decodeLinuxConsoleKey(bytes, noMoreBytes);
     std::size_t end = 2;
@@ -179,16 +197,103 @@ MaybeStep decodeCsi(std::string_view bytes, bool noMoreBytes) {
     if (end == bytes.size()) return unlessMoreMayCome(noMoreBytes, {end, Key::ignored()});
     const std::uint8_t final = byteAt(bytes, end);
     if (!isFinalByte(final) && final != '$') return Step{end, Key::ignored()};
-    return Step{end + 1, csiKey(bytes.substr(2, end - 2), static_cast<char>(final))};
+    return Step{end + 1, csiKey(bytes.substr(2, end - 2), static_cast<char>(final), context)};
 }
 
 // ESC O and one final byte. Anything else after ESC O makes it Alt-O.
-MaybeStep decodeSs3(std::string_view bytes, bool noMoreBytes) {
+MaybeStep decodeSs3(std::string_view bytes, bool noMoreBytes, const Context& context) {
     if (bytes.size() == 2) return unlessMoreMayCome(noMoreBytes, {2, altByteKey('O')});
     const std::uint8_t final = byteAt(bytes, 2);
     if (!isFinalByte(final)) return Step{2, altByteKey('O')};
+    if (const std::optional<Key> keypad = keypadKey(static_cast<char>(final), context.kind)) {
+        return Step{3, *keypad};
+    }
     const std::optional<NamedKeyPress> press = ss3Key(static_cast<char>(final));
     return Step{3, press ? keyFor(press->key, press->implied) : Key::ignored()};
+}
+
+int hexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// One part of rgb:R/G/B, of one to four hex digits, scaled to 0-255.
+std::optional<std::uint8_t> colourPart(std::string_view digits) {
+    if (digits.empty() || digits.size() > 4) return std::nullopt;
+    unsigned value = 0;
+    for (char c : digits) {
+        const int digit = hexValue(c);
+        if (digit < 0) return std::nullopt;
+        value = value * 16 + static_cast<unsigned>(digit);
+    }
+    const unsigned largest = (1u << (4 * digits.size())) - 1;
+    return static_cast<std::uint8_t>((value * 255 + largest / 2) / largest);
+}
+
+// "12;rgb:RRRR/GGGG/BBBB", the answer to OSC 12 ?.
+void noteOscAnswer(std::string_view body, TerminalReplies& replies) {
+    constexpr std::string_view prefix = "12;rgb:";
+    if (!body.starts_with(prefix)) return;
+    body.remove_prefix(prefix.size());
+    std::array<std::uint8_t, 3> parts{};
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const std::size_t slash = body.find('/');
+        if ((slash == std::string_view::npos) != (i == parts.size() - 1)) return;
+        const std::optional<std::uint8_t> part = colourPart(body.substr(0, slash));
+        if (!part) return;
+        parts[i] = *part;
+        body.remove_prefix(slash == std::string_view::npos ? body.size() : slash + 1);
+    }
+    replies.cursorColour = ReportedColour{parts[0], parts[1], parts[2]};
+}
+
+// "1$rN q", the answer to DECRQSS for DECSCUSR; "0$r" says the terminal does not know it.
+void noteDcsAnswer(std::string_view body, TerminalReplies& replies) {
+    constexpr std::string_view prefix = "1$r";
+    constexpr std::string_view suffix = " q";
+    if (!body.starts_with(prefix) || !body.ends_with(suffix)) return;
+    const std::string_view number =
+        body.substr(prefix.size(), body.size() - prefix.size() - suffix.size());
+    if (number.empty() || number.size() > 2) return;
+    int style = 0;
+    for (char c : number) {
+        if (c < '0' || c > '9') return;
+        style = style * 10 + (c - '0');
+    }
+    replies.cursorStyle = style;
+}
+
+// ESC ] or ESC P, printable bytes, and the string terminator ESC \ (or BEL after ESC ]): a
+// terminal's answer. Anything else, or nothing more in time, makes the first two bytes the
+// Alt key they also are, and what follows is decoded afresh.
+MaybeStep decodeAnswer(std::string_view bytes, bool noMoreBytes, Context& context) {
+    const char introducer = bytes[1];
+    const Step altKey{2, altByteKey(static_cast<std::uint8_t>(introducer))};
+    for (std::size_t at = 2; at < bytes.size(); ++at) {
+        const std::uint8_t byte = byteAt(bytes, at);
+        std::size_t end = 0;
+        if (byte == belByte && introducer == ']') {
+            end = at + 1;
+        } else if (byte == escByte) {
+            if (at + 1 == bytes.size()) break;
+            if (bytes[at + 1] != '\\') return altKey;
+            end = at + 2;
+        } else if (byte < 0x20 || byte > 0x7E || at - 2 == maxAnswerBytes) {
+            return altKey;
+        } else {
+            continue;
+        }
+        const std::string_view body = bytes.substr(2, at - 2);
+        if (introducer == ']') {
+            noteOscAnswer(body, context.replies);
+        } else {
+            noteDcsAnswer(body, context.replies);
+        }
+        return Step{end, std::nullopt};
+    }
+    return unlessMoreMayCome(noMoreBytes, altKey);
 }
 
 // An FF after an Esc starts a mark of the tty. FF FF is one real FF byte, so Alt with it is
@@ -200,14 +305,15 @@ MaybeStep decodeEscapeBeforeMark(std::string_view bytes, bool noMoreBytes) {
     return escKey;
 }
 
-MaybeStep decodeEscape(std::string_view bytes, bool noMoreBytes) {
+MaybeStep decodeEscape(std::string_view bytes, bool noMoreBytes, Context& context) {
     const Step escKey{1, Key::character(pc::esc)};
     if (bytes.size() == 1) return unlessMoreMayCome(noMoreBytes, escKey);
     const std::uint8_t next = byteAt(bytes, 1);
     if (next == escByte) return escKey;  // the second Esc starts over
     if (next == breakMarkByte) return decodeEscapeBeforeMark(bytes, noMoreBytes);
-    if (next == '[') return decodeCsi(bytes, noMoreBytes);
-    if (next == 'O') return decodeSs3(bytes, noMoreBytes);
+    if (next == '[') return decodeCsi(bytes, noMoreBytes, context);
+    if (next == 'O') return decodeSs3(bytes, noMoreBytes, context);
+    if (next == ']' || next == 'P') return decodeAnswer(bytes, noMoreBytes, context);
     if (next < 0x80) return Step{2, altByteKey(next)};
     // Alt with a character outside ASCII has no PC code
     const Utf8Char character = readUtf8(bytes.substr(1));
@@ -255,9 +361,9 @@ MaybeStep decodeCharacter(std::string_view bytes, bool noMoreBytes) {
     return unmappable;
 }
 
-MaybeStep decodeFront(std::string_view bytes, bool noMoreBytes) {
+MaybeStep decodeFront(std::string_view bytes, bool noMoreBytes, Context& context) {
     const std::uint8_t first = byteAt(bytes, 0);
-    if (first == escByte) return decodeEscape(bytes, noMoreBytes);
+    if (first == escByte) return decodeEscape(bytes, noMoreBytes, context);
     if (first < 0x80) return Step{1, byteKey(first)};
     if (first == breakMarkByte) return decodeBreakMark(bytes, noMoreBytes);
     return decodeCharacter(bytes, noMoreBytes);
@@ -285,9 +391,10 @@ void KeyDecoder::expire(Clock::time_point now, std::vector<Key>& out) {
 
 void KeyDecoder::decodePending(bool noMoreBytes, std::vector<Key>& out) {
     const std::string_view bytes = pending_;
+    Context context{kind_, replies_};
     std::size_t done = 0;
     while (done < bytes.size()) {
-        const MaybeStep step = decodeFront(bytes.substr(done), noMoreBytes);
+        const MaybeStep step = decodeFront(bytes.substr(done), noMoreBytes, context);
         if (!step) break;
         if (step->key) out.push_back(*step->key);
         done += step->length;

@@ -10,6 +10,9 @@
 // ESC [ 57362 u (Pause) and ESC [ 57361 u (PrtSc) with modifiers; and when the tty marks a line
 // break condition (PARMRK set, BRKINT and IGNBRK clear) the Linux console's Ctrl-Pause arrives
 // as the bytes FF 00 00.
+//
+// The terminal's answers to the questions asked at the start (a cursor colour, a cursor style,
+// the device attributes) arrive among the keys; they are taken out and kept, never keys.
 
 #include <chrono>
 #include <optional>
@@ -18,6 +21,7 @@
 #include <vector>
 
 #include "keys/key.hpp"
+#include "screen/terminal_kind.hpp"
 
 namespace picbatch {
 
@@ -28,6 +32,9 @@ inline constexpr std::chrono::milliseconds escapeTimeout{25};
 class KeyDecoder {
   public:
     using Clock = std::chrono::steady_clock;
+
+    // A few sequences mean one key on one terminal and another on the next.
+    explicit KeyDecoder(TerminalKind kind = TerminalKind::other) : kind_(kind) {}
 
     // Decodes what the bytes complete and keeps the start of an unfinished sequence or
     // character. Bytes still pending from before are first resolved if their time is up.
@@ -40,9 +47,14 @@ class KeyDecoder {
     // Resolves the pending bytes if their deadline has come.
     void expire(Clock::time_point now, std::vector<Key>& out);
 
+    // What the terminal has answered so far.
+    const TerminalReplies& replies() const { return replies_; }
+
   private:
     void decodePending(bool noMoreBytes, std::vector<Key>& out);
 
+    TerminalKind kind_;
+    TerminalReplies replies_;
     std::string pending_;
     Clock::time_point lastArrival_{};
 };

@@ -65,9 +65,31 @@ struct FinalKey {
 };
 
 // The Linux console's Pause key sends ESC [ P. Its F1 is ESC [ [ A and other terminals send F1
-// as ESC O P or, modified, ESC [ 1 ; m P, so the bare form is taken as Pause.
+// as ESC O P or, modified, ESC [ 1 ; m P, so the bare form is taken as Pause. st's Delete,
+// while its keypad is in normal mode, is the same bytes: its own table below comes first.
 constexpr std::array bareCsiKeys = {
     FinalKey{'P', {NamedKey::pause}},
+};
+
+struct OwnCsiKey {
+    TerminalKind kind;
+    std::string_view body;
+    char final;
+    NamedKeyPress press;
+};
+
+// st with the keypad in its normal mode sends some editing keys as the editing functions they
+// stand for (its config.def.h, "appkey" -1): Delete is DCH, Insert is IRM set, and so on.
+constexpr std::array ownCsiKeys = {
+    OwnCsiKey{TerminalKind::st, "", 'P', {NamedKey::del}},
+    OwnCsiKey{TerminalKind::st, "2", 'K', {NamedKey::del, shiftModifier}},
+    OwnCsiKey{TerminalKind::st, "", 'M', {NamedKey::del, ctrlModifier}},
+    OwnCsiKey{TerminalKind::st, "4", 'h', {NamedKey::insert}},
+    OwnCsiKey{TerminalKind::st, "4", 'l', {NamedKey::insert, shiftModifier}},
+    OwnCsiKey{TerminalKind::st, "", 'L', {NamedKey::insert, ctrlModifier}},
+    OwnCsiKey{TerminalKind::st, "2", 'J', {NamedKey::home, shiftModifier}},
+    OwnCsiKey{TerminalKind::st, "", 'J', {NamedKey::end, ctrlModifier}},
+    OwnCsiKey{TerminalKind::st, "", 'K', {NamedKey::end, shiftModifier}},
 };
 
 // xterm, tmux and libvterm style; rxvt spells Shift with the arrows as lower-case finals.
@@ -105,6 +127,36 @@ constexpr std::array ss3Keys = {
     FinalKey{'b', {NamedKey::down, ctrlModifier}},
     FinalKey{'c', {NamedKey::right, ctrlModifier}},
     FinalKey{'d', {NamedKey::left, ctrlModifier}},
+};
+
+struct KeypadKey {
+    char final;
+    Key vt100;       // the key as the VT100 keypad labels it
+    Key numLockOff;  // the PC key at that place of the keypad with Num Lock off
+};
+
+// The keypad in application mode. rxvt and st send these for the keypad's keys with Num Lock
+// off (with it on, their keypad sends digits), which on the PC are the editing keys and
+// arrows; elsewhere they are the VT100 keypad's own characters.
+constexpr std::array keypadKeys = {
+    KeypadKey{'M', Key::character('\r'), Key::character('\r')},
+    KeypadKey{'X', Key::character('='), Key::character('=')},
+    KeypadKey{'j', Key::character('*'), Key::character('*')},
+    KeypadKey{'k', Key::character('+'), Key::character('+')},
+    KeypadKey{'l', Key::character(','), Key::character(',')},
+    KeypadKey{'m', Key::character('-'), Key::character('-')},
+    KeypadKey{'n', Key::character('.'), ext(pc::del)},
+    KeypadKey{'o', Key::character('/'), Key::character('/')},
+    KeypadKey{'p', Key::character('0'), ext(pc::insert)},
+    KeypadKey{'q', Key::character('1'), ext(pc::end)},
+    KeypadKey{'r', Key::character('2'), ext(pc::down)},
+    KeypadKey{'s', Key::character('3'), ext(pc::pageDown)},
+    KeypadKey{'t', Key::character('4'), ext(pc::left)},
+    KeypadKey{'u', Key::character('5'), none},
+    KeypadKey{'v', Key::character('6'), ext(pc::right)},
+    KeypadKey{'w', Key::character('7'), ext(pc::home)},
+    KeypadKey{'x', Key::character('8'), ext(pc::up)},
+    KeypadKey{'y', Key::character('9'), ext(pc::pageUp)},
 };
 
 // The Linux console's F1-F5.
@@ -231,6 +283,22 @@ Key keyFor(NamedKey key, Modifiers modifiers) {
 std::optional<NamedKeyPress> bareCsiKey(char final) {
     return findFinal(bareCsiKeys, final);
 }
+
+std::optional<NamedKeyPress> terminalOwnCsiKey(TerminalKind kind, std::string_view body,
+                                               char final) {
+    for (const OwnCsiKey& entry : ownCsiKeys) {
+        if (entry.kind == kind && entry.body == body && entry.final == final) return entry.press;
+    }
+    return std::nullopt;
+}
+
+std::optional<Key> keypadKey(char final, TerminalKind kind) {
+    const KeypadKey* entry = findIn(keypadKeys, final, &KeypadKey::final);
+    if (entry == nullptr) return std::nullopt;
+    const bool numLockOffForms = kind == TerminalKind::st || kind == TerminalKind::rxvt;
+    return numLockOffForms ? entry->numLockOff : entry->vt100;
+}
+
 std::optional<NamedKeyPress> csiLetterKey(char final) {
     return findFinal(csiLetterKeys, final);
 }

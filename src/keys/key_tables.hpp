@@ -5,8 +5,10 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "keys/key.hpp"
+#include "screen/terminal_kind.hpp"
 
 namespace picbatch {
 
@@ -62,10 +64,15 @@ Key keyFor(NamedKey key, Modifiers modifiers);
 
 // ESC [ X with no parameters, where that differs from the modified form below.
 std::optional<NamedKeyPress> bareCsiKey(char final);
+// ESC [ body X as one kind of terminal alone sends it, before any other reading.
+std::optional<NamedKeyPress> terminalOwnCsiKey(TerminalKind kind, std::string_view body,
+                                               char final);
 // ESC [ 1 ; m X
 std::optional<NamedKeyPress> csiLetterKey(char final);
 // ESC O X
 std::optional<NamedKeyPress> ss3Key(char final);
+// ESC O X from the keypad in application mode.
+std::optional<Key> keypadKey(char final, TerminalKind kind);
 // ESC [ n ~ and ESC [ n ; m ~
 std::optional<NamedKeyPress> tildeKey(int number);
 // The modifier that the final byte of an ESC [ n X sequence spells: ~ none, $ Shift, ^ Ctrl,

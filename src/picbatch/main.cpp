@@ -71,7 +71,7 @@ int main(int argc, char** argv) {
     // Made before the terminal is touched: a failure here leaves it as it was.
     std::optional<Terminal> made;
     try {
-        made.emplace();
+        made.emplace(Terminal::environmentKind());
     } catch (const std::system_error& failure) {
         std::fprintf(stderr, "picbatch: cannot start: %s\n", failure.what());
         return 1;

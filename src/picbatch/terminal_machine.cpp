@@ -17,6 +17,11 @@ using Clock = std::chrono::steady_clock;
 // What is read from the terminal and decoded in one go.
 constexpr std::size_t inputPiece = 4096;
 
+// How long the end of the program waits for answers to the questions asked at its start that
+// have not come yet: a terminal answers at once or never, and an answer arriving after the
+// program has gone would be typed into the shell.
+constexpr std::chrono::milliseconds answerWait{200};
+
 std::chrono::milliseconds until(Clock::time_point deadline) {
     auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now());
     return left.count() > 0 ? left : std::chrono::milliseconds(0);
@@ -26,6 +31,7 @@ std::chrono::milliseconds until(Clock::time_point deadline) {
 
 TerminalMachine::TerminalMachine(Terminal& terminal, AppendLog* runLog)
     : terminal_(terminal),
+      decoder_(terminal.kind()),
       printer_(Printer::configuredPath()),
       listFile_([this] { return readKeyboardDevice(*this); }, HostPath(), FileCalls(),
                 [this](int listFd) { waitForListData(listFd); }),
@@ -33,6 +39,11 @@ TerminalMachine::TerminalMachine(Terminal& terminal, AppendLog* runLog)
     TerminalSize size = terminal_.size();
     writer_.setTerminalSize(size.rows, size.columns);
     console_.setPrinter([this](std::string_view bytes) { printer_.send(bytes); });
+    // The answers come with the keys and are taken out by the decoder as they arrive: the
+    // program does not wait for them to start.
+    const std::string_view questions = FrameWriter::queryBytes(terminal_.kind());
+    terminal_.write(questions);
+    questionsAsked_ = !questions.empty();
 }
 
 void TerminalMachine::decode(std::string_view bytes) {
@@ -44,6 +55,16 @@ void TerminalMachine::decode(std::string_view bytes) {
         decoder_.feed(bytes, Clock::now(), events_);
     }
     for (const Key& event : events_) keys_.accept(event);
+    terminal_.adoptReplies(decoder_.replies());
+}
+
+void TerminalMachine::awaitReplies() {
+    const Clock::time_point deadline = Clock::now() + answerWait;
+    while (questionsAsked_ && !decoder_.replies().attributesReported && !terminal_.inputClosed()) {
+        const std::chrono::milliseconds left = until(deadline);
+        if (left.count() == 0) return;
+        if (terminal_.wait({}, left, true).input) decode(terminal_.readAvailable(inputPiece));
+    }
 }
 
 void TerminalMachine::handleSignals(JobControl* child) {
@@ -159,6 +180,7 @@ void TerminalMachine::showFrame() {
 
 void TerminalMachine::leaveScreen() {
     showFrame();
+    awaitReplies();
     terminal_.leave();
     terminal_.discardTypedInput();
 }

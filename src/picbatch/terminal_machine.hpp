@@ -58,6 +58,8 @@ class TerminalMachine : public Machine, private ChildHost {
     // `child`: a running child command, stopped and continued with the program.
     void handleSignals(JobControl* child = nullptr);
     void waitForListData(int listFd);
+    // Until the terminal has answered the questions asked at the start, for a short while.
+    void awaitReplies();
 
     Terminal& terminal_;
     Console console_;
@@ -72,6 +74,7 @@ class TerminalMachine : public Machine, private ChildHost {
     // Kept for the commands of one run; closed with the files.
     ChildTerminal childTerminal_{screenRows, screenColumns};
     std::vector<Key> events_;
+    bool questionsAsked_ = false;
 };
 
 }  // namespace picbatch

@@ -53,6 +53,10 @@ void Console::positionCursor(int row, int column) {
     if (row < 1 || row > lastRow || column < 1 || column > screenColumns) {
         raiseError(illegalFunctionCall);
     }
+    if (openAcceptedRow_ != 0 && row != openAcceptedRow_) {
+        openAcceptedRow_ = 0;
+        if (printerEcho_ && printer_) printer_("\r\n");
+    }
     row_ = row;
     column_ = column;
 }
@@ -113,7 +117,9 @@ int Console::takeBeeps() {
 }
 
 void Console::echoToPrinter(std::string_view text) {
-    if (printerEcho_ && printer_) printer_(text);
+    if (!printerEcho_ || !printer_) return;
+    printer_(text);
+    openAcceptedRow_ = row_;
 }
 
 void Console::putCell(int row, int column, Cell cell) {

@@ -113,7 +113,9 @@ class Console {
     void setPrinter(std::function<void(std::string_view)> sink) { printer_ = std::move(sink); }
     void setPrinterEcho(bool on) { printerEcho_ = on; }
     bool printerEcho() const { return printerEcho_; }
-    // Sends a text to the printer if the echo is on (the line editor's accepted line).
+    // Sends a text to the printer if the echo is on (the line editor's accepted line). The
+    // screen shows whatever comes next on the same row, or on another one without a line end
+    // printed: the copy then gets its line end as the print position leaves the row.
     void echoToPrinter(std::string_view text);
 
     // Direct access for a child command's output, which a terminal emulator turns into cells.
@@ -149,6 +151,7 @@ class Console {
     ScrollLog scrollLog_;
     int beeps_ = 0;
     bool printerEcho_ = false;
+    int openAcceptedRow_ = 0;  // the row of an accepted line whose copy has no line end yet
     std::function<void(std::string_view)> printer_;
 };
 

@@ -170,6 +170,7 @@ void Console::sendToPrinter(std::string_view text) {
         printer_(text);
         return;
     }
+    openAcceptedRow_ = 0;
     Text echoed;
     echoed.reserve(text.size() + 8);
     for (char code : text) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 
 #include "base/cp437.hpp"
@@ -32,11 +33,57 @@ void appendParameter(std::string& parameters, int value) {
 std::string_view FrameWriter::enterBytes() {
     // The clear runs in the terminal's own colours: the screen's cells are all written by the
     // first render, in their own colours, and what lies outside them stays the terminal's.
-    return "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[0m\x1b[r\x1b[H\x1b[2J";
+    return "\x1b[?1049h\x1b[?7l\x1b[?25l\x1b[0m\x1b[r\x1b[H\x1b[2J\x1b[?1h\x1b=";
 }
 
-std::string_view FrameWriter::leaveBytes() {
-    return "\x1b[0m\x1b[r\x1b[0 q\x1b[?25h\x1b[?7h\x1b[?1049l";
+std::string_view FrameWriter::queryBytes(TerminalKind kind) {
+    if (kind == TerminalKind::linuxConsole) return "";
+    // OSC 12 ?, DECRQSS for DECSCUSR, DA1.
+    return "\x1b]12;?\x1b\\\x1bP$q q\x1b\\\x1b[c";
+}
+
+bool FrameWriter::cursorTooDark(const TerminalReplies& replies) {
+    if (!replies.cursorColour) return false;
+    const ReportedColour& colour = *replies.cursorColour;
+    // Brightness as the eye weighs the three parts; the PC's dark grey (85) still shows.
+    const int brightness = (299 * colour.red + 587 * colour.green + 114 * colour.blue) / 1000;
+    return brightness < 64;
+}
+
+std::string FrameWriter::adoptBytes(const TerminalReplies& replies) {
+    // The PC's cursor takes the light grey of its text.
+    if (cursorTooDark(replies)) return "\x1b]12;rgb:aa/aa/aa\x1b\\";
+    return "";
+}
+
+std::string FrameWriter::leaveBytes(TerminalKind kind, const TerminalReplies& replies) {
+    std::string bytes = "\x1b[0m\x1b[r";
+    if (replies.cursorStyle) {
+        bytes += "\x1b[" + std::to_string(*replies.cursorStyle) + " q";
+    } else if (kind == TerminalKind::st || kind == TerminalKind::rxvt) {
+        // Neither answers the question, and for both 0 is a blinking block (st's config.def.h,
+        // urxvt(7)); both ship with a steady block.
+        bytes += "\x1b[2 q";
+    } else if (kind != TerminalKind::linuxConsole) {
+        // 0 is what VTE reports as its style while nothing set another: its own. xterm,
+        // for which 0 is a blinking block, answers the question.
+        bytes += "\x1b[0 q";
+    }
+    bytes += "\x1b[?25h\x1b[?7h\x1b[?1l\x1b>";
+    if (cursorTooDark(replies)) {
+        if (kind == TerminalKind::rxvt) {
+            // rxvt has no OSC 112: the colour it reported is set again.
+            const ReportedColour& colour = *replies.cursorColour;
+            char spec[32];
+            std::snprintf(spec, sizeof spec, "rgb:%02x/%02x/%02x", colour.red, colour.green,
+                          colour.blue);
+            bytes += std::string("\x1b]12;") + spec + "\x1b\\";
+        } else {
+            bytes += "\x1b]112\x1b\\";
+        }
+    }
+    bytes += "\x1b[?1049l";
+    return bytes;
 }
 
 void FrameWriter::invalidate() {

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "screen/frame.hpp"
+#include "screen/terminal_kind.hpp"
 
 namespace picbatch {
 
@@ -19,11 +20,27 @@ class FrameWriter {
     static constexpr int maxBellsPerFrame = 3;
 
     // Takes the terminal for the program's screen: alternate screen, no autowrap (writing
-    // column 80 must never scroll the terminal), cursor hidden, everything cleared.
+    // column 80 must never scroll the terminal), cursor hidden, everything cleared; the keypad
+    // and the cursor keys in application mode, as full-screen programs have them, so that
+    // every terminal sends its editing keys in the forms the key decoder knows (st's Delete
+    // is otherwise ESC [ P, the Linux console's Pause). Plain bytes in static storage.
     static std::string_view enterBytes();
-    // Hands the terminal back as the shell expects it. Plain bytes, kept in static storage,
-    // so that a crash handler may write them too.
-    static std::string_view leaveBytes();
+    // Asks for the terminal's cursor colour and cursor style, then for its primary device
+    // attributes, which every terminal answers and answers last. The answers arrive with the
+    // keys, for the key decoder. Nothing for the Linux console, which would show the
+    // questions it does not know as text.
+    static std::string_view queryBytes(TerminalKind kind);
+    // What the answers call for while the program runs: a light cursor where the terminal's
+    // own is too dark to see on the black screen.
+    static std::string adoptBytes(const TerminalReplies& replies);
+    // Whether the answered cursor colour would vanish on the black screen.
+    static bool cursorTooDark(const TerminalReplies& replies);
+    // Hands the terminal back as the shell expects it: the cursor style the terminal
+    // reported, or where it did not, the style that kind of terminal starts with; the cursor
+    // colour back where adoptBytes() changed it. The crash handler writes a copy made in
+    // advance.
+    static std::string leaveBytes(TerminalKind kind = TerminalKind::other,
+                                  const TerminalReplies& replies = {});
 
     // The terminal's contents are unknown (resized, or given back to a shell and taken
     // again): the next render clears it and writes every cell.

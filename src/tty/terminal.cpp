@@ -43,8 +43,16 @@ std::optional<std::string> Terminal::unusableReason(int inputFd, int outputFd) {
     return std::nullopt;
 }
 
-Terminal::Terminal(int inputFd, int outputFd)
-    : inputFd_(inputFd), outputFd_(outputFd), wakeReadFd_(installSignalHandling(*this)) {}
+TerminalKind Terminal::environmentKind() {
+    const char* term = std::getenv("TERM");
+    return terminalKindOf(term != nullptr ? term : "");
+}
+
+Terminal::Terminal(int inputFd, int outputFd, TerminalKind kind)
+    : inputFd_(inputFd), outputFd_(outputFd), kind_(kind) {
+    leaveBytes_[leaveCopy_] = FrameWriter::leaveBytes(kind_, replies_);
+    wakeReadFd_ = installSignalHandling(*this);
+}
 
 Terminal::~Terminal() {
     leave();
@@ -86,7 +94,7 @@ void Terminal::enter() {
     restoreModes = startModes_;
     restoreModesFd = inputFd_;
     restoreOutputFd = outputFd_;
-    restoreBytes = FrameWriter::leaveBytes();
+    restoreBytes = leaveBytes_[leaveCopy_];
     screenTaken = 1;
     // TCSADRAIN, not TCSAFLUSH: keys typed before the program took the terminal stay in
     // the buffer for the first key poll.
@@ -96,11 +104,24 @@ void Terminal::enter() {
     }
     entered_ = true;
     write(FrameWriter::enterBytes());
+    write(FrameWriter::adoptBytes(replies_));
+}
+
+void Terminal::adoptReplies(const TerminalReplies& replies) {
+    if (replies == replies_) return;
+    const bool colourAdopted = FrameWriter::cursorTooDark(replies_);
+    replies_ = replies;
+    const int next = 1 - leaveCopy_;
+    leaveBytes_[next] = FrameWriter::leaveBytes(kind_, replies_);
+    leaveCopy_ = next;
+    if (!entered_) return;
+    restoreBytes = leaveBytes_[leaveCopy_];
+    if (!colourAdopted) write(FrameWriter::adoptBytes(replies_));
 }
 
 void Terminal::leave() {
     if (!entered_) return;
-    write(FrameWriter::leaveBytes());
+    write(leaveBytes_[leaveCopy_]);
     tcsetattr(inputFd_, TCSADRAIN, &startModes_);
     screenTaken = 0;
     entered_ = false;

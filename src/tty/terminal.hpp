@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "screen/terminal_kind.hpp"
+
 namespace picbatch {
 
 struct TerminalSize {
@@ -45,7 +47,13 @@ class Terminal {
     static std::optional<std::string> unusableReason(int inputFd = STDIN_FILENO,
                                                      int outputFd = STDOUT_FILENO);
 
-    explicit Terminal(int inputFd = STDIN_FILENO, int outputFd = STDOUT_FILENO);
+    // The kind of terminal the environment names (TERM).
+    static TerminalKind environmentKind();
+
+    explicit Terminal(int inputFd = STDIN_FILENO, int outputFd = STDOUT_FILENO,
+                      TerminalKind kind = TerminalKind::other);
+    // The standard input and output.
+    explicit Terminal(TerminalKind kind) : Terminal(STDIN_FILENO, STDOUT_FILENO, kind) {}
     ~Terminal();
     Terminal(const Terminal&) = delete;
     Terminal& operator=(const Terminal&) = delete;
@@ -57,6 +65,10 @@ class Terminal {
     // at exit and on std::terminate.
     void leave();
     bool entered() const { return entered_; }
+    TerminalKind kind() const { return kind_; }
+    // What the terminal answered about itself, decoded from its input: what the program
+    // changes while it runs and what it gives back on every ending follow it from now on.
+    void adoptReplies(const TerminalReplies& replies);
     // Leaves, stops the program as the shell's job control expects, and enters again once
     // it continues. The terminal's contents are then unknown: the caller invalidates its
     // frame writer and redraws.
@@ -102,6 +114,11 @@ class Terminal {
   private:
     int inputFd_;
     int outputFd_;
+    TerminalKind kind_;
+    TerminalReplies replies_;
+    // Two copies, so that the crash handler's one is never the one being rewritten.
+    std::string leaveBytes_[2];
+    int leaveCopy_ = 0;
     int wakeReadFd_ = -1;
     termios startModes_{};
     bool entered_ = false;

@@ -234,8 +234,7 @@ std::vector<DecodeCase> ignoredCases() {
         {"pasteStart", csi + "200~", {ignoredKey}},
         {"linuxConsoleMacro", csi + "M", {ignoredKey}},
         {"linuxConsoleUnknown", csi + "[Z", {ignoredKey}},
-        {"ss3KeypadEquals", ss3 + "X", {ignoredKey}},
-        {"privateReportConsumedWhole", csi + "?1;2c" + "q", {ignoredKey, key('q')}},
+        {"otherPrivateReportConsumedWhole", csi + "?1;2R" + "q", {ignoredKey, key('q')}},
         {"positionReport", csi + "12;40R", {ignoredKey}},
         {"threeParameters", csi + "123;45;6x" + "q", {ignoredKey, key('q')}},
         {"fiveParameters", csi + "1;2;3;4;5x", {ignoredKey}},
@@ -358,7 +357,8 @@ TEST(KeyDecoderSplitTest, EverySplitPointGivesTheSameKeys) {
     const std::string stream = "x" + csi + "1;5D" + "\xc3\xa9" + esc + "a" + ss3 + "P" + csi +
                                "[B" + esc + "\x13" + csi + "57362;5u" + csi + "?1c" + "\r";
     const std::vector<Key> whole = decode({stream});
-    ASSERT_EQ(whole.size(), 10u);
+    // The device attributes (ESC [ ? 1 c) are an answer, no key.
+    ASSERT_EQ(whole.size(), 9u);
     for (std::size_t at = 0; at <= stream.size(); ++at) {
         SCOPED_TRACE(at);
         EXPECT_EQ(decode({stream.substr(0, at), stream.substr(at)}), whole);

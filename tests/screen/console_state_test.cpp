@@ -260,6 +260,18 @@ TEST(PrinterEchoTest, SendsWhatThePrintPathWrites) {
         {"glyphsNotSent", {glyph('g')}, ""},
         {"keyLineNotSent", {keyLine()}, ""},
         {"acceptedLine", {acceptedLine("typed")}, "typed"},
+        // The screen's next row is the copy's next line, however the print position got there.
+        {"acceptedLineEndsWhereTheScreenMovesToAnotherRow",
+         {at(9, 30), acceptedLine("azz"), at(11, 1), write("Location")},
+         "azz\r\nLocation"},
+        {"emptyAcceptedLineEndsToo", {at(9, 30), acceptedLine(""), at(11, 1)}, "\r\n"},
+        {"acceptedLineGoesOnOnItsOwnRow",
+         {at(9, 30), acceptedLine("azz"), at(9, 1), write("x"), at(9, 40)},
+         "azzx"},
+        {"acceptedLineEndedByThePrintPathGetsNoSecondEnd",
+         {at(9, 30), acceptedLine("a"), writeLine(""), at(12, 1), at(14, 1)},
+         "a\r\n"},
+        {"aMoveWithoutAnAcceptedLineSendsNothing", {write("a"), at(5, 1), write("b")}, "ab"},
         {"offSendsNothing", {echoOff(), writeLine("quiet"), acceptedLine("quiet")}, ""},
     };
     for (const EchoCase& c : cases) {

@@ -29,23 +29,23 @@ std::vector<Key> line(std::string_view text) {
 TEST(CommandLineTest, JoinsTheNinePieces) {
     struct Case {
         const char* entry;
-        const char* toolSwitch;
+        BatchMode mode;
         const char* dir;
         const char* format;
         const char* flag;
         const char* expected;
     };
     const Case cases[] = {
-        {"PIC1", " -e ", "C:\\DOOM\\DOOMPIC\\", "GIF", "-b",
+        {"PIC1", BatchMode::extract, "C:\\DOOM\\DOOMPIC\\", "GIF", "-b",
          "dmgraph PIC1 -e C:\\DOOM\\DOOMPIC\\PIC1.GIF -b"},
-        {"PIC1", " -e ", "", "PPM", "", "dmgraph PIC1 -e PIC1.PPM "},
-        {"", " -e ", "C:\\P\\", "GIF", "", "dmgraph  -e C:\\P\\.GIF "},
-        {"TITLE", " -s ", "D\\", "GIF", "", "dmgraph TITLE -s D\\TITLE.GIF "},
+        {"PIC1", BatchMode::extract, "", "PPM", "", "dmgraph PIC1 -e PIC1.PPM "},
+        {"", BatchMode::extract, "C:\\P\\", "GIF", "", "dmgraph  -e C:\\P\\.GIF "},
+        {"TITLE", BatchMode::insert, "D\\", "GIF", "", "dmgraph TITLE -s D\\TITLE.GIF "},
     };
     for (const Case& c : cases) {
         BatchState state;
         state.imageName = c.entry;
-        state.toolSwitch = c.toolSwitch;
+        state.mode = c.mode;
         state.imageDir = c.dir;
         state.imageFormat = c.format;
         state.backgroundFlag = c.flag;

@@ -149,8 +149,8 @@ TEST_P(BatchBreakPointsTest, ABreakActsAtItsCheck) {
     const BreakPoint& point = GetParam();
     BreakAtLook machine(point.look);
     machine.thenType({key('E')});
-    machine.thenType(typed("P\r"));
-    machine.thenType(typed(point.road == Road::missingList ? "NOSUCH\r" : "\r"));
+    machine.thenType(line("P"));
+    machine.thenType(line(point.road == Road::missingList ? "NOSUCH" : ""));
     machine.thenType({enterKey});
     if (point.road == Road::firstToolFails) machine.endings = {{.exitStatus = 1}};
     if (point.road == Road::haltAfterFirst) {

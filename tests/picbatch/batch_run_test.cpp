@@ -20,12 +20,6 @@ namespace {
 
 using namespace test;
 
-std::vector<Key> line(std::string_view text) {
-    std::vector<Key> keys = typed(text);
-    keys.push_back(enterKey);
-    return keys;
-}
-
 TEST(CommandLineTest, JoinsTheNinePieces) {
     struct Case {
         const char* entry;

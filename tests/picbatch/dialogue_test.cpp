@@ -13,12 +13,6 @@ namespace {
 
 using namespace test;
 
-std::vector<Key> line(std::string_view text) {
-    std::vector<Key> keys = typed(text);
-    keys.push_back(enterKey);
-    return keys;
-}
-
 class DialogueTest : public ::testing::Test {
   protected:
     DialogueOutcome run() { return runDialogue(program); }

@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "base/cp437.hpp"
+#include "tests/support/started_writer.hpp"
 #include "tests/support/vterm_screen.hpp"
 
 namespace picbatch {
 namespace {
 
+using test::startedWriter;
 using test::VtermScreen;
 
 // The screen as the console would leave it, with the scrolls and bells since the last frame.
@@ -230,9 +232,7 @@ class FrameWriterScreenTest : public ::testing::TestWithParam<std::tuple<ScreenC
 TEST_P(FrameWriterScreenTest, TerminalShowsEveryFrameAndARepeatWritesNothing) {
     const auto& [screenCase, rows] = GetParam();
     VtermScreen terminal(rows, screenColumns);
-    FrameWriter writer;
-    writer.setTerminalSize(rows, screenColumns);
-    terminal.feed(FrameWriter::enterBytes());
+    FrameWriter writer = startedWriter(terminal);
     Model model;
     int stepNumber = 0;
     for (const auto& step : screenCase.steps) {
@@ -342,9 +342,7 @@ TEST(FrameWriterSizeTest, TwentyFourRowsNeverWriteRow25) {
 
 TEST(FrameWriterSizeTest, ABiggerTerminalKeepsTheScreenInItsTopLeftCorner) {
     VtermScreen terminal(30, 100);
-    FrameWriter writer;
-    writer.setTerminalSize(30, 100);
-    terminal.feed(FrameWriter::enterBytes());
+    FrameWriter writer = startedWriter(terminal);
     Model model;
     model.clear(0x1E);
     terminal.feed(writer.render(model.take()));
@@ -381,9 +379,7 @@ TEST(FrameWriterSizeTest, ScrollsOnAWiderTerminalLeaveTheColumnsPast80Blank) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         VtermScreen terminal(30, 100);
-        FrameWriter writer;
-        writer.setTerminalSize(30, 100);
-        terminal.feed(FrameWriter::enterBytes());
+        FrameWriter writer = startedWriter(terminal);
         Model model;
         model.clear(0x1E);
         terminal.feed(writer.render(model.take()));
@@ -421,9 +417,7 @@ TEST(FrameWriterSizeTest, ATooSmallTerminalShowsOnlyTheCentredNotice) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.columns) + " x " + std::to_string(c.rows));
         VtermScreen terminal(c.rows, c.columns);
-        FrameWriter writer;
-        writer.setTerminalSize(c.rows, c.columns);
-        terminal.feed(FrameWriter::enterBytes());
+        FrameWriter writer = startedWriter(terminal);
         Model model;
         model.clear(0x1E);
         model.keyLine();
@@ -480,9 +474,7 @@ TEST(FrameWriterSizeTest, TheTooSmallNoticeIsTheLongestWholeFormThatFits) {
 
 TEST(FrameWriterSizeTest, GrowingBackFromTooSmallRedrawsTheWholeScreen) {
     VtermScreen terminal(screenRows, screenColumns);
-    FrameWriter writer;
-    writer.setTerminalSize(screenRows, screenColumns);
-    terminal.feed(FrameWriter::enterBytes());
+    FrameWriter writer = startedWriter(terminal);
     Model model;
     model.clear(0x1E);
     model.keyLine();

@@ -284,6 +284,19 @@ TEST_F(FrameWriterTest, ChangingOneCellCostsAFewBytes) {
     EXPECT_TRUE(showsFrame(terminal, frame, screenRows));
 }
 
+// A cursor step over unchanged cells carries its count from two columns on: a step without
+// one moves a single column.
+TEST_F(FrameWriterTest, ChangesApartOnARowLandInTheirColumns) {
+    for (int gap : {2, 3, 4, 20}) {
+        SCOPED_TRACE(gap);
+        const int row = 2 + gap % 20;
+        model.put(row, 40, "#", 0x0F);
+        model.put(row, 40 + gap, "#", 0x0F);
+        show();
+        EXPECT_TRUE(showsFrame(terminal, frame, screenRows));
+    }
+}
+
 TEST_F(FrameWriterTest, ALogLineCostsWellUnder200Bytes) {
     model.scroll(1, 24, 1, 0x0F);
     model.logLine(24, 25, 79, 0x0F);

@@ -48,5 +48,18 @@ TEST(DialogueBlanksTest, TheListNameWipesAnAnswerUpToThreeColumnsLonger) {
     }
 }
 
+// Back at the first question, its two rows are blanked: what the directory question left
+// there ("Redo from start" below a refused answer) is gone while the question waits.
+TEST(DialogueBlanksTest, TheModeQuestionBlanksItsTwoRows) {
+    ScriptedMachine machine;
+    Program program{machine};
+    machine.thenType({key('E')});
+    machine.thenType(line("A,B"));
+    machine.thenType(line("X"));
+    EXPECT_THROW(runDialogue(program), ScriptExhausted);
+    EXPECT_EQ(machine.console().rowText(9), fullRow("Are you (E)xtracting or (I)nserting? _"));
+    EXPECT_EQ(machine.console().rowText(10), fullRow(""));
+}
+
 }  // namespace
 }  // namespace picbatch

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "picbatch/main_flow.hpp"
+#include "tests/support/run_log_middle.hpp"
 #include "tests/support/screen_helpers.hpp"
 #include "tests/support/scripted_machine.hpp"
 #include "tests/support/temp_tree.hpp"
@@ -44,14 +45,10 @@ class BreakAtLook : public ScriptedMachine {
     int looks_ = 0;
 };
 
-// The run's line without its time and seconds.
+// The last line of the run log without its time and seconds, if there is one.
 std::optional<std::string> runLine(const ScriptedMachine& machine) {
-    if (machine.runLog.empty() || machine.runLog.back().rfind('\t') == std::string::npos)
-        return std::nullopt;
-    const std::string& line = machine.runLog.back();
-    const auto first = line.find('\t');
-    const auto last = line.rfind('\t');
-    return line.substr(first + 1, last - first - 1);
+    if (machine.runLog.empty()) return std::nullopt;
+    return logLineMiddle(machine.runLog.back());
 }
 
 enum class Road { twoEntries, firstToolFails, haltAfterFirst, missingList };

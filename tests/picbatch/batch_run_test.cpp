@@ -11,6 +11,7 @@
 #include "picbatch/dialogue.hpp"
 #include "picbatch/main_flow.hpp"
 #include "tests/support/extraction_log.hpp"
+#include "tests/support/run_log_middle.hpp"
 #include "tests/support/screen_helpers.hpp"
 #include "tests/support/scripted_machine.hpp"
 #include "tests/support/temp_tree.hpp"
@@ -406,17 +407,6 @@ TEST_F(BatchRunTest, RunsAndRestartsLeaveNoFileOpen) {
 
 namespace picbatch {
 namespace {
-
-// A run log line without its time and seconds, which the run itself decides; those two are
-// checked for their form only.
-std::string logLineMiddle(const std::string& line) {
-    const auto first = line.find('\t');
-    const auto last = line.rfind('\t');
-    EXPECT_THAT(line.substr(0, first),
-                ::testing::MatchesRegex("[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}Z"));
-    EXPECT_THAT(line.substr(last + 1), ::testing::MatchesRegex("[0-9]+\\.[0-9]{3}\n"));
-    return line.substr(first + 1, last - first - 1);
-}
 
 // Every way a run ends leaves its entries' lines and then one line of its own, with the
 // counts the summary has at that moment.

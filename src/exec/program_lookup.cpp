@@ -8,8 +8,6 @@
 namespace picbatch {
 namespace {
 
-constexpr int cannotRunStatus = 126;
-constexpr int notFoundStatus = 127;
 // What the C library searches when PATH is unset.
 constexpr const char* defaultSearchPath = "/bin:/usr/bin";
 

@@ -8,10 +8,15 @@
 
 namespace picbatch {
 
+// The statuses a shell gives a command it could not start: a file of that name exists but
+// cannot be run, or there is none.
+constexpr int cannotRunStatus = 126;
+constexpr int notFoundStatus = 127;
+
 struct ProgramLookup {
     std::optional<std::string> path;  // the file to start, when one was found
-    // When none was: 126 when a file of that name exists but cannot be run, else 127, the
-    // statuses a shell gives.
+    // When none was: cannotRunStatus when a file of that name exists but cannot be run,
+    // else notFoundStatus.
     int failureStatus = 0;
 };
 

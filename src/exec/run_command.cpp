@@ -23,8 +23,6 @@ namespace {
 
 constexpr std::size_t longestCommand = 124;
 
-constexpr int notFoundStatus = 127;
-
 ErrorNumber errorForStartFailure(int systemError) {
     return systemError == ENOMEM || systemError == EAGAIN ? outOfMemory : illegalFunctionCall;
 }

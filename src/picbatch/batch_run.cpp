@@ -26,14 +26,14 @@ Text failureLine(const CommandEnding& ending) {
 
 void writeResultLine(Console& console, const BatchState& state) {
     console.setColours(lightBlue, black);
-    if (state.modeLabel == "Extracting ") {
+    if (state.mode == BatchMode::extract) {
         // The line stays open: the next separator does not fit behind it and starts a row.
         console.write("Writing ");
         console.write(join(state.imageDir, state.imageName));
         console.write(".");
         console.write(state.imageFormat);
         console.write("!");
-    } else if (state.modeLabel == "Inserting ") {
+    } else {
         console.write("Image ");
         console.write(state.imageName);
         console.write(".");
@@ -45,10 +45,14 @@ void writeResultLine(Console& console, const BatchState& state) {
 }  // namespace
 
 Text buildCommandLine(const BatchState& state) {
-    const std::string_view pieces[] = {"dmgraph ",          state.imageName,
-                                       state.toolSwitch,    state.imageDir,
-                                       state.imageName,     ".",
-                                       state.imageFormat,   " ",
+    const std::string_view pieces[] = {"dmgraph ",
+                                       state.imageName,
+                                       modeWords(state.mode).toolSwitch,
+                                       state.imageDir,
+                                       state.imageName,
+                                       ".",
+                                       state.imageFormat,
+                                       " ",
                                        state.backgroundFlag};
     Text line;
     for (std::string_view piece : pieces) line = join(line, piece);
@@ -93,7 +97,7 @@ NextStep readEntry(Program& program) {
     console.writeLine(separator);
     program.statementCheck();
     console.setColours(lightRed, black);
-    console.write(state.modeLabel);
+    console.write(modeWords(state.mode).label);
     console.write(state.imageName);
     console.write(".....................");
     console.endLine();
@@ -179,8 +183,7 @@ NextStep summary(Program& program) {
     console.writeNumber(state.doneCount);
     console.write(" ");
     console.write(state.imageFormat);
-    if (state.modeLabel == "Extracting ") console.writeLine(" images created.");
-    if (state.modeLabel == "Inserting ") console.writeLine(" images inserted.");
+    console.writeLine(" images " + Text(modeWords(state.mode).verb) + ".");
     if (state.failedCount > 0) {
         program.statementCheck();
         console.endLine();

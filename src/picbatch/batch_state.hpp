@@ -5,21 +5,20 @@
 #include <chrono>
 
 #include "base/text.hpp"
+#include "picbatch/batch_mode.hpp"
 #include "picbatch/run_log_line.hpp"
 
 namespace picbatch {
 
 struct BatchState {
-    Text key;             // the last key string polled at a single-key question
-    Text modeLabel;       // "Extracting " or "Inserting "
-    Text toolSwitch;      // " -e " or " -s "
-    Text dirPrompt;       // the text of the directory question
-    Text imageDir;        // empty (current directory) or ending in a backslash
-    Text listName;        // the typed list name with ".DIR" appended
-    Text imageFormat;     // "PPM" or "GIF"
-    Text backgroundFlag;  // "-b" or empty
-    Text imageName;       // the current list entry
-    Text commandLine;     // the command built for one picture
+    Text key;                             // the last key string polled at a single-key question
+    BatchMode mode = BatchMode::extract;  // the first question's answer
+    Text imageDir;                        // empty (current directory) or ending in a backslash
+    Text listName;                        // the typed list name with ".DIR" appended
+    Text imageFormat;                     // "PPM" or "GIF"
+    Text backgroundFlag;                  // "-b" or empty
+    Text imageName;                       // the current list entry
+    Text commandLine;                     // the command built for one picture
     float workedCount = 0;
     float doneCount = 0;
     float failedCount = 0;  // entries whose tool run failed, counted in workedCount only

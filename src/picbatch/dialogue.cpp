@@ -76,15 +76,7 @@ NextStep modeQuestion(Program& program) {
     program.statementCheck();
     const Text answer = upperCase(state.key);
     if (answer == esc) return ProgramStep::farewell;
-    if (answer == "E") {
-        state.modeLabel = "Extracting ";
-        state.toolSwitch = " -e ";
-        state.dirPrompt = "Image destination directory (EX: C:\\DOOM\\DOOMPIC)";
-    } else {
-        state.modeLabel = "Inserting ";
-        state.toolSwitch = " -s ";
-        state.dirPrompt = "Image source directory (EX: C:\\DOOM\\DOOMPIC)";
-    }
+    state.mode = answer == "E" ? BatchMode::extract : BatchMode::insert;
     return ProgramStep::directoryQuestion;
 }
 
@@ -99,7 +91,7 @@ NextStep directoryQuestion(Program& program) {
     state.imageDir.clear();
     program.statementCheck();
     console.positionCursor(9, 1);
-    console.write(state.dirPrompt);
+    console.write(modeWords(state.mode).directoryQuestion);
     state.imageDir = inputItem(console, program.lineKeys, "",
                                {.addQuestionMark = true, .keepCursorOnLine = true});
     program.statementCheck();
@@ -166,7 +158,7 @@ NextStep formatQuestion(Program& program) {
     console.writeLine(state.imageFormat);
     console.endLine();
     program.statementCheck();
-    if (state.modeLabel == "Inserting ") return ProgramStep::runSetup;
+    if (state.mode == BatchMode::insert) return ProgramStep::runSetup;
     return ProgramStep::backgroundQuestion;
 }
 

@@ -34,12 +34,12 @@ std::string result(const EntryRecord& record) {
     if (!ending.startFailure.empty()) return "failed: cannot start: " + ending.startFailure;
     if (ending.signal != 0) return "failed: killed by signal " + signalName(ending.signal);
     if (ending.exitStatus != 0) return "failed: exit status " + std::to_string(ending.exitStatus);
-    return record.inserting ? "inserted" : "created";
+    return std::string(modeWords(record.mode).verb);
 }
 
 std::string counts(const RunRecord& record) {
-    return std::to_string(record.worked) + " worked, " + std::to_string(record.done) +
-           (record.inserting ? " inserted, " : " created, ") + std::to_string(record.failed) +
+    return std::to_string(record.worked) + " worked, " + std::to_string(record.done) + " " +
+           std::string(modeWords(record.mode).verb) + ", " + std::to_string(record.failed) +
            " failed";
 }
 
@@ -82,9 +82,8 @@ std::string runLogHeader() {
 }
 
 std::string entryLogLine(const EntryRecord& record) {
-    return logLine(record.ended, record.inserting ? "insert" : "extract",
-                   hostTextFromDos(record.entry), commandWords(record.command), result(record),
-                   record.took);
+    return logLine(record.ended, modeWords(record.mode).logName, hostTextFromDos(record.entry),
+                   commandWords(record.command), result(record), record.took);
 }
 
 std::string runLogLine(const RunRecord& record) {

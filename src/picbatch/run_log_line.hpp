@@ -28,6 +28,7 @@
 
 #include "base/text.hpp"
 #include "exec/command_ending.hpp"
+#include "picbatch/batch_mode.hpp"
 
 namespace picbatch {
 
@@ -35,7 +36,7 @@ using WallClock = std::chrono::system_clock;
 
 struct EntryRecord {
     WallClock::time_point ended;
-    bool inserting = false;
+    BatchMode mode = BatchMode::extract;
     Text entry;
     Text command;  // as the program built it, before the host's spelling
     CommandEnding ending;
@@ -46,7 +47,7 @@ enum class RunEnd { endOfList, haltedByUser, fileError, error, breakKey, signal 
 
 struct RunRecord {
     WallClock::time_point ended;
-    bool inserting = false;
+    BatchMode mode = BatchMode::extract;
     Text listName;
     long worked = 0;
     long done = 0;

@@ -1,14 +1,6 @@
 #include "picbatch/run_record.hpp"
 
 namespace picbatch {
-namespace {
-
-bool inserting(const BatchState& state) {
-    return state.modeLabel == "Inserting ";
-}
-
-}  // namespace
-
 void startRunRecord(Program& program) {
     program.state.runUnrecorded = true;
     program.state.runStarted = std::chrono::steady_clock::now();
@@ -17,7 +9,7 @@ void startRunRecord(Program& program) {
 void recordEntry(Program& program, const CommandEnding& ending, std::chrono::nanoseconds took) {
     const BatchState& state = program.state;
     program.machine.appendToRunLog(entryLogLine({.ended = WallClock::now(),
-                                                 .inserting = inserting(state),
+                                                 .mode = state.mode,
                                                  .entry = state.imageName,
                                                  .command = state.commandLine,
                                                  .ending = ending,
@@ -30,7 +22,7 @@ void recordRunEnd(Program& program, RunEnd end, std::string detail) {
     state.runUnrecorded = false;
     program.machine.appendToRunLog(
         runLogLine({.ended = WallClock::now(),
-                    .inserting = inserting(state),
+                    .mode = state.mode,
                     .listName = state.listName,
                     .worked = static_cast<long>(state.workedCount),
                     .done = static_cast<long>(state.doneCount),

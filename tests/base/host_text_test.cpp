@@ -32,6 +32,11 @@ TEST(HostTextTest, Utf8PassesAndOtherTextIsReadAsThePcCharacterSet) {
         // PC "├⌐" is also the UTF-8 for "é": taken as UTF-8.
         {"PC bytes that form UTF-8", "\xC3\xA9", "\xC3\xA9"},
         {"overlong form is not UTF-8", "\xC0\xAF", "\xE2\x94\x94\xC2\xBB"},
+        // The largest overlong form of each length, one below the smallest value it may carry.
+        {"overlong two-byte form of 0x7F", "\xC1\xBF", "\xE2\x94\xB4\xE2\x94\x90"},
+        {"overlong three-byte form of 0x7FF", "\xE0\x9F\xBF", "\xCE\xB1\xC6\x92\xE2\x94\x90"},
+        {"overlong four-byte form of 0xFFFF", "\xF0\x8F\xBF\xBF",
+         "\xE2\x89\xA1\xC3\x85\xE2\x94\x90\xE2\x94\x90"},
         {"surrogate is not UTF-8", "\xED\xA0\x80", "\xCF\x86\xC3\xA1\xC3\x87"},
         {"cut sequence is not UTF-8", "\xE2\x94", "\xCE\x93\xC3\xB6"},
     };

@@ -72,6 +72,8 @@ class HostTree {
         tree.writeFile("WORK/pics.dir", "lower pics\r\n");
         tree.writeFile("WORK/sub/LIST.DIR", "sub list\r\n");
         tree.writeFile("WORK/LongDirectoryName/ENTRY.DIR", "long dir\r\n");
+        tree.writeFile("WORK/EightChr/LIST.DIR", "eight\r\n");
+        tree.writeFile("WORK/EIGHTDOT./LIST.DIR", "trailing dot\r\n");
         tree.writeFile("WORK/TIE/PICS.DIR", "PICS.DIR\r\n");
         tree.writeFile("WORK/TIE/Pics.Dir", "Pics.Dir\r\n");
         tree.writeFile("WORK/TIE/pics.dir", "pics.dir\r\n");
@@ -138,6 +140,10 @@ const NameCase nameCases[] = {
     {"driveAndRootMixedCase", "c:/Work/Wad.Dir", entry("WAD")},
     {"otherDrive", "D:WAD.DIR", error(deviceUnavailable)},
     {"otherDriveFromRoot", "d:\\WORK\\WAD.DIR", error(deviceUnavailable)},
+    {"eightCharacterDirectory", "EIGHTCHR\\LIST.DIR", entry("eight")},
+    {"eightCharacterDirectoryLower", "eightchr\\list.dir", entry("eight")},
+    // Eight characters have no dot in their short form: a disk name with one is another name.
+    {"eightCharactersAreNoNameWithATrailingDot", "EIGHTDOT\\LIST.DIR", error(pathNotFound)},
     {"longDirectoryAsOnDisk", "LongDirectoryName\\ENTRY.DIR", entry("long dir")},
     {"longDirectoryOtherCase", "LONGDIRECTORYNAME\\entry.dir", entry("long dir")},
     {"longDirectoryShaped", "LONGDIRE.CTO\\ENTRY.DIR", entry("long dir")},

@@ -11,6 +11,7 @@
 #include "picbatch/dialogue.hpp"
 #include "picbatch/main_flow.hpp"
 #include "tests/support/extraction_log.hpp"
+#include "tests/support/run_log_middle.hpp"
 #include "tests/support/screen_helpers.hpp"
 #include "tests/support/scripted_machine.hpp"
 #include "tests/support/temp_tree.hpp"
@@ -20,32 +21,26 @@ namespace {
 
 using namespace test;
 
-std::vector<Key> line(std::string_view text) {
-    std::vector<Key> keys = typed(text);
-    keys.push_back(enterKey);
-    return keys;
-}
-
 TEST(CommandLineTest, JoinsTheNinePieces) {
     struct Case {
         const char* entry;
-        const char* toolSwitch;
+        BatchMode mode;
         const char* dir;
         const char* format;
         const char* flag;
         const char* expected;
     };
     const Case cases[] = {
-        {"PIC1", " -e ", "C:\\DOOM\\DOOMPIC\\", "GIF", "-b",
+        {"PIC1", BatchMode::extract, "C:\\DOOM\\DOOMPIC\\", "GIF", "-b",
          "dmgraph PIC1 -e C:\\DOOM\\DOOMPIC\\PIC1.GIF -b"},
-        {"PIC1", " -e ", "", "PPM", "", "dmgraph PIC1 -e PIC1.PPM "},
-        {"", " -e ", "C:\\P\\", "GIF", "", "dmgraph  -e C:\\P\\.GIF "},
-        {"TITLE", " -s ", "D\\", "GIF", "", "dmgraph TITLE -s D\\TITLE.GIF "},
+        {"PIC1", BatchMode::extract, "", "PPM", "", "dmgraph PIC1 -e PIC1.PPM "},
+        {"", BatchMode::extract, "C:\\P\\", "GIF", "", "dmgraph  -e C:\\P\\.GIF "},
+        {"TITLE", BatchMode::insert, "D\\", "GIF", "", "dmgraph TITLE -s D\\TITLE.GIF "},
     };
     for (const Case& c : cases) {
         BatchState state;
         state.imageName = c.entry;
-        state.toolSwitch = c.toolSwitch;
+        state.mode = c.mode;
         state.imageDir = c.dir;
         state.imageFormat = c.format;
         state.backgroundFlag = c.flag;
@@ -412,17 +407,6 @@ TEST_F(BatchRunTest, RunsAndRestartsLeaveNoFileOpen) {
 
 namespace picbatch {
 namespace {
-
-// A run log line without its time and seconds, which the run itself decides; those two are
-// checked for their form only.
-std::string logLineMiddle(const std::string& line) {
-    const auto first = line.find('\t');
-    const auto last = line.rfind('\t');
-    EXPECT_THAT(line.substr(0, first),
-                ::testing::MatchesRegex("[0-9]{4}-[0-9]{2}-[0-9]{2}T[0-9]{2}:[0-9]{2}:[0-9]{2}Z"));
-    EXPECT_THAT(line.substr(last + 1), ::testing::MatchesRegex("[0-9]+\\.[0-9]{3}\n"));
-    return line.substr(first + 1, last - first - 1);
-}
 
 // Every way a run ends leaves its entries' lines and then one line of its own, with the
 // counts the summary has at that moment.

@@ -13,12 +13,6 @@ namespace {
 
 using namespace test;
 
-std::vector<Key> line(std::string_view text) {
-    std::vector<Key> keys = typed(text);
-    keys.push_back(enterKey);
-    return keys;
-}
-
 class DialogueTest : public ::testing::Test {
   protected:
     DialogueOutcome run() { return runDialogue(program); }
@@ -90,8 +84,7 @@ TEST_F(DialogueTest, ExtractionRoadFillsEveryAnswerInPlace) {
     machine.thenType({enterKey, enterKey, key('y')});
     ASSERT_EQ(run(), DialogueOutcome::startRun);
     const BatchState& state = program.state;
-    EXPECT_EQ(state.modeLabel, "Extracting ");
-    EXPECT_EQ(state.toolSwitch, " -e ");
+    EXPECT_EQ(state.mode, BatchMode::extract);
     EXPECT_EQ(state.imageDir, "C:\\DOOM\\DOOMPIC\\");
     EXPECT_EQ(state.listName, "WAD.DIR");
     EXPECT_EQ(state.imageFormat, "GIF");
@@ -114,8 +107,7 @@ TEST_F(DialogueTest, InsertionSkipsTheBackgroundQuestion) {
     machine.thenType(line("pics"));
     machine.thenType({key('p')});
     ASSERT_EQ(run(), DialogueOutcome::startRun);
-    EXPECT_EQ(program.state.modeLabel, "Inserting ");
-    EXPECT_EQ(program.state.toolSwitch, " -s ");
+    EXPECT_EQ(program.state.mode, BatchMode::insert);
     EXPECT_EQ(program.state.imageDir, "");
     EXPECT_EQ(program.state.listName, "pics.DIR");
     EXPECT_EQ(program.state.imageFormat, "PPM");
@@ -170,7 +162,7 @@ TEST_F(DialogueTest, DirectoryXGoesBackToTheModeQuestion) {
     machine.thenType(line("list"));
     machine.thenType({escKey});  // format question: back to the list question
     EXPECT_THROW(run(), ScriptExhausted);
-    EXPECT_EQ(program.state.modeLabel, "Extracting ");
+    EXPECT_EQ(program.state.mode, BatchMode::extract);
     EXPECT_EQ(program.state.imageDir, "C:\\PICS\\\\");
     EXPECT_EQ(row(9), "Image destination directory (EX: C:\\DOOM\\DOOMPIC)? C:\\PICS\\");
     EXPECT_EQ(row(11), "Location and name of .DIR file (EX: C:\\DOOM\\WAD)?");
@@ -213,7 +205,7 @@ TEST_F(DialogueTest, KeyTypedAheadAnswersTheModeQuestionAtOnce) {
     machine.typeAhead({key('i')});
     machine.thenType({enterKey, enterKey, key('G')});
     ASSERT_EQ(run(), DialogueOutcome::startRun);
-    EXPECT_EQ(program.state.modeLabel, "Inserting ");
+    EXPECT_EQ(program.state.mode, BatchMode::insert);
 }
 
 }  // namespace

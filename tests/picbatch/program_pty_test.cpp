@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "tests/picbatch/program_on_pty.hpp"
+#include "tests/support/read_to_end.hpp"
 
 namespace picbatch {
 namespace {
@@ -148,15 +149,6 @@ struct Refused {
     std::string errors;
     std::string output;
 };
-
-std::string readToEnd(int fd) {
-    std::string text;
-    char buffer[256];
-    ssize_t got;
-    while ((got = read(fd, buffer, sizeof buffer)) > 0)
-        text.append(buffer, static_cast<std::size_t>(got));
-    return text;
-}
 
 // Starts the program with standard error on a pipe, standard input from /dev/null or a
 // terminal of the given size, and standard output to a pipe or that terminal.

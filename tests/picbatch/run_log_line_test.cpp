@@ -20,7 +20,7 @@ TEST(RunLogLineTest, HeaderNamesTheSixColumns) {
 TEST(RunLogLineTest, EachEntryEndingIsOneLine) {
     struct Case {
         const char* name;
-        bool inserting;
+        BatchMode mode;
         Text entry;
         Text command;
         CommandEnding ending;
@@ -29,7 +29,7 @@ TEST(RunLogLineTest, EachEntryEndingIsOneLine) {
     };
     const Case cases[] = {
         {"created",
-         false,
+         BatchMode::extract,
          "TITLEPIC",
          "dmgraph TITLEPIC -e C:\\PICS\\TITLEPIC.GIF -b",
          {},
@@ -37,14 +37,14 @@ TEST(RunLogLineTest, EachEntryEndingIsOneLine) {
          "2024-05-01T09:30:12Z\textract\tTITLEPIC\tdmgraph TITLEPIC -e C:\\PICS\\TITLEPIC.GIF "
          "-b\tcreated\t0.250\n"},
         {"inserted, the empty last piece dropped",
-         true,
+         BatchMode::insert,
          "STBAR",
          "dmgraph STBAR -s STBAR.PPM ",
          {},
          12'345'678'901ns,
          "2024-05-01T09:30:12Z\tinsert\tSTBAR\tdmgraph STBAR -s STBAR.PPM\tinserted\t12.346\n"},
         {"exit status",
-         false,
+         BatchMode::extract,
          "PIC2",
          "dmgraph PIC2 -e PIC2.GIF ",
          {.exitStatus = 3},
@@ -52,7 +52,7 @@ TEST(RunLogLineTest, EachEntryEndingIsOneLine) {
          "2024-05-01T09:30:12Z\textract\tPIC2\tdmgraph PIC2 -e PIC2.GIF\tfailed: exit status "
          "3\t0.001\n"},
         {"signal",
-         false,
+         BatchMode::extract,
          "PIC3",
          "dmgraph PIC3 -e PIC3.GIF ",
          {.signal = SIGKILL},
@@ -60,7 +60,7 @@ TEST(RunLogLineTest, EachEntryEndingIsOneLine) {
          "2024-05-01T09:30:12Z\textract\tPIC3\tdmgraph PIC3 -e PIC3.GIF\tfailed: killed by signal "
          "SIGKILL\t2.000\n"},
         {"cannot start",
-         true,
+         BatchMode::insert,
          "PIC4",
          "dmgraph PIC4 -s PIC4.GIF ",
          {.exitStatus = 0, .signal = 0, .startFailure = "Resource temporarily unavailable"},
@@ -69,14 +69,14 @@ TEST(RunLogLineTest, EachEntryEndingIsOneLine) {
          "Resource temporarily unavailable\t0.000\n"},
         // A tab splits the command into the words the tool got; in the entry it is escaped.
         {"tab",
-         false,
+         BatchMode::extract,
          "A\tB",
          "dmgraph A\tB -e A\tB.GIF ",
          {},
          0ns,
          "2024-05-01T09:30:12Z\textract\tA%09B\tdmgraph A B -e A B.GIF\tcreated\t0.000\n"},
         {"line ends, escape and percent",
-         false,
+         BatchMode::extract,
          "A\nB\r\x1b%",
          "dmgraph A\nB\r\x1b% -e x ",
          {},
@@ -84,7 +84,7 @@ TEST(RunLogLineTest, EachEntryEndingIsOneLine) {
          "2024-05-01T09:30:12Z\textract\tA%0AB%0D%1B%25\tdmgraph A%0AB%0D%1B%25 -e "
          "x\tcreated\t0.000\n"},
         {"PC characters",
-         false,
+         BatchMode::extract,
          "CAF\x82",
          "dmgraph CAF\x82 -e CAF\x82.GIF ",
          {},
@@ -92,14 +92,14 @@ TEST(RunLogLineTest, EachEntryEndingIsOneLine) {
          "2024-05-01T09:30:12Z\textract\tCAF\xC3\xA9\tdmgraph CAF\xC3\xA9 -e "
          "CAF\xC3\xA9.GIF\tcreated\t0.000\n"},
         {"UTF-8 kept, C1 control escaped",
-         false,
+         BatchMode::extract,
          "\xC3\xA9\xC2\x85",
          "dmgraph \xC3\xA9 ",
          {},
          0ns,
          "2024-05-01T09:30:12Z\textract\t\xC3\xA9%C2%85\tdmgraph \xC3\xA9\tcreated\t0.000\n"},
         {"DEL",
-         false,
+         BatchMode::extract,
          "A\x7F",
          "dmgraph A -e A ",
          {},
@@ -109,7 +109,7 @@ TEST(RunLogLineTest, EachEntryEndingIsOneLine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(entryLogLine({.ended = when,
-                                .inserting = c.inserting,
+                                .mode = c.mode,
                                 .entry = c.entry,
                                 .command = c.command,
                                 .ending = c.ending,
@@ -120,7 +120,7 @@ TEST(RunLogLineTest, EachEntryEndingIsOneLine) {
 
 TEST(RunLogLineTest, EachRunEndingIsOneLine) {
     struct Case {
-        bool inserting;
+        BatchMode mode;
         long worked, done, failed;
         RunEnd end;
         std::string detail;
@@ -128,23 +128,23 @@ TEST(RunLogLineTest, EachRunEndingIsOneLine) {
     };
     const std::string start = "2024-05-01T09:30:12Z\trun\tWAD.DIR\t";
     const Case cases[] = {
-        {false, 5, 3, 2, RunEnd::endOfList, "",
+        {BatchMode::extract, 5, 3, 2, RunEnd::endOfList, "",
          start + "5 worked, 3 created, 2 failed\tend of list\t61.500\n"},
-        {true, 2, 2, 0, RunEnd::haltedByUser, "",
+        {BatchMode::insert, 2, 2, 0, RunEnd::haltedByUser, "",
          start + "2 worked, 2 inserted, 0 failed\thalted by user\t61.500\n"},
-        {false, 0, 0, 0, RunEnd::fileError, "",
+        {BatchMode::extract, 0, 0, 0, RunEnd::fileError, "",
          start + "0 worked, 0 created, 0 failed\tfile error\t61.500\n"},
-        {false, 1, 0, 0, RunEnd::error, "Device fault",
+        {BatchMode::extract, 1, 0, 0, RunEnd::error, "Device fault",
          start + "1 worked, 0 created, 0 failed\terror: Device fault\t61.500\n"},
-        {false, 1, 0, 0, RunEnd::breakKey, "",
+        {BatchMode::extract, 1, 0, 0, RunEnd::breakKey, "",
          start + "1 worked, 0 created, 0 failed\tbreak\t61.500\n"},
-        {true, 3, 1, 1, RunEnd::signal, "SIGTERM",
+        {BatchMode::insert, 3, 1, 1, RunEnd::signal, "SIGTERM",
          start + "3 worked, 1 inserted, 1 failed\tended by signal SIGTERM\t61.500\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         EXPECT_EQ(runLogLine({.ended = when,
-                              .inserting = c.inserting,
+                              .mode = c.mode,
                               .listName = "WAD.DIR",
                               .worked = c.worked,
                               .done = c.done,
@@ -158,7 +158,7 @@ TEST(RunLogLineTest, EachRunEndingIsOneLine) {
 
 TEST(RunLogLineTest, ListNameTakesTheHostSpellingAndItsEscapes) {
     EXPECT_EQ(runLogLine({.ended = when,
-                          .inserting = false,
+                          .mode = BatchMode::extract,
                           .listName = "\x82\tX.DIR",
                           .worked = 0,
                           .done = 0,

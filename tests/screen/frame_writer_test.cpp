@@ -9,11 +9,13 @@
 #include <vector>
 
 #include "base/cp437.hpp"
+#include "tests/support/started_writer.hpp"
 #include "tests/support/vterm_screen.hpp"
 
 namespace picbatch {
 namespace {
 
+using test::startedWriter;
 using test::VtermScreen;
 
 // The screen as the console would leave it, with the scrolls and bells since the last frame.
@@ -230,9 +232,7 @@ class FrameWriterScreenTest : public ::testing::TestWithParam<std::tuple<ScreenC
 TEST_P(FrameWriterScreenTest, TerminalShowsEveryFrameAndARepeatWritesNothing) {
     const auto& [screenCase, rows] = GetParam();
     VtermScreen terminal(rows, screenColumns);
-    FrameWriter writer;
-    writer.setTerminalSize(rows, screenColumns);
-    terminal.feed(FrameWriter::enterBytes());
+    FrameWriter writer = startedWriter(terminal);
     Model model;
     int stepNumber = 0;
     for (const auto& step : screenCase.steps) {
@@ -282,6 +282,19 @@ TEST_F(FrameWriterTest, ChangingOneCellCostsAFewBytes) {
     model.put(12, 41, "#", 0x8E);
     EXPECT_LE(show().size(), 8u);
     EXPECT_TRUE(showsFrame(terminal, frame, screenRows));
+}
+
+// A cursor step over unchanged cells carries its count from two columns on: a step without
+// one moves a single column.
+TEST_F(FrameWriterTest, ChangesApartOnARowLandInTheirColumns) {
+    for (int gap : {2, 3, 4, 20}) {
+        SCOPED_TRACE(gap);
+        const int row = 2 + gap % 20;
+        model.put(row, 40, "#", 0x0F);
+        model.put(row, 40 + gap, "#", 0x0F);
+        show();
+        EXPECT_TRUE(showsFrame(terminal, frame, screenRows));
+    }
 }
 
 TEST_F(FrameWriterTest, ALogLineCostsWellUnder200Bytes) {
@@ -342,9 +355,7 @@ TEST(FrameWriterSizeTest, TwentyFourRowsNeverWriteRow25) {
 
 TEST(FrameWriterSizeTest, ABiggerTerminalKeepsTheScreenInItsTopLeftCorner) {
     VtermScreen terminal(30, 100);
-    FrameWriter writer;
-    writer.setTerminalSize(30, 100);
-    terminal.feed(FrameWriter::enterBytes());
+    FrameWriter writer = startedWriter(terminal);
     Model model;
     model.clear(0x1E);
     terminal.feed(writer.render(model.take()));
@@ -381,9 +392,7 @@ TEST(FrameWriterSizeTest, ScrollsOnAWiderTerminalLeaveTheColumnsPast80Blank) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         VtermScreen terminal(30, 100);
-        FrameWriter writer;
-        writer.setTerminalSize(30, 100);
-        terminal.feed(FrameWriter::enterBytes());
+        FrameWriter writer = startedWriter(terminal);
         Model model;
         model.clear(0x1E);
         terminal.feed(writer.render(model.take()));
@@ -421,9 +430,7 @@ TEST(FrameWriterSizeTest, ATooSmallTerminalShowsOnlyTheCentredNotice) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.columns) + " x " + std::to_string(c.rows));
         VtermScreen terminal(c.rows, c.columns);
-        FrameWriter writer;
-        writer.setTerminalSize(c.rows, c.columns);
-        terminal.feed(FrameWriter::enterBytes());
+        FrameWriter writer = startedWriter(terminal);
         Model model;
         model.clear(0x1E);
         model.keyLine();
@@ -480,9 +487,7 @@ TEST(FrameWriterSizeTest, TheTooSmallNoticeIsTheLongestWholeFormThatFits) {
 
 TEST(FrameWriterSizeTest, GrowingBackFromTooSmallRedrawsTheWholeScreen) {
     VtermScreen terminal(screenRows, screenColumns);
-    FrameWriter writer;
-    writer.setTerminalSize(screenRows, screenColumns);
-    terminal.feed(FrameWriter::enterBytes());
+    FrameWriter writer = startedWriter(terminal);
     Model model;
     model.clear(0x1E);
     model.keyLine();

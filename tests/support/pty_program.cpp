@@ -16,6 +16,8 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "tests/support/read_to_end.hpp"
+
 namespace picbatch::test {
 namespace {
 
@@ -304,12 +306,7 @@ std::optional<int> PtyProgram::waitForExit(std::chrono::milliseconds timeout) {
 
 std::optional<std::string> PtyProgram::leftForTheShell() {
     if (shellReport_ < 0 || !waitForExit()) return std::nullopt;
-    std::string left;
-    char buffer[256];
-    ssize_t got;
-    while ((got = read(shellReport_, buffer, sizeof buffer)) > 0)
-        left.append(buffer, static_cast<std::size_t>(got));
-    return left;
+    return readToEnd(shellReport_);
 }
 
 std::string PtyProgram::screenText() const {

@@ -27,6 +27,13 @@ inline std::vector<Key> typed(std::string_view text) {
     return keys;
 }
 
+// A line answer: the text, then Enter.
+inline std::vector<Key> line(std::string_view text) {
+    std::vector<Key> keys = typed(text);
+    keys.push_back(Key::character('\r'));
+    return keys;
+}
+
 inline constexpr Key enterKey = key('\r');
 inline constexpr Key escKey = key('\x1b');
 inline constexpr Key tabKey = key('\t');

@@ -153,8 +153,14 @@ WadWriteCalls systemWriteCalls() {
 
 WadFile WadFile::open(const std::string& path, bool forUpdate, WadWriteCalls calls) {
     UniqueFd fd = openFile(path, forUpdate, calls);
-    std::string file = fileBehind(path);
-    removeLeftoverReplacements(file);
+    // Only an update can rewrite, and only a rewrite needs the file behind the path or room
+    // beside it: reading leaves the directory alone, so that an extraction touches nothing
+    // but the WAD.
+    std::string file;
+    if (forUpdate) {
+        file = fileBehind(path);
+        removeLeftoverReplacements(file);
+    }
     // Taken after the lock, so that an update that finished meanwhile is seen whole.
     std::int64_t fileSize = statOf(fd.get()).st_size;
 

@@ -13,12 +13,15 @@
 
 #include <sys/types.h>
 
+#include "pictures/wad_names.hpp"
+
 namespace dmgraph {
 
+// As large as an entry of the directory on disk, which is read straight into an array of them.
 struct LumpEntry {
     std::int32_t offset = 0;
     std::int32_t size = 0;
-    std::string name;  // as stored, without the NUL padding; up to 8 bytes
+    LumpName name;
     bool operator==(const LumpEntry&) const = default;
 };
 

@@ -4,8 +4,8 @@
 Usage: bench/paired_extract.py WAD DO_NOTHING DMGRAPH [DMGRAPH...] [--pairs N] [--rounds R]
        [--lumps TITLEPIC,TROOA1]
 
-Each pair runs every given dmgraph once per lump (writing NAME.GIF into a scratch directory,
-over the file the run before left, as a repeated extraction does) and the do-nothing program
+Each pair runs every given dmgraph once per lump (writing NAME-N.GIF into a scratch directory,
+over the file its run before left, as a repeated extraction does) and the do-nothing program
 once, one after the other; the order within a pair turns with each pair, so that neither
 binary always runs first. A busy machine slows runs close in time alike, so the ratio within
 a pair moves far less than any time of its own: the figures printed are the medians of the
@@ -49,8 +49,9 @@ def timed(argv):
 lumps = options.lumps.split(",")
 binaries = [os.path.abspath(b) for b in options.dmgraphs]
 nothing = [os.path.abspath(options.do_nothing)]
-commands = {(b, lump): [b, lump, "-e", os.path.join(work, lump + ".GIF")]
-            for b in binaries for lump in lumps}
+# A file of its own for each binary, so that none writes over what another left.
+commands = {(b, lump): [b, lump, "-e", os.path.join(work, "%s-%d.GIF" % (lump, number))]
+            for number, b in enumerate(binaries) for lump in lumps}
 for argv in commands.values():  # warm the page cache and leave a file to write over
     for _ in range(5):
         timed(argv)

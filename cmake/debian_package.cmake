@@ -28,7 +28,7 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS freedoom)
 # dpkg-shlibdeps (from dpkg-dev) reads the libraries the programs are linked with and names the
-# packages that hold them: libvterm0, libgif7, libstdc++6, libc6.
+# packages that hold them: libvterm0, libstdc++6, libc6 (giflib is linked in from its archive).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Named as Debian names its packages, picbatch_VERSION_ARCH.deb, which apt-get install takes.
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -1,6 +1,8 @@
 #include "pictures/wad_layout.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
 #include <cstring>
 #include <type_traits>
 #include <utility>
@@ -86,15 +88,22 @@ WadHeader decodeWadHeader(std::span<const std::uint8_t> start, std::int64_t file
     return header;
 }
 
-static_assert(sizeof(LumpEntry) == wadEntrySize && std::is_trivially_copyable_v<LumpEntry>,
-              "an entry is decoded in the bytes of the directory entry it was read into");
+static_assert(sizeof(LumpEntry) == wadEntrySize && std::is_trivially_copyable_v<LumpEntry> &&
+                  offsetof(LumpEntry, size) == 4 && offsetof(LumpEntry, name) == 8,
+              "an entry is decoded in the bytes of the directory entry it was read into, its "
+              "fields where the file has them");
 
 void decodeWadDirectoryInPlace(std::span<LumpEntry> entries, std::int64_t fileSize) {
     for (std::size_t index = 0; index < entries.size(); ++index) {
-        std::array<std::uint8_t, wadEntrySize> raw;
-        std::memcpy(raw.data(), &entries[index], raw.size());
         LumpEntry& entry = entries[index];
-        entry = {int32At(raw, 0), int32At(raw, 4), LumpName::fromField(raw.data() + 8)};
+        std::array<std::uint8_t, wadEntrySize> raw;
+        std::memcpy(raw.data(), &entry, raw.size());
+        // On a little-endian machine the two numbers already lie where the file has them.
+        if constexpr (std::endian::native != std::endian::little) {
+            entry.offset = int32At(raw, 0);
+            entry.size = int32At(raw, 4);
+        }
+        entry.name = LumpName::fromField(raw.data() + 8);
         if (!liesInFile(entry, fileSize)) throwMisplaced(entry, index, fileSize);
     }
 }

@@ -111,7 +111,9 @@ void decodeWadDirectoryInPlace(std::span<LumpEntry> entries, std::int64_t fileSi
 std::vector<LumpEntry> decodeWadDirectory(std::span<const std::uint8_t> directory,
                                           std::int64_t fileSize) {
     std::vector<LumpEntry> entries(directory.size() / wadEntrySize);
-    std::memcpy(entries.data(), directory.data(), entries.size() * wadEntrySize);
+    // std::copy rather than memcpy, which may not be given the null of an empty directory.
+    std::copy_n(directory.data(), entries.size() * wadEntrySize,
+                reinterpret_cast<std::uint8_t*>(entries.data()));
     decodeWadDirectoryInPlace(entries, fileSize);
     return entries;
 }

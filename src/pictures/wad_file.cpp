@@ -208,9 +208,12 @@ std::optional<std::size_t> WadFile::find(std::string_view name) const {
     if (name.size() > lumpNameLength || name.find('\0') != std::string_view::npos) {
         return std::nullopt;
     }
-    const std::uint64_t key = LumpName(name).foldedKey();
+    const LumpName wanted(name);
+    const std::uint64_t blurred = wanted.caseBlurredKey();
+    const std::uint64_t key = wanted.foldedKey();
     for (std::size_t index = entries_.size(); index > 0; --index) {
-        if (entries_[index - 1].name.foldedKey() == key) return index - 1;
+        const LumpName& candidate = entries_[index - 1].name;
+        if (candidate.caseBlurredKey() == blurred && candidate.foldedKey() == key) return index - 1;
     }
     return std::nullopt;
 }

@@ -73,6 +73,10 @@ class LumpName {
         return bits ^ (lower >> 2);  // 0x20 off each small letter
     }
 
+    // The eight bytes as one number with 0x20 set in each: names the same to the game give the
+    // same number, so a lookup passes over most entries on this alone, without folding them.
+    std::uint64_t caseBlurredKey() const { return load(bytes_.data()) | 0x2020202020202020; }
+
     bool operator==(const LumpName&) const = default;
     friend bool operator==(const LumpName& name, std::string_view other) {
         return name.view() == other;

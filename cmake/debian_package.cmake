@@ -28,8 +28,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS freedoom)
 # dpkg-shlibdeps (from dpkg-dev) reads the libraries the programs are linked with and names the
-# packages that hold them: libvterm0, libgif7, libspng0, libc6 (both programs have the C++
-# library linked in).
+# packages that hold them: libvterm0, libspng0, libc6 (the C++ library and giflib are linked
+# in).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Named as Debian names its packages, picbatch_VERSION_ARCH.deb, which apt-get install takes.
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

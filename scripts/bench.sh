@@ -52,6 +52,7 @@ run build-bench/first_screen_bench 400 build-bench/picbatch
 run env DMGRAPH_WAD="$work/big.wad" hyperfine -N --warmup 20 --runs 300 \
     "build-bench/dmgraph TITLEPIC -e $work/TITLEPIC.GIF" \
     "build-bench/dmgraph TROOA1 -e $work/TROOA1.GIF" build-bench/do_nothing
+run python3 bench/paired_extract.py "$work/big.wad" build-bench/do_nothing build-bench/dmgraph
 run build-bench/extract_all_bench "$work/big.wad" gif
 run hyperfine -N --warmup 3 --runs 40 \
     "env DMGRAPH_WAD=$work/big.wad build-bench/dmgraph TITLEPIC -s $work/TITLEPIC.GIF" \

@@ -21,7 +21,7 @@ fail() {
 }
 
 depends=$(dpkg-deb -f "$package" Depends)
-for library in libvterm0 libgif7 libspng0 libc6; do
+for library in libvterm0 libspng0 libc6; do
     [[ ", $depends," == *", $library "* ]] || fail "Depends lacks $library: $depends"
 done
 contents=$(dpkg-deb -c "$package" | awk '{print $NF}')

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <optional>
 #include <system_error>
 
@@ -78,11 +79,31 @@ class TemporaryFile {
             });
         }
         if (::close(fd_.release()) != 0) raiseSystemError("cannot write");
-        if (rename(path_.c_str(), target.c_str()) != 0) raiseSystemError("cannot replace the file");
+        if (!swapInto(target) && rename(path_.c_str(), target.c_str()) != 0) {
+            raiseSystemError("cannot replace the file");
+        }
         renamed_ = true;
     }
 
   private:
+    // Over an existing file, ext4 makes rename() start writing the new file's data out before
+    // it returns, which took most of an extraction's time; swapping the two names and then
+    // removing the old file under the temporary one does not. Either way the target names the
+    // old file or the new one at every moment. False, with both names as they were, where the
+    // swap does not serve: no file to swap with, a directory in the way (which rename()
+    // refuses), a file system without the swap, or an old file that cannot be removed.
+    bool swapInto(const std::string& target) {
+        struct stat status {};
+        if (lstat(target.c_str(), &status) != 0 || S_ISDIR(status.st_mode)) return false;
+        if (renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE) != 0) {
+            return false;
+        }
+        if (unlink(path_.c_str()) == 0) return true;
+        // Back again, so that rename() meets the target as it was, and fails as it would have.
+        renameat2(AT_FDCWD, path_.c_str(), AT_FDCWD, target.c_str(), RENAME_EXCHANGE);
+        return false;
+    }
+
     // Gives the file a name that no other file has: `create` makes the entry, false with errno
     // when it cannot. A short fixed name fits whatever the length of the target's; the process
     // id keeps two runs apart, the counter steps past a leftover of a killed one.

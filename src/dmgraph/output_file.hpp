@@ -7,9 +7,10 @@
 
 namespace dmgraph {
 
-// Writes the bytes to a new temporary file in the target's directory, then renames it over
-// `hostPath`: the target holds either what it held before or all the bytes, even when the
-// process is killed. A target that exists keeps its permission bits; a new one gets 0666 less
+// Writes the bytes to a new temporary file in the target's directory, which then takes the
+// name `hostPath` in one step (swapped with the file there, which is then removed, or renamed):
+// the target holds either what it held before or all the bytes, even when the process is
+// killed. A target that exists keeps its permission bits; a new one gets 0666 less
 // the umask. On failure the temporary file is removed and std::system_error says which step
 // failed.
 void writeFileReplacing(const std::string& hostPath, std::span<const std::uint8_t> bytes);

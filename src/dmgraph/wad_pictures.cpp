@@ -14,7 +14,8 @@ std::optional<LumpKind> lumpKindAt(const WadFile& wad, std::size_t index,
 
 std::string noKindMessage(const WadFile& wad, std::size_t index,
                           std::span<const std::uint8_t> data) {
-    return "lump " + wad.entries()[index].name + " " + whyNoKind(data, wad.isFlat(index));
+    return "lump " + std::string(wad.entries()[index].name) + " " +
+           whyNoKind(data, wad.isFlat(index));
 }
 
 IndexedPicture decodeLump(LumpKind kind, std::span<const std::uint8_t> data) {

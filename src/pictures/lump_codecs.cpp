@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <functional>
 #include <limits>
 #include <stdexcept>
 #include <string>
@@ -28,8 +27,10 @@ struct PictureHeader {
     int topOffset = 0;
 };
 
-using DrawPost =
-    std::function<void(int column, int startRow, std::span<const std::uint8_t> indices)>;
+// What a walk over the columns does with each post when it only checks them.
+struct NoDrawing {
+    void operator()(int, int, std::span<const std::uint8_t>) const {}
+};
 
 std::int16_t readInt16(std::span<const std::uint8_t> bytes, std::size_t at) {
     return static_cast<std::int16_t>(bytes[at] | bytes[at + 1] << 8);
@@ -81,10 +82,12 @@ std::string readHeader(std::span<const std::uint8_t> lump, PictureHeader& header
 }
 
 // Follows every column's posts, checking each against the lump's size and the picture's
-// height, and hands each post to `draw` (when given) in the order the game draws them. Returns
-// what is wrong; empty when nothing. Call with `draw` only on a lump already found valid.
+// height, and hands each post to `draw` in the order the game draws them. Returns what is
+// wrong; empty when nothing. Call with a drawing `draw` only on a lump already found valid.
+// A template rather than a std::function, so that the draw of each post is inlined.
+template <typename Draw>
 std::string walkColumns(std::span<const std::uint8_t> lump, const PictureHeader& header,
-                        const DrawPost& draw) {
+                        const Draw& draw) {
     const std::size_t size = lump.size();
     const std::size_t firstColumnByte = headerBytes + pointerBytes * header.width;
     // Columns may share their bytes, so a crafted lump could make each of thousands of columns
@@ -131,7 +134,7 @@ std::string walkColumns(std::span<const std::uint8_t> lump, const PictureHeader&
             }
             steps += length;
             if (steps > stepBudget) return tooManySteps;
-            if (draw) draw(column, start, lump.subspan(at + 3, length));
+            draw(column, start, lump.subspan(at + 3, length));
             previousStart = start;
             at += postOverhead + length;
         }
@@ -141,7 +144,7 @@ std::string walkColumns(std::span<const std::uint8_t> lump, const PictureHeader&
 
 std::string pictureProblem(std::span<const std::uint8_t> lump, PictureHeader& header) {
     std::string problem = readHeader(lump, header);
-    return problem.empty() ? walkColumns(lump, header, nullptr) : problem;
+    return problem.empty() ? walkColumns(lump, header, NoDrawing{}) : problem;
 }
 
 std::size_t checkedPixelCount(const IndexedPicture& picture) {

@@ -33,20 +33,26 @@ class StringTable {
         }
     }
 
-    // The code of `prefix` followed by `next`, or noCode with `slot` where it would go.
-    unsigned find(unsigned prefix, unsigned next, std::size_t& slot) const {
-        const std::uint32_t key = keyOf(prefix, next);
+    // The fill's part of every key, which the caller keeps at hand from one clear to the
+    // next: read from the table, it would be read again after each store into the table.
+    std::uint32_t fillBits() const { return fill_ << stringBits; }
+    static std::uint32_t keyOf(std::uint32_t fillBits, unsigned prefix, unsigned next) {
+        return fillBits | prefix << 8 | next;
+    }
+
+    // The code of the string whose key is `key`, or noCode with `slot` where it would go.
+    unsigned find(std::uint32_t key, std::size_t& slot) const {
         slot = (key * 2654435761u) >> (32 - slotBits);
         for (;;) {
             const std::uint32_t held = keys_[slot];
             if (held == key) return codes_[slot];
-            if (held >> stringBits != fill_) return noCode;
+            if ((held ^ key) >> stringBits != 0) return noCode;  // of an older fill
             slot = (slot + 1) & (slotCount - 1);
         }
     }
 
-    void add(std::size_t slot, unsigned prefix, unsigned next, unsigned code) {
-        keys_[slot] = keyOf(prefix, next);
+    void add(std::size_t slot, std::uint32_t key, unsigned code) {
+        keys_[slot] = key;
         codes_[slot] = static_cast<std::uint16_t>(code);
     }
 
@@ -55,10 +61,6 @@ class StringTable {
     static constexpr std::size_t slotCount = std::size_t{1} << slotBits;
     static constexpr int stringBits = 20;  // a 12-bit code and an 8-bit index
     static constexpr std::uint32_t fillLimit = 1u << (32 - stringBits);
-
-    std::uint32_t keyOf(unsigned prefix, unsigned next) const {
-        return fill_ << stringBits | prefix << 8 | next;
-    }
 
     // Zero, as a static table starts, is no fill's number: every slot starts empty.
     std::array<std::uint32_t, slotCount> keys_;
@@ -73,14 +75,20 @@ class CodePacker {
     explicit CodePacker(std::size_t mostBytes)
         : bytes_(std::make_unique_for_overwrite<std::uint8_t[]>(mostBytes)), end_(bytes_.get()) {}
 
+    // In locals: a byte stored may alias anything, so the members would be read again after
+    // each one.
     void put(unsigned code, int width) {
-        pending_ |= static_cast<std::uint64_t>(code) << pendingBits_;
-        pendingBits_ += width;
-        while (pendingBits_ >= 8) {
-            *end_++ = static_cast<std::uint8_t>(pending_);
-            pending_ >>= 8;
-            pendingBits_ -= 8;
+        std::uint64_t pending = pending_ | static_cast<std::uint64_t>(code) << pendingBits_;
+        int pendingBits = pendingBits_ + width;
+        std::uint8_t* end = end_;
+        while (pendingBits >= 8) {
+            *end++ = static_cast<std::uint8_t>(pending);
+            pending >>= 8;
+            pendingBits -= 8;
         }
+        pending_ = pending;
+        pendingBits_ = pendingBits;
+        end_ = end;
     }
 
     // The bytes, the last one padded with zero bits.
@@ -102,6 +110,7 @@ void compress(std::span<const std::uint8_t> indices, CodePacker& packer) {
     // Static: at 48 KB it would crowd the stack, and it is cleared before each use anyway.
     static StringTable table;
     table.clear();
+    std::uint32_t fillBits = table.fillBits();
     int codeSize = minimumCodeSize + 1;
     unsigned nextCode = firstFreeCode;
     packer.put(clearCode, codeSize);
@@ -113,7 +122,8 @@ void compress(std::span<const std::uint8_t> indices, CodePacker& packer) {
     for (std::size_t i = 1; i < indices.size(); ++i) {
         const unsigned next = indices[i];
         std::size_t slot = 0;
-        const unsigned known = table.find(prefix, next, slot);
+        const std::uint32_t key = StringTable::keyOf(fillBits, prefix, next);
+        const unsigned known = table.find(key, slot);
         if (known != StringTable::noCode) {
             prefix = known;
             continue;
@@ -124,12 +134,13 @@ void compress(std::span<const std::uint8_t> indices, CodePacker& packer) {
         if (nextCode == codeLimit - 1) {
             packer.put(clearCode, codeSize);
             table.clear();
+            fillBits = table.fillBits();
             codeSize = minimumCodeSize + 1;
             nextCode = firstFreeCode;
             prefix = next;
             continue;
         }
-        table.add(slot, prefix, next, nextCode);
+        table.add(slot, key, nextCode);
         if (nextCode == (1u << codeSize)) ++codeSize;
         ++nextCode;
         prefix = next;

@@ -123,22 +123,13 @@ std::int32_t checkedLumpSize(std::span<const std::uint8_t> data) {
     return static_cast<std::int32_t>(data.size());
 }
 
-// Piece by piece through one small buffer: a directory of thousands of entries read whole
-// would be a buffer as large, zeroed and paged in for each run, only to be decoded once.
+// In one read, straight into the entries, each decoded in the bytes it was read into: the
+// directory is paged in once, and no name is allocated on its own.
 std::vector<LumpEntry> readDirectory(int fd, const WadHeader& header, std::int64_t fileSize) {
-    constexpr std::size_t entriesPerRead = 512;
-    std::array<std::uint8_t, entriesPerRead * wadEntrySize> buffer;
-    std::vector<LumpEntry> entries;
-    entries.reserve(static_cast<std::size_t>(header.lumpCount));
-    std::int64_t offset = header.directoryOffset;
-    for (auto left = static_cast<std::size_t>(header.lumpCount); left > 0;) {
-        std::size_t count = std::min(left, entriesPerRead);
-        auto piece = std::span(buffer).first(count * wadEntrySize);
-        readAll(fd, piece, offset);
-        appendWadDirectory(piece, fileSize, entries);
-        offset += static_cast<std::int64_t>(piece.size());
-        left -= count;
-    }
+    std::vector<LumpEntry> entries(static_cast<std::size_t>(header.lumpCount));
+    readAll(fd, {reinterpret_cast<std::uint8_t*>(entries.data()), entries.size() * wadEntrySize},
+            header.directoryOffset);
+    decodeWadDirectoryInPlace(entries, fileSize);
     return entries;
 }
 
@@ -153,8 +144,14 @@ WadWriteCalls systemWriteCalls() {
 
 WadFile WadFile::open(const std::string& path, bool forUpdate, WadWriteCalls calls) {
     UniqueFd fd = openFile(path, forUpdate, calls);
-    std::string file = fileBehind(path);
-    removeLeftoverReplacements(file);
+    // Only an update can rewrite, and only a rewrite needs the file behind the path or room
+    // beside it: reading leaves the directory alone, so that an extraction touches nothing
+    // but the WAD.
+    std::string file;
+    if (forUpdate) {
+        file = fileBehind(path);
+        removeLeftoverReplacements(file);
+    }
     // Taken after the lock, so that an update that finished meanwhile is seen whole.
     std::int64_t fileSize = statOf(fd.get()).st_size;
 
@@ -207,8 +204,16 @@ WadFile::~WadFile() {
 }
 
 std::optional<std::size_t> WadFile::find(std::string_view name) const {
+    // No entry's name is longer or holds a NUL.
+    if (name.size() > lumpNameLength || name.find('\0') != std::string_view::npos) {
+        return std::nullopt;
+    }
+    const LumpName wanted(name);
+    const std::uint64_t blurred = wanted.caseBlurredKey();
+    const std::uint64_t key = wanted.foldedKey();
     for (std::size_t index = entries_.size(); index > 0; --index) {
-        if (sameLumpName(entries_[index - 1].name, name)) return index - 1;
+        const LumpName& candidate = entries_[index - 1].name;
+        if (candidate.caseBlurredKey() == blurred && candidate.foldedKey() == key) return index - 1;
     }
     return std::nullopt;
 }
@@ -246,7 +251,7 @@ void WadFile::insert(std::size_t position, std::string_view name,
     if (position > entries_.size()) throw std::out_of_range("WadFile::insert: position");
     std::vector<LumpEntry> entries = entries_;
     LumpEntry entry{static_cast<std::int32_t>(std::min(fileSize_, largestWadOffset)),
-                    checkedLumpSize(data), storedLumpName(name)};
+                    checkedLumpSize(data), LumpName(storedLumpName(name))};
     entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(position), std::move(entry));
     update(std::move(entries), data);
 }

@@ -13,12 +13,15 @@
 
 #include <sys/types.h>
 
+#include "pictures/wad_names.hpp"
+
 namespace dmgraph {
 
+// As large as an entry of the directory on disk, which is read straight into an array of them.
 struct LumpEntry {
     std::int32_t offset = 0;
     std::int32_t size = 0;
-    std::string name;  // as stored, without the NUL padding; up to 8 bytes
+    LumpName name;
     bool operator==(const LumpEntry&) const = default;
 };
 
@@ -46,9 +49,10 @@ class WadFile {
     // entry inside the file, the directory too. For update, the file is opened for writing
     // and locked (flock) for as long as this object lives; a WAD another program holds locked
     // is refused at once rather than waited for, as being read when only shared locks are
-    // held. Leftovers of rewrites killed beside it are removed. FormatError for a damaged WAD,
-    // one with another identification or one that is no regular file; std::system_error when
-    // the file cannot be opened, read or locked.
+    // held, and leftovers of rewrites killed beside it are removed; opened for reading, only
+    // the WAD itself is touched. FormatError for a damaged WAD, one with another
+    // identification or one that is no regular file; std::system_error when the file cannot
+    // be opened, read or locked.
     static WadFile open(const std::string& path, bool forUpdate,
                         WadWriteCalls calls = systemWriteCalls());
 
@@ -106,7 +110,8 @@ class WadFile {
     // lump's data, or 0 after the last one. The rename gives the name a new file, locked as
     // the old one was until then: a program holding the old file keeps reading it unchanged,
     // and other hard links keep naming it. On any failure the WAD is untouched and the new
-    // file is gone; a kill leaves at most a locked-nowhere file that the next open removes.
+    // file is gone; a kill leaves at most a locked-nowhere file that the next open for update
+    // removes.
     void compact();
 
   private:

@@ -1,7 +1,10 @@
 #include "pictures/wad_layout.hpp"
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "pictures/format_error.hpp"
@@ -25,17 +28,6 @@ void putInt32(std::uint8_t* out, std::int32_t value) {
 
 std::string entryLabel(const LumpEntry& entry, std::size_t index) {
     return "lump \"" + printableLumpName(entry.name) + "\" (entry " + std::to_string(index) + ")";
-}
-
-// Constructed in one step from the bytes before the first NUL: a directory has thousands of
-// names, and each one's cost adds to every run of the tool.
-std::string nameAt(std::span<const std::uint8_t> field) {
-    const auto* chars = reinterpret_cast<const char*>(field.data());
-    const void* nul = std::memchr(chars, 0, field.size());
-    std::size_t length = nul == nullptr
-                             ? field.size()
-                             : static_cast<std::size_t>(static_cast<const char*>(nul) - chars);
-    return std::string(chars, length);
 }
 
 // Markers (size 0) are never read, so their offset does not matter.
@@ -96,21 +88,33 @@ WadHeader decodeWadHeader(std::span<const std::uint8_t> start, std::int64_t file
     return header;
 }
 
-void appendWadDirectory(std::span<const std::uint8_t> directory, std::int64_t fileSize,
-                        std::vector<LumpEntry>& entries) {
-    for (std::size_t at = 0; at + wadEntrySize <= directory.size(); at += wadEntrySize) {
-        LumpEntry entry{int32At(directory, at), int32At(directory, at + 4),
-                        nameAt(directory.subspan(at + 8, lumpNameLength))};
-        if (!liesInFile(entry, fileSize)) throwMisplaced(entry, entries.size(), fileSize);
-        entries.push_back(std::move(entry));
+static_assert(sizeof(LumpEntry) == wadEntrySize && std::is_trivially_copyable_v<LumpEntry> &&
+                  offsetof(LumpEntry, size) == 4 && offsetof(LumpEntry, name) == 8,
+              "an entry is decoded in the bytes of the directory entry it was read into, its "
+              "fields where the file has them");
+
+void decodeWadDirectoryInPlace(std::span<LumpEntry> entries, std::int64_t fileSize) {
+    for (std::size_t index = 0; index < entries.size(); ++index) {
+        LumpEntry& entry = entries[index];
+        std::array<std::uint8_t, wadEntrySize> raw;
+        std::memcpy(raw.data(), &entry, raw.size());
+        // On a little-endian machine the two numbers already lie where the file has them.
+        if constexpr (std::endian::native != std::endian::little) {
+            entry.offset = int32At(raw, 0);
+            entry.size = int32At(raw, 4);
+        }
+        entry.name = LumpName::fromField(raw.data() + 8);
+        if (!liesInFile(entry, fileSize)) throwMisplaced(entry, index, fileSize);
     }
 }
 
 std::vector<LumpEntry> decodeWadDirectory(std::span<const std::uint8_t> directory,
                                           std::int64_t fileSize) {
-    std::vector<LumpEntry> entries;
-    entries.reserve(directory.size() / wadEntrySize);
-    appendWadDirectory(directory, fileSize, entries);
+    std::vector<LumpEntry> entries(directory.size() / wadEntrySize);
+    // std::copy rather than memcpy, which may not be given the null of an empty directory.
+    std::copy_n(directory.data(), entries.size() * wadEntrySize,
+                reinterpret_cast<std::uint8_t*>(entries.data()));
+    decodeWadDirectoryInPlace(entries, fileSize);
     return entries;
 }
 
@@ -120,7 +124,7 @@ std::vector<std::uint8_t> encodeWadDirectory(std::span<const LumpEntry> entries)
     for (const LumpEntry& entry : entries) {
         putInt32(out, entry.offset);
         putInt32(out + 4, entry.size);
-        std::copy_n(entry.name.begin(), std::min(entry.name.size(), lumpNameLength), out + 8);
+        std::copy(entry.name.bytes().begin(), entry.name.bytes().end(), out + 8);
         out += wadEntrySize;
     }
     return bytes;

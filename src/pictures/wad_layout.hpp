@@ -34,10 +34,10 @@ WadHeader decodeWadHeader(std::span<const std::uint8_t> start, std::int64_t file
 // Markers (size 0) are never read, so their offset is not checked.
 std::vector<LumpEntry> decodeWadDirectory(std::span<const std::uint8_t> directory,
                                           std::int64_t fileSize);
-// The same for a directory read piece by piece: `directory` holds whole entries that follow
-// those in `entries`, whose count numbers them in messages.
-void appendWadDirectory(std::span<const std::uint8_t> directory, std::int64_t fileSize,
-                        std::vector<LumpEntry>& entries);
+// The same in place: `entries` hold the directory's bytes as read from the file, an entry's
+// 16 bytes in each, and become the entries they encode. A name's bytes after its first NUL
+// are dropped.
+void decodeWadDirectoryInPlace(std::span<LumpEntry> entries, std::int64_t fileSize);
 
 std::vector<std::uint8_t> encodeWadDirectory(std::span<const LumpEntry> entries);
 std::array<std::uint8_t, 8> encodeWadCounts(std::int32_t lumpCount, std::int32_t directoryOffset);

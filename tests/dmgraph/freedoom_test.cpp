@@ -91,7 +91,8 @@ TEST(Freedoom, EveryPictureAndFlatRoundTripsThroughPpmAndGif) {
         for (const char* file : {"LUMP.PPM", "LUMP.GIF"}) {
             std::string problem = tripProblem(smallWad, flat ? 2 : 1, kind, palette, file);
             if (!problem.empty()) {
-                ADD_FAILURE() << source.entries()[i].name << " through " << file << ": " << problem;
+                ADD_FAILURE() << source.entries()[i].name.view() << " through " << file << ": "
+                              << problem;
                 ++failures;
             }
         }

@@ -72,6 +72,31 @@ TEST(OutputFile, ExistingFileIsReplacedAndKeepsItsPermissions) {
     EXPECT_EQ(namesIn(tree.root()), std::set<std::string>{"T.PPM"});
 }
 
+// The name gets a new file: what else named or pointed at the old one keeps the old bytes.
+TEST(OutputFile, OtherNamesOfTheOldFileKeepIt) {
+    TempTree tree;
+    const std::string target = tree.writeFile("T.GIF", "old picture").string();
+    ASSERT_EQ(link(target.c_str(), tree.file("HARD.GIF").c_str()), 0);
+    writeFileReplacing(target, bytesOf("new"));
+    EXPECT_EQ(tree.readFile("T.GIF"), "new");
+    EXPECT_EQ(tree.readFile("HARD.GIF"), "old picture");
+    EXPECT_EQ(namesIn(tree.root()), (std::set<std::string>{"HARD.GIF", "T.GIF"}));
+}
+
+TEST(OutputFile, SymbolicLinkInTheWayIsReplacedAndWhatItNamesKept) {
+    TempTree tree;
+    tree.writeFile("OTHER.GIF", "old picture");
+    const std::string target = tree.file("T.GIF");
+    ASSERT_EQ(symlink("OTHER.GIF", target.c_str()), 0);
+    writeFileReplacing(target, bytesOf("new"));
+    struct stat status {};
+    ASSERT_EQ(lstat(target.c_str(), &status), 0);
+    EXPECT_TRUE(S_ISREG(status.st_mode));
+    EXPECT_EQ(tree.readFile("T.GIF"), "new");
+    EXPECT_EQ(tree.readFile("OTHER.GIF"), "old picture");
+    EXPECT_EQ(namesIn(tree.root()), (std::set<std::string>{"OTHER.GIF", "T.GIF"}));
+}
+
 TEST(OutputFile, LeftoverOfAKilledRunIsSteppedPastAndLeftAlone) {
     TempTree tree;
     const std::string leftover = ".dmgraph-" + std::to_string(getpid()) + "-0";

@@ -39,7 +39,7 @@ TEST(WadReading, EntriesAndLumpsAsStored) {
     EXPECT_EQ(wad.id(), "IWAD");
     std::vector<LumpEntry> expected;
     for (const auto& entry : builder.entries()) {
-        expected.push_back({entry.offset, entry.size, entry.name});
+        expected.push_back({entry.offset, entry.size, LumpName(entry.name)});
     }
     EXPECT_EQ(wad.entries(), expected);
     EXPECT_EQ(toText(wad.read(2)), "frame one");
@@ -54,7 +54,14 @@ TEST(WadReading, NameEndsAtItsFirstNul) {
     std::size_t nameAt = bytes.size() - 8;
     bytes.replace(nameAt + 3, 3, "xyz");  // after the NUL that ends "AB"
     tree.writeFile("X.WAD", bytes);
-    EXPECT_EQ(WadFile::open(tree.file("X.WAD"), false).entries().at(0).name, "AB");
+    WadFile wad = WadFile::open(tree.file("X.WAD"), true);
+    EXPECT_EQ(wad.entries().at(0).name, "AB");
+    EXPECT_EQ(wad.find("ab"), 0u);
+    // An update writes the name back as it reads, without the bytes after the NUL.
+    wad.insert(1, "CD", std::vector<std::uint8_t>{1});
+    std::string after = test::readWhole(tree.file("X.WAD"));
+    auto directory = static_cast<std::size_t>(test::int32At(after, 8));
+    EXPECT_EQ(after.substr(directory + 8, 8), std::string("AB\0\0\0\0\0\0", 8));
 }
 
 // A marker's offset means nothing: freedoom's point at the next lump, others hold anything.
@@ -220,7 +227,12 @@ TEST_P(Lookups, IgnoreCaseAndTakeTheLastMatch) {
         .lump("VILE]1", "3")
         .lump("Dup", "4")
         .lump("DUP", "5")
-        .lump("mixed", "6");
+        .lump("mixed", "6")
+        .lump(
+            "\xC1"
+            "1",
+            "7")
+        .lump("@1", "8");
     WadFile wad = WadFile::open(builder.write(tree.file("X.WAD")), false);
     EXPECT_EQ(wad.find(GetParam().wanted), GetParam().found);
 }
@@ -233,7 +245,15 @@ INSTANTIATE_TEST_SUITE_P(
                       Lookup{"VILE{1", std::nullopt}, Lookup{"VILE|1", std::nullopt},
                       Lookup{"VILE}1", std::nullopt}, Lookup{"dup", 5}, Lookup{"MIXED", 6},
                       Lookup{"TITLE", std::nullopt}, Lookup{"TITLEPICS", std::nullopt},
-                      Lookup{"NOTHERE", std::nullopt}));
+                      Lookup{"NOTHERE", std::nullopt},
+                      // Only A-Z have a small form: not a byte past 127, nor ` (just below a).
+                      Lookup{"\xC1"
+                             "1",
+                             7},
+                      Lookup{"\xE1"
+                             "1",
+                             std::nullopt},
+                      Lookup{"@1", 8}, Lookup{"`1", std::nullopt}));
 
 // A layout is a list of words: those ending in _START or _END are markers, the others lumps.
 struct FlatLayout {
@@ -271,7 +291,7 @@ TEST_P(FlatLayouts, FollowOnePairOfMarkers) {
     std::string flats;
     for (std::size_t i = 0; i < wad.entries().size(); ++i) {
         if (wad.isFlat(i) && wad.entries()[i].size > 0) {
-            flats += (flats.empty() ? "" : " ") + wad.entries()[i].name;
+            flats += (flats.empty() ? "" : " ") + std::string(wad.entries()[i].name);
         }
     }
     EXPECT_EQ(flats, GetParam().flats);

@@ -323,7 +323,7 @@ std::set<std::string> filesIn(const std::filesystem::path& directory) {
 }
 
 // A rewrite killed before any one of its calls leaves the old WAD or the new one, and at most
-// a leftover that the next open removes.
+// a leftover that the next open for update removes; an open for reading leaves it alone.
 TEST(KilledRewrite, LeavesOneWadWholeAndNothingTheNextOpenKeeps) {
     TempTree tree;
     std::string path = tree.file("DOOM.WAD");
@@ -352,8 +352,11 @@ TEST(KilledRewrite, LeavesOneWadWholeAndNothingTheNextOpenKeeps) {
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "not killed";
-        if (filesIn(tree.root()).size() > 1) leftoverSeen = true;
-        classify(path, outcome);  // opens the WAD
+        const std::set<std::string> left = filesIn(tree.root());
+        if (left.size() > 1) leftoverSeen = true;
+        classify(path, outcome);  // opens the WAD for reading
+        EXPECT_EQ(filesIn(tree.root()), left);
+        WadFile::open(path, true);
         EXPECT_EQ(filesIn(tree.root()), std::set<std::string>{"DOOM.WAD"});
     }
     EXPECT_TRUE(leftoverSeen) << "no kill came between naming the new file and the rename";

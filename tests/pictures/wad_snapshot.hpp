@@ -40,7 +40,7 @@ inline std::ostream& operator<<(std::ostream& out, const WadSnapshot& snapshot) 
     out << snapshot.id << " {";
     for (std::size_t i = 0; i < snapshot.entries.size(); ++i) {
         const LumpEntry& entry = snapshot.entries[i];
-        out << ' ' << entry.name << '@' << entry.offset << '+' << entry.size << " \""
+        out << ' ' << entry.name.view() << '@' << entry.offset << '+' << entry.size << " \""
             << snapshot.lumps[i].substr(0, 12) << '"';
     }
     return out << " }";

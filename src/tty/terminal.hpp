@@ -2,6 +2,16 @@
 // The one owner of the terminal the program runs on: raw mode, reads, writes, the window
 // size and the signals. It knows nothing of the screen model; the frame writer makes the
 // bytes it writes, and the key decoder reads the bytes it returns.
+//
+// The way of a typed key, from here to the line editor:
+//   1. Terminal::wait and readAvailable (here) give the bytes the terminal sent.
+//   2. TerminalMachine::decode (picbatch/terminal_machine.cpp) hands them on with their time.
+//   3. KeyDecoder::feed (keys/key_decoder.hpp) parses them into keys by keys/key_tables.cpp,
+//      and takes the terminal's answers out.
+//   4. KeyBuffer::accept (keys/key_buffer.hpp) sets the break, pause and echo flags at once
+//      and keeps the other keys in the keyboard buffer.
+//   5. MachineLineKeys (picbatch/machine_line_keys.hpp) gives the buffered keys to readLine
+//      (keys/line_editor.hpp), with the statement check acting while it waits.
 
 #include <poll.h>
 #include <termios.h>

@@ -28,8 +28,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS freedoom)
 # dpkg-shlibdeps (from dpkg-dev) reads the libraries the programs are linked with and names the
-# packages that hold them: libvterm0, libspng0, libc6 (the C++ library and giflib are linked
-# in).
+# packages that hold them: libvterm0, libc6 (the C++ library and giflib are linked in). It
+# cannot see libspng, which dmgraph loads only when a PNG is read or written
+# (src/pictures/spng_handles.hpp), so that package is named here, at the version its own shlibs
+# file asks of the programs linked with it; what dpkg-shlibdeps finds is added after it.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libspng0 (>= 0.7.3)")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Named as Debian names its packages, picbatch_VERSION_ARCH.deb, which apt-get install takes.
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

@@ -117,16 +117,16 @@ RgbImage emptyImage(const spng_ihdr& header) {
 // Indices packed as the file holds them, 1 to 8 bits each, every row starting on a byte.
 RgbImage palettedImage(SpngDecoder& decoder, const spng_ihdr& header) {
     spng_plte palette{};
-    SpngDecoder::check(spng_get_plte(decoder.get(), &palette));
+    SpngDecoder::check(spng().get_plte(decoder.get(), &palette));
     spng_trns transparency{};
-    int trnsResult = spng_get_trns(decoder.get(), &transparency);
+    int trnsResult = spng().get_trns(decoder.get(), &transparency);
     if (trnsResult != SPNG_ECHUNKAVAIL) SpngDecoder::check(trnsResult);
     const std::uint32_t alphaCount = trnsResult == SPNG_OK ? transparency.n_type3_entries : 0;
 
     std::size_t size = 0;
-    SpngDecoder::check(spng_decoded_image_size(decoder.get(), SPNG_FMT_PNG, &size));
+    SpngDecoder::check(spng().decoded_image_size(decoder.get(), SPNG_FMT_PNG, &size));
     std::vector<std::uint8_t> packed(size);
-    SpngDecoder::check(spng_decode_image(decoder.get(), packed.data(), size, SPNG_FMT_PNG, 0));
+    SpngDecoder::check(spng().decode_image(decoder.get(), packed.data(), size, SPNG_FMT_PNG, 0));
 
     RgbImage image = emptyImage(header);
     AlphaRule alpha(image);
@@ -160,10 +160,10 @@ RgbImage palettedImage(SpngDecoder& decoder, const spng_ihdr& header) {
 template <typename Sample>
 RgbImage directImage(SpngDecoder& decoder, const spng_ihdr& header, int format) {
     std::size_t size = 0;
-    SpngDecoder::check(spng_decoded_image_size(decoder.get(), format, &size));
+    SpngDecoder::check(spng().decoded_image_size(decoder.get(), format, &size));
     std::vector<Sample> samples(size / sizeof(Sample));
     SpngDecoder::check(
-        spng_decode_image(decoder.get(), samples.data(), size, format, SPNG_DECODE_TRNS));
+        spng().decode_image(decoder.get(), samples.data(), size, format, SPNG_DECODE_TRNS));
 
     constexpr unsigned opaque = (1u << (8 * sizeof(Sample))) - 1;
     auto to8 = [](Sample value) {
@@ -190,15 +190,15 @@ PngImage readPng(std::span<const std::uint8_t> file) {
     }
     SpngDecoder decoder(file);
     spng_ihdr header{};
-    SpngDecoder::check(spng_get_ihdr(decoder.get(), &header));
+    SpngDecoder::check(spng().get_ihdr(decoder.get(), &header));
     if (!withinPictureLimit(header.width, header.height)) {
         throw FormatError("the PNG image is " + pastPictureLimit(header.width, header.height));
     }
     // Every chunk before the image is read and checked before the walk for grAb.
-    SpngDecoder::check(spng_decode_chunks(decoder.get()));
+    SpngDecoder::check(spng().decode_chunks(decoder.get()));
     const ChunksBeforeImage chunks = chunksBeforeImage(file);
     spng_trns transparency{};
-    if (chunks.transparency && spng_get_trns(decoder.get(), &transparency) == SPNG_ECHUNKAVAIL) {
+    if (chunks.transparency && spng().get_trns(decoder.get(), &transparency) == SPNG_ECHUNKAVAIL) {
         throw FormatError(
             "the PNG file's tRNS chunk does not fit its image, so its holes cannot be told");
     }

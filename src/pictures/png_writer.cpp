@@ -32,7 +32,7 @@ void putBigEndian32(std::uint8_t* out, std::int32_t value) {
 void check(int result) {
     if (result != SPNG_OK) {
         throw std::logic_error(std::string("libspng refused the PNG being written: ") +
-                               spng_strerror(result));
+                               spng().strerror(result));
     }
 }
 
@@ -49,8 +49,8 @@ std::vector<std::uint8_t> writePng(const PngPicture& picture) {
     }
     SpngEncoder encoder;
     spng_ctx* ctx = encoder.get();
-    check(spng_set_option(ctx, SPNG_IMG_COMPRESSION_LEVEL, compressionLevel));
-    check(spng_set_option(ctx, SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_NONE));
+    check(spng().set_option(ctx, SPNG_IMG_COMPRESSION_LEVEL, compressionLevel));
+    check(spng().set_option(ctx, SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_NONE));
 
     spng_ihdr header{static_cast<std::uint32_t>(picture.width),
                      static_cast<std::uint32_t>(picture.height),
@@ -59,7 +59,7 @@ std::vector<std::uint8_t> writePng(const PngPicture& picture) {
                      0,
                      0,
                      SPNG_INTERLACE_NONE};
-    check(spng_set_ihdr(ctx, &header));
+    check(spng().set_ihdr(ctx, &header));
 
     spng_plte palette{};
     palette.n_entries = static_cast<std::uint32_t>(picture.palette.colours.size());
@@ -68,7 +68,7 @@ std::vector<std::uint8_t> writePng(const PngPicture& picture) {
         const Rgb colour = i == picture.transparentIndex ? keyColour : picture.palette.colours[i];
         palette.entries[i] = {colour.red, colour.green, colour.blue, 255};
     }
-    check(spng_set_plte(ctx, &palette));
+    check(spng().set_plte(ctx, &palette));
 
     if (picture.transparentIndex) {
         // Entries past the table's end are opaque, so it stops at the transparent one.
@@ -77,7 +77,7 @@ std::vector<std::uint8_t> writePng(const PngPicture& picture) {
         for (std::uint32_t i = 0; i < transparency.n_type3_entries; ++i) {
             transparency.type3_alpha[i] = i == *picture.transparentIndex ? 0 : 255;
         }
-        check(spng_set_trns(ctx, &transparency));
+        check(spng().set_trns(ctx, &transparency));
     }
 
     // libspng keeps a pointer to the chunk until the file is written.
@@ -86,11 +86,11 @@ std::vector<std::uint8_t> writePng(const PngPicture& picture) {
     if (picture.offsets) {
         putBigEndian32(grab, picture.offsets->left);
         putBigEndian32(grab + 4, picture.offsets->top);
-        check(spng_set_unknown_chunks(ctx, &chunk, 1));
+        check(spng().set_unknown_chunks(ctx, &chunk, 1));
     }
 
-    int result = spng_encode_image(ctx, picture.indices.data(), picture.indices.size(),
-                                   SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
+    int result = spng().encode_image(ctx, picture.indices.data(), picture.indices.size(),
+                                     SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
     if (result == SPNG_EMEM) throw std::bad_alloc();
     check(result);
     return encoder.bytes();

@@ -1,11 +1,14 @@
 #include "pictures/spng_handles.hpp"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <iterator>
 #include <memory>
 #include <new>
 #include <string>
+#include <type_traits>
 
 #include "pictures/format_error.hpp"
 
@@ -49,16 +52,66 @@ std::string spngProblem(int code) {
         std::find_if(std::begin(spngProblems), std::end(spngProblems),
                      [code](const SpngProblem& problem) { return problem.code == code; });
     if (found != std::end(spngProblems)) return found->message;
-    return std::string("the PNG file is damaged: ") + spng_strerror(code);
+    return std::string("the PNG file is damaged: ") + spng().strerror(code);
 }
+
+struct LibraryClose {
+    void operator()(void* library) const { dlclose(library); }
+};
 
 }  // namespace
 
-SpngDecoder::SpngDecoder(std::span<const std::uint8_t> file) : ctx_(spng_ctx_new(0)) {
+SpngCalls loadSpng(const char* soname) {
+    auto failure = [soname](const char* reason) {
+        return FormatError(std::string("cannot load the PNG library ") + soname + ": " +
+                           (reason != nullptr ? reason : "the loader gives no reason"));
+    };
+    // Bound in full now, so that a library lacking a function fails here, before any file is
+    // touched, rather than at the call; kept to itself, so that its zlib is no one else's.
+    std::unique_ptr<void, LibraryClose> library(dlopen(soname, RTLD_NOW | RTLD_LOCAL));
+    if (library == nullptr) throw failure(dlerror());
+    SpngCalls calls{};
+    auto bind = [&](auto& function, const char* name) {
+        dlerror();
+        void* symbol = dlsym(library.get(), name);
+        if (symbol == nullptr) throw failure(dlerror());
+        function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(symbol);
+    };
+    bind(calls.ctx_new, "spng_ctx_new");
+    bind(calls.ctx_free, "spng_ctx_free");
+    bind(calls.strerror, "spng_strerror");
+    bind(calls.set_option, "spng_set_option");
+    bind(calls.set_crc_action, "spng_set_crc_action");
+    bind(calls.set_chunk_limits, "spng_set_chunk_limits");
+    bind(calls.set_png_buffer, "spng_set_png_buffer");
+    bind(calls.get_ihdr, "spng_get_ihdr");
+    bind(calls.get_plte, "spng_get_plte");
+    bind(calls.get_trns, "spng_get_trns");
+    bind(calls.decode_chunks, "spng_decode_chunks");
+    bind(calls.decoded_image_size, "spng_decoded_image_size");
+    bind(calls.decode_image, "spng_decode_image");
+    bind(calls.set_ihdr, "spng_set_ihdr");
+    bind(calls.set_plte, "spng_set_plte");
+    bind(calls.set_trns, "spng_set_trns");
+    bind(calls.set_unknown_chunks, "spng_set_unknown_chunks");
+    bind(calls.encode_image, "spng_encode_image");
+    bind(calls.get_png_buffer, "spng_get_png_buffer");
+    // The functions are called until the process ends.
+    static_cast<void>(library.release());
+    return calls;
+}
+
+const SpngCalls& spng() {
+    static const SpngCalls calls = loadSpng(spngLibrary);
+    return calls;
+}
+
+SpngDecoder::SpngDecoder(std::span<const std::uint8_t> file)
+    : spng_(spng()), ctx_(spng_.ctx_new(0)) {
     if (ctx_ == nullptr) throw std::bad_alloc();
-    check(spng_set_crc_action(ctx_, SPNG_CRC_ERROR, SPNG_CRC_ERROR));
-    check(spng_set_chunk_limits(ctx_, largestChunk, chunkCache));
-    check(spng_set_png_buffer(ctx_, file.data(), file.size()));
+    check(spng_.set_crc_action(ctx_, SPNG_CRC_ERROR, SPNG_CRC_ERROR));
+    check(spng_.set_chunk_limits(ctx_, largestChunk, chunkCache));
+    check(spng_.set_png_buffer(ctx_, file.data(), file.size()));
 }
 
 void SpngDecoder::check(int result) {
@@ -66,20 +119,20 @@ void SpngDecoder::check(int result) {
     throw FormatError(spngProblem(result));
 }
 
-SpngEncoder::SpngEncoder() : ctx_(spng_ctx_new(SPNG_CTX_ENCODER)) {
+SpngEncoder::SpngEncoder() : spng_(spng()), ctx_(spng_.ctx_new(SPNG_CTX_ENCODER)) {
     if (ctx_ == nullptr) throw std::bad_alloc();
-    if (spng_set_option(ctx_, SPNG_ENCODE_TO_BUFFER, 1) != SPNG_OK) throw std::bad_alloc();
+    if (spng_.set_option(ctx_, SPNG_ENCODE_TO_BUFFER, 1) != SPNG_OK) throw std::bad_alloc();
 }
 
 std::vector<std::uint8_t> SpngEncoder::bytes() {
     std::size_t length = 0;
     int error = SPNG_OK;
     std::unique_ptr<std::uint8_t, decltype(&std::free)> buffer(
-        static_cast<std::uint8_t*>(spng_get_png_buffer(ctx_, &length, &error)), &std::free);
+        static_cast<std::uint8_t*>(spng_.get_png_buffer(ctx_, &length, &error)), &std::free);
     if (error != SPNG_OK || buffer == nullptr) {
         if (error == SPNG_EMEM) throw std::bad_alloc();
         throw FormatError(std::string("the PNG file could not be written: ") +
-                          spng_strerror(error));
+                          spng_.strerror(error));
     }
     return {buffer.get(), buffer.get() + length};
 }

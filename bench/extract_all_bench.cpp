@@ -29,17 +29,17 @@ int main(int argc, char** argv) {
 
     std::vector<std::string> names;
     {
-        const dmgraph::WadFile wad = dmgraph::WadFile::open(wadPath, false);
+        const doomtools::dmgraph::WadFile wad = doomtools::dmgraph::WadFile::open(wadPath, false);
         std::set<std::string> seen;
         for (std::size_t index = 0; index < wad.entries().size(); ++index) {
             // Upper case, as the game looks lumps up: a name is extracted once, as its last entry.
-            const std::string name = picbatch::upperCase(wad.entries()[index].name);
+            const std::string name = upperCase(wad.entries()[index].name);
             // A `\` in a name is a directory to the file system: such lumps need a directory
             // of their own and are left out here.
             if (name.find('\\') != std::string::npos || !seen.insert(name).second) continue;
             if (wad.find(name) != index) continue;
             const std::vector<std::uint8_t> data = wad.read(index);
-            if (dmgraph::lumpKindAt(wad, index, data)) names.push_back(name);
+            if (doomtools::dmgraph::lumpKindAt(wad, index, data)) names.push_back(name);
         }
     }
 
@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
     for (const std::string& name : names) {
         const std::vector<std::string> arguments = {name, "-e",
                                                     (directory / (name + "." + format)).string()};
-        if (dmgraph::runDmgraph(arguments, wadPath.c_str(), out, err) != 0) ++failures;
+        if (doomtools::dmgraph::runDmgraph(arguments, wadPath.c_str(), out, err) != 0) ++failures;
     }
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - started;
     std::filesystem::remove_all(directory);

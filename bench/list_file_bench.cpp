@@ -39,17 +39,17 @@ class ListOnDisk {
 
 void readWholeList(benchmark::State& state) {
     const ListOnDisk list;
-    picbatch::ListFile file;
+    ListFile file;
     std::int64_t entries = 0;
     for (auto _ : state) {
         file.open("C:" + list.path().string());
         try {
             for (;;) {
-                benchmark::DoNotOptimize(picbatch::readFileItem(file));
+                benchmark::DoNotOptimize(readFileItem(file));
                 ++entries;
             }
-        } catch (const picbatch::RunError& error) {
-            if (error.number() != picbatch::inputPastEndOfFile) state.SkipWithError("read failed");
+        } catch (const RunError& error) {
+            if (error.number() != inputPastEndOfFile) state.SkipWithError("read failed");
         }
         file.close();
     }

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace picbatch::fuzz {
+namespace doomtools::fuzz {
 
 [[noreturn]] inline void breach(const char* what) {
     std::fprintf(stderr, "breach: %s\n", what);
@@ -16,4 +16,4 @@ inline void require(bool holds, const char* what) {
     if (!holds) breach(what);
 }
 
-}  // namespace picbatch::fuzz
+}  // namespace doomtools::fuzz

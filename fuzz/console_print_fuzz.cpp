@@ -23,10 +23,8 @@
 
 namespace {
 
-using picbatch::Console;
-using picbatch::screenRows;
-using picbatch::fuzz::CellAlphabet;
-using picbatch::fuzz::require;
+using fuzz::CellAlphabet;
+using fuzz::require;
 
 // The codes that act instead of showing; the print path never shows them as glyphs.
 bool acts(std::uint8_t code) {
@@ -46,8 +44,8 @@ class Printing {
         const Step step = input.ConsumeEnum<Step>();
         try {
             apply(step, input);
-        } catch (const picbatch::RunError& error) {
-            require(error.number() == picbatch::illegalFunctionCall, "an unexpected error");
+        } catch (const RunError& error) {
+            require(error.number() == illegalFunctionCall, "an unexpected error");
         }
         check(step);
     }
@@ -65,7 +63,7 @@ class Printing {
                 console_.writeRaw(text(input));
                 break;
             case Step::teletype:
-                picbatch::writeTeletype(console_, text(input));
+                writeTeletype(console_, text(input));
                 break;
             case Step::endLine:
                 console_.endLine();
@@ -87,9 +85,8 @@ class Printing {
                 break;
             }
             case Step::positionCursor:
-                console_.positionCursor(
-                    input.ConsumeIntegralInRange(0, screenRows + 1),
-                    input.ConsumeIntegralInRange(0, picbatch::screenColumns + 1));
+                console_.positionCursor(input.ConsumeIntegralInRange(0, screenRows + 1),
+                                        input.ConsumeIntegralInRange(0, screenColumns + 1));
                 break;
             case Step::toggleKeyLine:
                 // The program shows the key line only while a line is typed in the window.
@@ -117,10 +114,10 @@ class Printing {
 
     void check(Step step) {
         const bool redrawn = std::exchange(keyLineRedrawn_, false);
-        picbatch::fuzz::checkPrintPosition(console_);
+        fuzz::checkPrintPosition(console_);
         alphabet_.check(console_);
         // The print path scrolls the window only; row 25 never moves.
-        picbatch::fuzz::checkScrolls(console_, picbatch::windowBottom);
+        fuzz::checkScrolls(console_, windowBottom);
         if (!console_.keyLineShown()) return;
         const auto& keyLine = console_.cells()[screenRows - 1];
         if (step == Step::toggleKeyLine || step == Step::clearScreen || redrawn) {
@@ -132,7 +129,7 @@ class Printing {
 
     Console console_;
     CellAlphabet alphabet_;
-    std::array<picbatch::Cell, picbatch::screenColumns> keyLine_{};
+    std::array<Cell, screenColumns> keyLine_{};
     bool keyLineRedrawn_ = false;
 };
 

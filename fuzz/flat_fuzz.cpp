@@ -14,37 +14,38 @@
 
 namespace {
 
-using dmgraph::fuzz::require;
+using doomtools::dmgraph::fuzz::require;
 
 struct RawLumpKind {
     int width;
     int height;
-    dmgraph::IndexedPicture (*decode)(std::span<const std::uint8_t>);
-    std::vector<std::uint8_t> (*encode)(const dmgraph::IndexedPicture&);
+    doomtools::dmgraph::IndexedPicture (*decode)(std::span<const std::uint8_t>);
+    std::vector<std::uint8_t> (*encode)(const doomtools::dmgraph::IndexedPicture&);
 };
 
 const RawLumpKind rawLumpKinds[] = {
-    {dmgraph::flatSide, dmgraph::flatSide, dmgraph::decodeFlat, dmgraph::encodeFlat},
-    {dmgraph::rawScreenWidth, dmgraph::rawScreenHeight, dmgraph::decodeRawScreen,
-     dmgraph::encodeRawScreen},
+    {doomtools::dmgraph::flatSide, doomtools::dmgraph::flatSide, doomtools::dmgraph::decodeFlat,
+     doomtools::dmgraph::encodeFlat},
+    {doomtools::dmgraph::rawScreenWidth, doomtools::dmgraph::rawScreenHeight,
+     doomtools::dmgraph::decodeRawScreen, doomtools::dmgraph::encodeRawScreen},
 };
 
 void tryKind(const RawLumpKind& kind, std::span<const std::uint8_t> lump) {
     const auto pixels = static_cast<std::size_t>(kind.width * kind.height);
-    dmgraph::IndexedPicture picture;
+    doomtools::dmgraph::IndexedPicture picture;
     try {
         picture = kind.decode(lump);
-    } catch (const dmgraph::FormatError&) {
+    } catch (const doomtools::dmgraph::FormatError&) {
         require(lump.size() != pixels, "a lump of the right size refused");
         return;
     }
     require(lump.size() == pixels, "a lump of the wrong size decoded");
-    dmgraph::fuzz::checkPicture(picture);
+    doomtools::dmgraph::fuzz::checkPicture(picture);
     require(picture.width == kind.width && picture.height == kind.height, "the wrong size");
-    require(
-        std::ranges::none_of(picture.pixels,
-                             [](std::int16_t pixel) { return pixel == dmgraph::transparentPixel; }),
-        "a transparent pixel in a raw lump");
+    require(std::ranges::none_of(
+                picture.pixels,
+                [](std::int16_t pixel) { return pixel == doomtools::dmgraph::transparentPixel; }),
+            "a transparent pixel in a raw lump");
     require(std::ranges::equal(kind.encode(picture), lump), "a raw lump changed on its way back");
 }
 
@@ -59,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::span<const std::uint8_t> bytes(data, size);
     for (const RawLumpKind& kind : rawLumpKinds) {
         tryKind(kind, bytes);
-        if (kind.width != dmgraph::flatSide && size > longestPaddedToScreen) continue;
+        if (kind.width != doomtools::dmgraph::flatSide && size > longestPaddedToScreen) continue;
         std::vector<std::uint8_t> sized(static_cast<std::size_t>(kind.width * kind.height));
         std::copy_n(data, std::min(size, sized.size()), sized.begin());
         tryKind(kind, sized);

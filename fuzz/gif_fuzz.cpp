@@ -13,25 +13,26 @@
 
 namespace {
 
-using dmgraph::fuzz::require;
+using doomtools::dmgraph::fuzz::require;
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    dmgraph::RgbImage image;
+    doomtools::dmgraph::RgbImage image;
     try {
-        image = dmgraph::readGif(std::span(data, size));
-    } catch (const dmgraph::FormatError&) {
+        image = doomtools::dmgraph::readGif(std::span(data, size));
+    } catch (const doomtools::dmgraph::FormatError&) {
         return 0;
     }
-    dmgraph::fuzz::checkImage(image);
+    doomtools::dmgraph::fuzz::checkImage(image);
     for (std::size_t i = 0; i < image.transparent.size(); ++i) {
         if (image.transparent[i]) {
-            require(image.pixels[i] == dmgraph::keyColour,
+            require(image.pixels[i] == doomtools::dmgraph::keyColour,
                     "a transparent pixel not in the key colour");
         }
     }
-    if (const std::optional<dmgraph::GifPicture> picture = dmgraph::fuzz::asGifPicture(image)) {
-        require(dmgraph::readGif(dmgraph::writeGif(*picture)) == image,
+    if (const std::optional<doomtools::dmgraph::GifPicture> picture =
+            doomtools::dmgraph::fuzz::asGifPicture(image)) {
+        require(doomtools::dmgraph::readGif(doomtools::dmgraph::writeGif(*picture)) == image,
                 "an image changed on its way back");
     }
     return 0;

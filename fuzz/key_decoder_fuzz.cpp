@@ -29,10 +29,7 @@
 
 namespace {
 
-using picbatch::escapeTimeout;
-using picbatch::Key;
-using picbatch::KeyDecoder;
-using picbatch::fuzz::require;
+using fuzz::require;
 using Clock = KeyDecoder::Clock;
 
 void checkKeys(const std::vector<Key>& keys) {
@@ -42,18 +39,16 @@ void checkKeys(const std::vector<Key>& keys) {
                 require(key.code() != 0, "a one-byte key string of 0");
                 break;
             case Key::Kind::extended:
-                require(picbatch::pc::isDeliverableExtendedCode(key.code()),
-                        "an extended code no key gives");
+                require(pc::isDeliverableExtendedCode(key.code()), "an extended code no key gives");
                 break;
             case Key::Kind::control:
-                require(key.controlKey() <= picbatch::ControlKey::printerEchoKey,
-                        "an unknown control key");
+                require(key.controlKey() <= ControlKey::printerEchoKey, "an unknown control key");
                 break;
             case Key::Kind::unmappable:
             case Key::Kind::ignored:
                 break;
             default:
-                picbatch::fuzz::breach("a key of no kind");
+                fuzz::breach("a key of no kind");
         }
     }
 }
@@ -97,7 +92,7 @@ void checkTypedText(const std::string& bytes, const std::vector<Key>& keys) {
             require(keys[i] == Key::character(static_cast<std::uint8_t>(character)),
                     "printable ASCII changed");
         } else if (character >= 0xA0) {
-            const std::optional<std::uint8_t> code = picbatch::unicodeToCp437(character);
+            const std::optional<std::uint8_t> code = unicodeToCp437(character);
             const bool typable = code && *code >= 0x20;
             require(keys[i] == (typable ? Key::character(*code) : Key::unmappable()),
                     "a typed character changed");

@@ -26,9 +26,9 @@
 
 namespace {
 
-using picbatch::fuzz::require;
+using fuzz::require;
 
-class StrictSource final : public picbatch::CharSource {
+class StrictSource final : public CharSource {
   public:
     StrictSource(std::span<const std::uint8_t> bytes, bool readsAhead)
         : bytes_(bytes), readsAhead_(readsAhead) {}
@@ -99,14 +99,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (;;) {
         const std::size_t before = source.position();
         try {
-            const picbatch::Text entry = picbatch::readFileItem(source);
+            const Text entry = readFileItem(source);
             require(source.position() > before, "an entry read from no bytes");
-            require(entry.find('\0') == picbatch::Text::npos, "a NUL in an entry");
-            require(entry.size() < picbatch::maxTextLength, "an entry past the string limit");
+            require(entry.find('\0') == Text::npos, "a NUL in an entry");
+            require(entry.size() < maxTextLength, "an entry past the string limit");
             entries.push_back(entry);
-        } catch (const picbatch::RunError& error) {
-            if (error.number() == picbatch::illegalFunctionCall) continue;
-            require(error.number() == picbatch::inputPastEndOfFile, "an unexpected error");
+        } catch (const RunError& error) {
+            if (error.number() == illegalFunctionCall) continue;
+            require(error.number() == inputPastEndOfFile, "an unexpected error");
             break;
         }
     }
@@ -115,10 +115,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (int again = 0; again < 2; ++again) {
         try {
-            picbatch::readFileItem(source);
-            picbatch::fuzz::breach("an entry after the end of the data");
-        } catch (const picbatch::RunError& error) {
-            require(error.number() == picbatch::inputPastEndOfFile, "another error after the end");
+            readFileItem(source);
+            fuzz::breach("an entry after the end of the data");
+        } catch (const RunError& error) {
+            require(error.number() == inputPastEndOfFile, "another error after the end");
         }
     }
     return 0;

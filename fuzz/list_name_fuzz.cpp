@@ -33,21 +33,19 @@
 
 namespace {
 
-using picbatch::fuzz::require;
+using fuzz::require;
 
-const picbatch::fuzz::NameTree& tree() {
-    static const picbatch::fuzz::NameTree made;
+const fuzz::NameTree& tree() {
+    static const fuzz::NameTree made;
     return made;
 }
 
 constexpr std::array listOpenErrors = {
-    picbatch::badFileName,   picbatch::deviceUnavailable,   picbatch::pathNotFound,
-    picbatch::fileNotFound,  picbatch::pathFileAccessError, picbatch::permissionDenied,
-    picbatch::outOfMemory,   picbatch::diskNotReady,        picbatch::diskMediaError,
-    picbatch::deviceIoError,
+    badFileName,      deviceUnavailable, pathNotFound, fileNotFound,   pathFileAccessError,
+    permissionDenied, outOfMemory,       diskNotReady, diskMediaError, deviceIoError,
 };
 
-bool isListOpenError(picbatch::ErrorNumber number) {
+bool isListOpenError(ErrorNumber number) {
     return std::find(listOpenErrors.begin(), listOpenErrors.end(), number) != listOpenErrors.end();
 }
 
@@ -103,22 +101,21 @@ void checkListChoice(const std::filesystem::path& opened, const std::string& typ
 }
 
 void tryList(std::string_view name) {
-    const picbatch::HostPath host(tree().root());
-    picbatch::ListPath path;
+    const HostPath host(tree().root());
+    ListPath path;
     try {
         path = host.prepare(name);
-    } catch (const picbatch::RunError& error) {
-        require(error.number() == picbatch::badFileName ||
-                    error.number() == picbatch::deviceUnavailable,
+    } catch (const RunError& error) {
+        require(error.number() == badFileName || error.number() == deviceUnavailable,
                 "the checks raised another error");
         return;
     }
-    require(name.size() <= picbatch::maxListNameLength, "a name past the longest passed");
-    for (const picbatch::NamePart& part : path.parts) checkPartRules(part.typed);
+    require(name.size() <= maxListNameLength, "a name past the longest passed");
+    for (const NamePart& part : path.parts) checkPartRules(part.typed);
     int fd = -1;
     try {
         fd = host.openForReading(path);
-    } catch (const picbatch::RunError& error) {
+    } catch (const RunError& error) {
         require(isListOpenError(error.number()), "the lookup raised another error");
         return;
     }
@@ -133,8 +130,8 @@ void tryList(std::string_view name) {
 void tryCommandLineName(std::string_view name) {
     std::string mapped;
     try {
-        mapped = picbatch::hostPathFor(name, tree().root());
-    } catch (const picbatch::PathError&) {
+        mapped = hostPathFor(name, tree().root());
+    } catch (const PathError&) {
         return;
     }
     const std::filesystem::path path(mapped);
@@ -151,10 +148,10 @@ void tryCommandLineName(std::string_view name) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view name(reinterpret_cast<const char*>(data), size);
-    const picbatch::fuzz::NameTree::Visit visit(tree());
+    const fuzz::NameTree::Visit visit(tree());
     tryList(name);
     // A command line cannot carry a NUL: the argument ends there.
     tryCommandLineName(name.substr(0, name.find('\0')));
-    (void)picbatch::listDeviceOf(name);
+    (void)listDeviceOf(name);
     return 0;
 }

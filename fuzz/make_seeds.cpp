@@ -187,8 +187,8 @@ void writeConsoleSeeds(SeedWriter& seeds) {
     }
 }
 
-dmgraph::Palette grey() {
-    dmgraph::Palette palette;
+doomtools::dmgraph::Palette grey() {
+    doomtools::dmgraph::Palette palette;
     for (int i = 0; i < 256; ++i) {
         const auto level = static_cast<std::uint8_t>(i);
         palette.colours[i] = {level, level, static_cast<std::uint8_t>(255 - i)};
@@ -197,56 +197,58 @@ dmgraph::Palette grey() {
 }
 
 // A picture with a hole in the middle of each column and offsets, the shape sprites have.
-dmgraph::IndexedPicture sprite(int width, int height) {
-    dmgraph::IndexedPicture picture{width, height, -3, 7, {}};
+doomtools::dmgraph::IndexedPicture sprite(int width, int height) {
+    doomtools::dmgraph::IndexedPicture picture{width, height, -3, 7, {}};
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const bool hole = y > height / 3 && y < height / 2 && x % 2 == 0;
-            picture.pixels.push_back(hole ? dmgraph::transparentPixel
+            picture.pixels.push_back(hole ? doomtools::dmgraph::transparentPixel
                                           : static_cast<std::int16_t>((x * 7 + y * 3) % 256));
         }
     }
     return picture;
 }
 
-dmgraph::IndexedPicture flat() {
-    dmgraph::IndexedPicture picture{dmgraph::flatSide, dmgraph::flatSide, 0, 0, {}};
-    for (int i = 0; i < dmgraph::flatSide * dmgraph::flatSide; ++i) {
+doomtools::dmgraph::IndexedPicture flat() {
+    doomtools::dmgraph::IndexedPicture picture{
+        doomtools::dmgraph::flatSide, doomtools::dmgraph::flatSide, 0, 0, {}};
+    for (int i = 0; i < doomtools::dmgraph::flatSide * doomtools::dmgraph::flatSide; ++i) {
         picture.pixels.push_back(static_cast<std::int16_t>(i % 251));
     }
     return picture;
 }
 
 void writePictureSeeds(SeedWriter& seeds) {
-    seeds.write("picture_lump", "sprite", dmgraph::encodePicture(sprite(5, 9)));
-    seeds.write("picture_lump", "tall", dmgraph::encodePicture(sprite(2, 300)));
-    seeds.write("picture_lump", "one_pixel", dmgraph::encodePicture(sprite(1, 1)));
-    seeds.write("flat", "flat", dmgraph::encodeFlat(flat()));
+    seeds.write("picture_lump", "sprite", doomtools::dmgraph::encodePicture(sprite(5, 9)));
+    seeds.write("picture_lump", "tall", doomtools::dmgraph::encodePicture(sprite(2, 300)));
+    seeds.write("picture_lump", "one_pixel", doomtools::dmgraph::encodePicture(sprite(1, 1)));
+    seeds.write("flat", "flat", doomtools::dmgraph::encodeFlat(flat()));
     seeds.write("flat", "short", bytesOf("\x01\x02\x03"));
 
-    const dmgraph::Palette palette = grey();
-    const dmgraph::RgbImage image = dmgraph::toRgb(sprite(6, 4), palette, dmgraph::keyColour);
-    seeds.write("ppm", "p6", dmgraph::writePpm(image));
+    const doomtools::dmgraph::Palette palette = grey();
+    const doomtools::dmgraph::RgbImage image =
+        doomtools::dmgraph::toRgb(sprite(6, 4), palette, doomtools::dmgraph::keyColour);
+    seeds.write("ppm", "p6", doomtools::dmgraph::writePpm(image));
     seeds.write("ppm", "p3_comments",
                 "P3\n# a comment\n2 1 # more\n65535\n0 65535 3 # mid\n1 2 3\n");
     seeds.write("ppm", "p6_maxval_1", "P6 1 1 1\n\x01\x00\x01");
 
-    const dmgraph::IndexedPicture indexed = sprite(6, 4);
-    dmgraph::GifPicture gif{indexed.width, indexed.height, {}, palette, std::nullopt};
+    const doomtools::dmgraph::IndexedPicture indexed = sprite(6, 4);
+    doomtools::dmgraph::GifPicture gif{indexed.width, indexed.height, {}, palette, std::nullopt};
     for (std::int16_t pixel : indexed.pixels) {
         gif.indices.push_back(
-            pixel == dmgraph::transparentPixel ? 255 : static_cast<std::uint8_t>(pixel));
+            pixel == doomtools::dmgraph::transparentPixel ? 255 : static_cast<std::uint8_t>(pixel));
     }
-    seeds.write("gif", "opaque", dmgraph::writeGif(gif));
+    seeds.write("gif", "opaque", doomtools::dmgraph::writeGif(gif));
     gif.transparentIndex = 255;
-    seeds.write("gif", "transparent", dmgraph::writeGif(gif));
+    seeds.write("gif", "transparent", doomtools::dmgraph::writeGif(gif));
 
-    dmgraph::PngPicture png{gif.width, gif.height,   gif.indices,
-                            palette,   std::nullopt, std::nullopt};
-    seeds.write("png", "opaque", dmgraph::writePng(png));
+    doomtools::dmgraph::PngPicture png{gif.width, gif.height,   gif.indices,
+                                       palette,   std::nullopt, std::nullopt};
+    seeds.write("png", "opaque", doomtools::dmgraph::writePng(png));
     png.transparentIndex = 255;
-    png.offsets = dmgraph::PictureOffsets{-3, 40};
-    seeds.write("png", "transparent_offsets", dmgraph::writePng(png));
+    png.offsets = doomtools::dmgraph::PictureOffsets{-3, 40};
+    seeds.write("png", "transparent_offsets", doomtools::dmgraph::writePng(png));
     namespace test = dmgraph::test;
     seeds.write("png", "grey_2_bit",
                 test::pngFile(test::pngLayout(3, 2, 2, test::pngGrey, {0, 1, 2, 3, 2, 1})));
@@ -263,12 +265,12 @@ void writePictureSeeds(SeedWriter& seeds) {
 
 void writeWadSeeds(SeedWriter& seeds) {
     Bytes playpal;
-    for (const dmgraph::Rgb& colour : grey().colours) {
+    for (const doomtools::dmgraph::Rgb& colour : grey().colours) {
         playpal.insert(playpal.end(), {colour.red, colour.green, colour.blue});
     }
-    const Bytes picture = dmgraph::encodePicture(sprite(5, 9));
-    const Bytes floor = dmgraph::encodeFlat(flat());
-    dmgraph::test::WadBuilder wad("IWAD");
+    const Bytes picture = doomtools::dmgraph::encodePicture(sprite(5, 9));
+    const Bytes floor = doomtools::dmgraph::encodeFlat(flat());
+    doomtools::dmgraph::test::WadBuilder wad("IWAD");
     wad.lump("PLAYPAL", playpal)
         .lump("TITLEPIC", picture)
         .marker("F_START")
@@ -277,7 +279,7 @@ void writeWadSeeds(SeedWriter& seeds) {
         .lump("vile[1", picture)
         .alias("TITLEPIC", 1);
     seeds.write("wad_directory", "iwad", wad.bytes());
-    dmgraph::test::WadBuilder pwad("PWAD");
+    doomtools::dmgraph::test::WadBuilder pwad("PWAD");
     pwad.marker("FF_START").lump("A", bytesOf("x")).marker("FF_END").deadBytes(5);
     seeds.write("wad_directory", "pwad_dead_bytes", pwad.bytes());
 }

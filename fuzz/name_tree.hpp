@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace picbatch::fuzz {
+namespace doomtools::fuzz {
 
 class NameTree {
   public:
@@ -41,4 +41,4 @@ class NameTree {
     std::string workingDirectory_;
 };
 
-}  // namespace picbatch::fuzz
+}  // namespace doomtools::fuzz

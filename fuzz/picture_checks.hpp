@@ -12,9 +12,9 @@
 #include "pictures/images.hpp"
 #include "pictures/picture_files.hpp"
 
-namespace dmgraph::fuzz {
+namespace doomtools::dmgraph::fuzz {
 
-using picbatch::fuzz::require;
+using fuzz::require;
 
 inline void checkShape(int width, int height, std::size_t pixels) {
     require(width >= 0 && height >= 0, "a negative side");
@@ -69,4 +69,4 @@ inline std::optional<GifPicture> asGifPicture(const RgbImage& image) {
     return picture;
 }
 
-}  // namespace dmgraph::fuzz
+}  // namespace doomtools::dmgraph::fuzz

@@ -10,20 +10,21 @@
 #include "pictures/lump_codecs.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    using dmgraph::fuzz::require;
+    using doomtools::dmgraph::fuzz::require;
     const std::span<const std::uint8_t> lump(data, size);
-    const bool valid = dmgraph::isPictureLump(lump);
-    dmgraph::IndexedPicture picture;
+    const bool valid = doomtools::dmgraph::isPictureLump(lump);
+    doomtools::dmgraph::IndexedPicture picture;
     try {
-        picture = dmgraph::decodePicture(lump);
-    } catch (const dmgraph::FormatError&) {
+        picture = doomtools::dmgraph::decodePicture(lump);
+    } catch (const doomtools::dmgraph::FormatError&) {
         require(!valid, "a lump the check passed did not decode");
         return 0;
     }
     require(valid, "a lump the check refused decoded");
-    dmgraph::fuzz::checkPicture(picture);
-    const std::vector<std::uint8_t> again = dmgraph::encodePicture(picture);
-    require(dmgraph::isPictureLump(again), "an encoded picture fails the check");
-    require(dmgraph::decodePicture(again) == picture, "a picture changed on its way back");
+    doomtools::dmgraph::fuzz::checkPicture(picture);
+    const std::vector<std::uint8_t> again = doomtools::dmgraph::encodePicture(picture);
+    require(doomtools::dmgraph::isPictureLump(again), "an encoded picture fails the check");
+    require(doomtools::dmgraph::decodePicture(again) == picture,
+            "a picture changed on its way back");
     return 0;
 }

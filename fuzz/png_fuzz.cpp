@@ -12,30 +12,32 @@
 #include "pictures/picture_files.hpp"
 #include "pictures/rgb.hpp"
 
-using dmgraph::fuzz::require;
+using doomtools::dmgraph::fuzz::require;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    dmgraph::PngImage png;
+    doomtools::dmgraph::PngImage png;
     try {
-        png = dmgraph::readPng(std::span(data, size));
-    } catch (const dmgraph::FormatError&) {
+        png = doomtools::dmgraph::readPng(std::span(data, size));
+    } catch (const doomtools::dmgraph::FormatError&) {
         return 0;
     }
-    const dmgraph::RgbImage& image = png.image;
-    dmgraph::fuzz::checkImage(image);
+    const doomtools::dmgraph::RgbImage& image = png.image;
+    doomtools::dmgraph::fuzz::checkImage(image);
     bool anyTransparent = false;
     for (std::size_t i = 0; i < image.transparent.size(); ++i) {
         if (image.transparent[i]) {
             anyTransparent = true;
-            require(image.pixels[i] == dmgraph::keyColour,
+            require(image.pixels[i] == doomtools::dmgraph::keyColour,
                     "a transparent pixel not in the key colour");
         }
     }
     require(image.transparent.empty() || anyTransparent, "transparency flags without a hole");
-    if (const std::optional<dmgraph::GifPicture> gif = dmgraph::fuzz::asGifPicture(image)) {
-        const dmgraph::PngPicture picture{gif->width,   gif->height,           gif->indices,
-                                          gif->palette, gif->transparentIndex, png.offsets};
-        require(dmgraph::readPng(dmgraph::writePng(picture)) == png,
+    if (const std::optional<doomtools::dmgraph::GifPicture> gif =
+            doomtools::dmgraph::fuzz::asGifPicture(image)) {
+        const doomtools::dmgraph::PngPicture picture{
+            gif->width,   gif->height,           gif->indices,
+            gif->palette, gif->transparentIndex, png.offsets};
+        require(doomtools::dmgraph::readPng(doomtools::dmgraph::writePng(picture)) == png,
                 "an image or its offsets changed on the way back");
     }
     return 0;

@@ -10,16 +10,16 @@
 #include "pictures/picture_files.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    using dmgraph::fuzz::require;
-    dmgraph::RgbImage image;
+    using doomtools::dmgraph::fuzz::require;
+    doomtools::dmgraph::RgbImage image;
     try {
-        image = dmgraph::readPpm(std::span(data, size));
-    } catch (const dmgraph::FormatError&) {
+        image = doomtools::dmgraph::readPpm(std::span(data, size));
+    } catch (const doomtools::dmgraph::FormatError&) {
         return 0;
     }
-    dmgraph::fuzz::checkImage(image);
+    doomtools::dmgraph::fuzz::checkImage(image);
     require(image.transparent.empty(), "transparency from a PPM");
-    require(dmgraph::readPpm(dmgraph::writePpm(image)) == image,
+    require(doomtools::dmgraph::readPpm(doomtools::dmgraph::writePpm(image)) == image,
             "an image changed on its way back");
     return 0;
 }

@@ -9,7 +9,7 @@
 #include "breach.hpp"
 #include "screen/console.hpp"
 
-namespace picbatch::fuzz {
+namespace doomtools::fuzz {
 
 // Which codes and attributes may stand in a cell: what the screen started with, plus what the
 // target has handed to the console.
@@ -57,4 +57,4 @@ inline void checkScrolls(Console& console, int lastRow) {
     }
 }
 
-}  // namespace picbatch::fuzz
+}  // namespace doomtools::fuzz

@@ -24,7 +24,7 @@
 
 namespace {
 
-using picbatch::fuzz::require;
+using fuzz::require;
 
 // Reading every lump of a huge directory adds nothing but time.
 constexpr std::size_t mostEntriesChecked = 64;
@@ -39,21 +39,22 @@ bool sameNameIgnoringCase(const std::string& a, const std::string& b) {
 void decodeInMemory(std::span<const std::uint8_t> file) {
     const auto fileSize = static_cast<std::int64_t>(file.size());
     try {
-        const dmgraph::WadHeader header =
-            dmgraph::decodeWadHeader(file.first(std::min<std::size_t>(file.size(), 12)), fileSize);
+        const doomtools::dmgraph::WadHeader header = doomtools::dmgraph::decodeWadHeader(
+            file.first(std::min<std::size_t>(file.size(), 12)), fileSize);
         const auto offset = static_cast<std::size_t>(header.directoryOffset);
-        const auto length = static_cast<std::size_t>(header.lumpCount) * dmgraph::wadEntrySize;
+        const auto length =
+            static_cast<std::size_t>(header.lumpCount) * doomtools::dmgraph::wadEntrySize;
         require(offset + length <= file.size(), "a directory past the end of the file");
-        (void)dmgraph::decodeWadDirectory(file.subspan(offset, length), fileSize);
-    } catch (const dmgraph::FormatError&) {
+        (void)doomtools::dmgraph::decodeWadDirectory(file.subspan(offset, length), fileSize);
+    } catch (const doomtools::dmgraph::FormatError&) {
     }
 }
 
-void checkOpened(const dmgraph::WadFile& wad, std::span<const std::uint8_t> file) {
-    const std::vector<dmgraph::LumpEntry>& entries = wad.entries();
+void checkOpened(const doomtools::dmgraph::WadFile& wad, std::span<const std::uint8_t> file) {
+    const std::vector<doomtools::dmgraph::LumpEntry>& entries = wad.entries();
     const std::optional<std::size_t> newFlat = wad.newFlatPosition();
     for (std::size_t i = 0; i < entries.size() && i < mostEntriesChecked; ++i) {
-        const dmgraph::LumpEntry& entry = entries[i];
+        const doomtools::dmgraph::LumpEntry& entry = entries[i];
         require(entry.size >= 0 && entry.name.size() <= 8, "an entry that cannot be");
         const std::vector<std::uint8_t> lump = wad.read(i);
         if (entry.size > 0) {
@@ -82,10 +83,10 @@ std::vector<std::uint8_t> contentOf(int fd) {
 void checkUpdate(const std::string& path, int fd, std::span<const std::uint8_t> original,
                  bool replaceFirst) {
     constexpr std::uint8_t newData[] = {'N', 'E', 'W'};
-    std::vector<dmgraph::LumpEntry> before;
+    std::vector<doomtools::dmgraph::LumpEntry> before;
     std::size_t changed = 0;
     try {
-        dmgraph::WadFile wad = dmgraph::WadFile::open(path, true);
+        doomtools::dmgraph::WadFile wad = doomtools::dmgraph::WadFile::open(path, true);
         before = wad.entries();
         if (before.size() > mostEntriesChecked) return;
         if (replaceFirst && !before.empty()) {
@@ -94,16 +95,16 @@ void checkUpdate(const std::string& path, int fd, std::span<const std::uint8_t> 
             changed = before.size();
             wad.insert(changed, "FUZZED", newData);
         }
-    } catch (const dmgraph::FormatError&) {
+    } catch (const doomtools::dmgraph::FormatError&) {
         require(std::ranges::equal(contentOf(fd), original), "a refused update changed the WAD");
         return;
     }
-    const dmgraph::WadFile after = dmgraph::WadFile::open(path, false);
+    const doomtools::dmgraph::WadFile after = doomtools::dmgraph::WadFile::open(path, false);
     require(after.entries().size() == before.size() + (changed == before.size() ? 1 : 0),
             "an update lost or gained entries");
     for (std::size_t i = 0; i < before.size(); ++i) {
         if (i == changed) continue;
-        const dmgraph::LumpEntry& entry = before[i];
+        const doomtools::dmgraph::LumpEntry& entry = before[i];
         require(after.entries()[i].name == entry.name, "an update renamed a lump");
         if (entry.size == 0) continue;
         require(std::ranges::equal(after.read(i), original.subspan(entry.offset, entry.size)),
@@ -122,10 +123,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(fd >= 0, "no memory file");
     require(write(fd, data, size) == static_cast<ssize_t>(size), "cannot fill the memory file");
     try {
-        const dmgraph::WadFile wad =
-            dmgraph::WadFile::open("/proc/self/fd/" + std::to_string(fd), false);
+        const doomtools::dmgraph::WadFile wad =
+            doomtools::dmgraph::WadFile::open("/proc/self/fd/" + std::to_string(fd), false);
         checkOpened(wad, file);
-    } catch (const dmgraph::FormatError&) {
+    } catch (const doomtools::dmgraph::FormatError&) {
         close(fd);
         return 0;
     }

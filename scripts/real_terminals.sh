@@ -3,13 +3,15 @@
 # xdotool as a user would, and checks what reached the program and what the terminal was left
 # as: the words a stand-in dmgraph got for a line typed with the editing keys, the pause, break
 # and printer echo keys, the cursor seen at a question (a screenshot), the exit, and the
-# terminal's modes, keys, cursor style and cursor colour after it against those before. Prints one table row per emulator. Needs X, so it is
-# no part of the test command; it installs the Debian packages it misses.
+# terminal's modes, keys, cursor style and cursor colour after it against those before.
+# Prints one table row per emulator. Needs X, so it is no part of the test command; it
+# installs the Debian packages it misses.
 #
 #   bash scripts/real_terminals.sh [xterm|urxvt|st|sakura|tmux|screen ...]   (default: all)
 #
 # urxvt runs with the settings the README asks of its users; tmux (with escape-time 10) and
-# GNU screen run inside xterm with its Alt sending Esc (neither takes xterm's 8-bit Alt). Exit status 0 when every check passed.
+# GNU screen run inside xterm with its Alt sending Esc (neither takes xterm's 8-bit Alt).
+# Exit status 0 when every check passed.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 repo=$(pwd)

@@ -7,7 +7,7 @@
 
 #include "base/utf8.hpp"
 
-namespace picbatch {
+namespace doomtools {
 namespace {
 
 // Codes 0-31 and 127 show the classic PC symbols, not control pictures.
@@ -82,4 +82,4 @@ std::optional<std::uint8_t> unicodeToCp437(char32_t character) {
     return it->second;
 }
 
-}  // namespace picbatch
+}  // namespace doomtools

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-namespace picbatch {
+namespace doomtools {
 
 // The Unicode character that shows the glyph of a code (code 0 shows as a blank).
 char32_t cp437ToUnicode(std::uint8_t code);
@@ -16,4 +16,4 @@ std::string_view cp437ToUtf8(std::uint8_t code);
 // The code whose glyph is this character, if the character set has it. A plain space is 32.
 std::optional<std::uint8_t> unicodeToCp437(char32_t character);
 
-}  // namespace picbatch
+}  // namespace doomtools

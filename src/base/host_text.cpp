@@ -5,7 +5,7 @@
 
 #include "base/cp437.hpp"
 
-namespace picbatch {
+namespace doomtools {
 namespace {
 
 struct Decoded {
@@ -88,4 +88,4 @@ Text dosTextFromHost(std::string_view hostText) {
     return out;
 }
 
-}  // namespace picbatch
+}  // namespace doomtools

@@ -16,7 +16,7 @@
 
 #include "base/text.hpp"
 
-namespace picbatch {
+namespace doomtools {
 
 // Whether the bytes are well-formed UTF-8: shortest forms only, no surrogates, nothing past
 // U+10FFFF.
@@ -30,4 +30,4 @@ std::string hostTextFromDos(std::string_view text);
 // can spell it other than byte for byte.
 Text dosTextFromHost(std::string_view hostText);
 
-}  // namespace picbatch
+}  // namespace doomtools

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <source_location>
 
-namespace picbatch {
+namespace doomtools {
 
 using ErrorNumber = std::uint16_t;
 
@@ -57,4 +57,4 @@ class RunError {
     throw RunError(number, where);
 }
 
-}  // namespace picbatch
+}  // namespace doomtools

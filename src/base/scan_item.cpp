@@ -1,6 +1,6 @@
 #include "base/scan_item.hpp"
 
-namespace picbatch {
+namespace doomtools {
 namespace {
 
 bool isBlank(char c) {
@@ -35,4 +35,4 @@ ScannedItem scanItem(std::string_view text) {
     return {Text(text.substr(at, last - at)), characterAt(text, comma)};
 }
 
-}  // namespace picbatch
+}  // namespace doomtools

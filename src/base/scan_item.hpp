@@ -7,7 +7,7 @@
 
 #include "base/text.hpp"
 
-namespace picbatch {
+namespace doomtools {
 
 struct ScannedItem {
     Text value;
@@ -17,4 +17,4 @@ struct ScannedItem {
 
 ScannedItem scanItem(std::string_view text);
 
-}  // namespace picbatch
+}  // namespace doomtools

@@ -1,6 +1,6 @@
 #include "base/signal_dispositions.hpp"
 
-namespace picbatch {
+namespace doomtools {
 namespace {
 
 bool recorded = false;
@@ -34,4 +34,4 @@ const sigset_t& signalsAwayFromDefault() {
     return everySignal;
 }
 
-}  // namespace picbatch
+}  // namespace doomtools

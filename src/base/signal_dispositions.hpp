@@ -6,7 +6,7 @@
 
 #include <signal.h>
 
-namespace picbatch {
+namespace doomtools {
 
 // Looks at every signal's action as the program starts, before it changes any: an ignored
 // signal outlives the exec that started the program. Once; later calls do nothing.
@@ -19,4 +19,4 @@ int changeSignalAction(int signal, const struct sigaction* action, struct sigact
 // never recorded. Plain memory, so that it may be read between vfork and exec.
 const sigset_t& signalsAwayFromDefault();
 
-}  // namespace picbatch
+}  // namespace doomtools

@@ -2,7 +2,7 @@
 
 #include "base/run_error.hpp"
 
-namespace picbatch {
+namespace doomtools {
 
 Text upperCase(std::string_view text) {
     Text result(text);
@@ -29,4 +29,4 @@ Text join(std::string_view first, std::string_view second, std::source_location 
     return result;
 }
 
-}  // namespace picbatch
+}  // namespace doomtools

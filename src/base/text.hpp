@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace picbatch {
+namespace doomtools {
 
 using Text = std::string;
 
@@ -28,4 +28,4 @@ Text repeatChar(int count, int code, std::source_location where = std::source_lo
 Text join(std::string_view first, std::string_view second,
           std::source_location where = std::source_location::current());
 
-}  // namespace picbatch
+}  // namespace doomtools

@@ -1,6 +1,6 @@
 #include "base/utf8.hpp"
 
-namespace picbatch {
+namespace doomtools {
 namespace {
 
 // Each byte after the first carries six bits of the value behind the marker 10.
@@ -39,4 +39,4 @@ std::string encodeUtf8(char32_t character) {
     return out;
 }
 
-}  // namespace picbatch
+}  // namespace doomtools

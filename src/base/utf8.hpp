@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace picbatch {
+namespace doomtools {
 
 // U+FFFD, written for a value that is no character: a surrogate or a value past U+10FFFF.
 inline constexpr char32_t replacementCharacter = 0xFFFD;
@@ -14,4 +14,4 @@ void appendUtf8(std::string& out, char32_t character);
 // The character's bytes on their own.
 std::string encodeUtf8(char32_t character);
 
-}  // namespace picbatch
+}  // namespace doomtools

@@ -3,7 +3,7 @@
 #include <locale.h>
 #include <wchar.h>
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 // The program's own locale may not be a UTF-8 one; the built-in C.UTF-8 always has the
@@ -24,4 +24,4 @@ int characterWidth(char32_t character) {
     return width;
 }
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

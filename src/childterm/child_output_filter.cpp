@@ -4,7 +4,7 @@
 
 #include "childterm/character_width.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 constexpr unsigned char escapeByte = 0x1B;
@@ -286,4 +286,4 @@ void ChildOutputFilter::takeControlString(unsigned char byte) {
     }
 }
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-namespace picbatch {
+namespace doomtools::picbatch {
 
 class ChildOutputFilter {
   public:
@@ -89,4 +89,4 @@ class ChildOutputFilter {
     std::string lastCharacter_;  // UTF-8 bytes of the last character handed on
 };
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

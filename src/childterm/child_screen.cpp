@@ -12,7 +12,7 @@
 #include "childterm/child_output_filter.hpp"
 #include "childterm/pen_colours.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 
 struct ChildScreen::Bridge {
     Bridge(Console& target, std::function<void(std::string_view)> answerTo)
@@ -240,4 +240,4 @@ void writeLineAsChild(Console& console, std::string_view line) {
     console.writeLine(line);
 }
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

@@ -16,7 +16,7 @@
 
 #include "screen/console.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 
 struct ScreenPlace {
     int row;     // 1-25
@@ -49,4 +49,4 @@ class ChildScreen {
 // what is said in the place of a child that could not be started.
 void writeLineAsChild(Console& console, std::string_view line);
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

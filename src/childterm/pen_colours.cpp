@@ -2,7 +2,7 @@
 
 #include "screen/pc_colours.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 int pcColourOfPen(const VTermColor& colour, int defaultColour, const VTermState* state) {
@@ -59,4 +59,4 @@ void PenColours::update() {
     blankAttribute_ = makeAttribute(defaultForeground, background_ % brightHalf);
 }
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

@@ -10,7 +10,7 @@
 
 #include "screen/pc_colours.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 
 class PenColours {
   public:
@@ -39,4 +39,4 @@ class PenColours {
     std::uint8_t blankAttribute_ = lightGreyOnBlack;
 };
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

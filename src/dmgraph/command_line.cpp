@@ -5,7 +5,7 @@
 
 #include "base/text.hpp"
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 namespace {
 
 constexpr std::size_t maxLumpNameLength = 8;
@@ -102,7 +102,7 @@ std::optional<PictureFormat> formatOfPath(std::string_view path) {
     std::string_view last = path.substr(path.find_last_of("\\/") + 1);
     auto dot = last.rfind('.');
     if (dot == std::string_view::npos) return std::nullopt;
-    picbatch::Text extension = picbatch::upperCase(last.substr(dot + 1));
+    Text extension = upperCase(last.substr(dot + 1));
     for (const FormatExtension& entry : formatExtensions) {
         if (entry.upperCase == extension) return entry.format;
     }
@@ -156,4 +156,4 @@ Command parseCommandLine(std::span<const std::string> arguments) {
     return command;
 }
 
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

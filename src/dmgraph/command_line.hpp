@@ -11,7 +11,7 @@
 
 #include "pictures/lump_codecs.hpp"
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 
 enum class PictureFormat { ppm, gif, png };
 
@@ -43,4 +43,4 @@ std::optional<std::string> unnameableBecause(std::string_view name);
 // The format named by the extension of the path's last part, in any case.
 std::optional<PictureFormat> formatOfPath(std::string_view path);
 
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

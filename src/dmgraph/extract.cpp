@@ -7,7 +7,7 @@
 #include "dosfs/host_file_path.hpp"
 #include "pictures/picture_files.hpp"
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 namespace {
 
 // The indices of a GIF or PNG: with -b the holes take `blackIndex`, otherwise an index of
@@ -61,8 +61,8 @@ void extractPicture(const Command& command, const WadLocation& wad) {
     const std::string& path = command.picturePath;
     std::vector<std::uint8_t> bytes =
         aboutFile(path, [&] { return encodeFile(command, lump, palette); });
-    std::string target = aboutFile(path, [&] { return picbatch::hostPathFor(path); });
+    std::string target = aboutFile(path, [&] { return hostPathFor(path); });
     aboutFile(path, [&] { writeFileReplacing(target, bytes); });
 }
 
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

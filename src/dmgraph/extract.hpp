@@ -4,9 +4,9 @@
 #include "dmgraph/command_line.hpp"
 #include "dmgraph/wad_location.hpp"
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 
 // FileFailure naming the WAD or the picture file when either is at fault.
 void extractPicture(const Command& command, const WadLocation& wad);
 
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

@@ -11,7 +11,7 @@
 #include "dosfs/host_file_path.hpp"
 #include "pictures/format_error.hpp"
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 
 struct FileFailure : std::runtime_error {
     FileFailure(std::string failedFile, const std::string& problem)
@@ -28,7 +28,7 @@ decltype(auto) aboutFile(const std::string& file, Step&& step) {
         return std::forward<Step>(step)();
     } catch (const FormatError& error) {
         throw FileFailure(file, error.what());
-    } catch (const picbatch::PathError& error) {
+    } catch (const PathError& error) {
         throw FileFailure(file, error.what());
     } catch (const std::system_error& error) {
         throw FileFailure(file, error.what());
@@ -37,4 +37,4 @@ decltype(auto) aboutFile(const std::string& file, Step&& step) {
     }
 }
 
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

@@ -7,7 +7,7 @@
 
 #include "pictures/format_error.hpp"
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 namespace {
 
 constexpr int paletteSize = 256;
@@ -90,4 +90,4 @@ std::vector<std::uint8_t> indicesFilled(const IndexedPicture& picture, std::uint
     return indices;
 }
 
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

@@ -10,7 +10,7 @@
 #include "pictures/images.hpp"
 #include "pictures/palette.hpp"
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 
 struct GifIndices {
     std::vector<std::uint8_t> indices;             // one per pixel
@@ -27,4 +27,4 @@ GifIndices gifIndicesWithTransparency(const IndexedPicture& picture, const Palet
 // Every transparent pixel takes `fill`.
 std::vector<std::uint8_t> indicesFilled(const IndexedPicture& picture, std::uint8_t fill);
 
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

@@ -10,7 +10,7 @@
 #include "base/unique_fd.hpp"
 #include "pictures/format_error.hpp"
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 namespace {
 
 constexpr std::size_t readChunk = 64 * 1024;
@@ -23,7 +23,7 @@ constexpr std::size_t readChunk = 64 * 1024;
 
 std::vector<std::uint8_t> readWholeFile(const std::string& hostPath, std::size_t limit) {
     // Without O_NONBLOCK a FIFO would hold the tool until some writer opened it.
-    picbatch::UniqueFd fd(open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    UniqueFd fd(open(hostPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (!fd.valid()) raiseSystemError("cannot open");
     struct stat status {};
     if (fstat(fd.get(), &status) != 0) raiseSystemError("cannot read");
@@ -54,4 +54,4 @@ std::vector<std::uint8_t> readWholeFile(const std::string& hostPath, std::size_t
     }
 }
 
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

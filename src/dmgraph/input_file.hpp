@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 
 // Far above any picture file of the game's sizes, even as P3 text; below what could exhaust
 // memory.
@@ -17,4 +17,4 @@ inline constexpr std::size_t maxPictureFileBytes = std::size_t{256} << 20;
 std::vector<std::uint8_t> readWholeFile(const std::string& hostPath,
                                         std::size_t limit = maxPictureFileBytes);
 
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

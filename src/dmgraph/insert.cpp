@@ -10,12 +10,12 @@
 #include "dosfs/host_file_path.hpp"
 #include "pictures/picture_files.hpp"
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 namespace {
 
 // The picture a file holds, and the offsets it gives (only a PNG's grAb chunk gives any).
 PngImage readImage(const Command& command) {
-    std::string source = picbatch::hostPathFor(command.picturePath);
+    std::string source = hostPathFor(command.picturePath);
     std::vector<std::uint8_t> bytes = readWholeFile(source);
     PngImage file;
     switch (command.format) {
@@ -91,4 +91,4 @@ void insertPicture(const Command& command, const WadLocation& wad) {
     aboutFile(wad.name, [&] { file.insert(position, command.lumpName, bytes); });
 }
 
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

@@ -1,6 +1,6 @@
 #include "dmgraph/key_colour.hpp"
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 
 void markKeyColourTransparent(RgbImage& image) {
     image.transparent.resize(image.pixels.size(), false);
@@ -9,4 +9,4 @@ void markKeyColourTransparent(RgbImage& image) {
     }
 }
 
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

@@ -3,10 +3,10 @@
 
 #include "pictures/images.hpp"
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 
 // Flags every pixel of exactly the key colour transparent, besides those the file already
 // flagged (a GIF's transparent index). Afterwards `transparent` holds one flag per pixel.
 void markKeyColourTransparent(RgbImage& image);
 
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

@@ -10,7 +10,7 @@
 #include "dmgraph/wad_pictures.hpp"
 #include "dosfs/list_entry.hpp"
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 namespace {
 
 // The entries the game finds, in directory order: walking back from the end, the first entry
@@ -20,7 +20,7 @@ std::vector<std::size_t> entriesFound(const WadFile& wad) {
     std::set<std::string> seen;
     std::vector<std::size_t> found;
     for (std::size_t index = entries.size(); index-- > 0;) {
-        if (seen.insert(picbatch::upperCase(entries[index].name)).second) found.push_back(index);
+        if (seen.insert(upperCase(entries[index].name)).second) found.push_back(index);
     }
     std::reverse(found.begin(), found.end());
     return found;
@@ -46,7 +46,7 @@ LumpList listLumps(const WadFile& wad, std::string_view pattern, std::optional<L
         std::string leftOut = "lump " + name + " left out of the list: ";
         if (std::optional<std::string> problem = unnameableBecause(name)) {
             list.leftOut.push_back(leftOut + "its name " + *problem);
-        } else if (std::optional<std::string> entry = picbatch::listEntryFor(name)) {
+        } else if (std::optional<std::string> entry = listEntryFor(name)) {
             list.entries += *entry + "\r\n";
         } else {
             list.leftOut.push_back(leftOut +
@@ -57,4 +57,4 @@ LumpList listLumps(const WadFile& wad, std::string_view pattern, std::optional<L
     return list;
 }
 
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

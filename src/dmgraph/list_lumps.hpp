@@ -10,7 +10,7 @@
 #include "pictures/lump_codecs.hpp"
 #include "pictures/wad_file.hpp"
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 
 struct LumpList {
     std::string entries;  // each followed by CR LF
@@ -26,4 +26,4 @@ struct LumpList {
 // takes that lump's place. FormatError when the WAD cannot be read.
 LumpList listLumps(const WadFile& wad, std::string_view pattern, std::optional<LumpKind> kind);
 
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

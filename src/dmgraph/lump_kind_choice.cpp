@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 namespace {
 
 constexpr std::size_t flatBytes = std::size_t{flatSide} * flatSide;
@@ -50,4 +50,4 @@ const char* kindName(LumpKind kind) {
     return "picture";
 }
 
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

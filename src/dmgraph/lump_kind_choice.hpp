@@ -10,7 +10,7 @@
 #include "pictures/images.hpp"
 #include "pictures/lump_codecs.hpp"
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 
 // An existing lump, by where it lies first and by its bytes second, for extracting and
 // replacing alike. Between the flat markers a 4096-byte lump is a flat whatever its bytes would
@@ -29,4 +29,4 @@ LumpKind kindOfNewLump(const IndexedPicture& picture, bool wadHasFlatMarkers, bo
 // "picture", "flat" or "raw screen", for messages.
 const char* kindName(LumpKind kind);
 
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

@@ -11,7 +11,7 @@
 
 #include "base/unique_fd.hpp"
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 namespace {
 
 constexpr int maxTemporaryNameTries = 100;
@@ -42,15 +42,13 @@ class TemporaryFile {
     explicit TemporaryFile(const std::string& directory) : directory_(directory) {
         // Naming an unnamed file goes through its /proc entry.
         if (access("/proc/self/fd", X_OK) == 0) {
-            fd_ =
-                picbatch::UniqueFd(open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
+            fd_ = UniqueFd(open(directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666));
             if (fd_.valid()) return;
             // Without unnamed files on this file system the named way below still works; a
             // directory that cannot be written to fails there with the same reason.
         }
         nameAs([this](const char* name) {
-            fd_ = picbatch::UniqueFd(
-                open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
+            fd_ = UniqueFd(open(name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
             return fd_.valid();
         });
     }
@@ -123,7 +121,7 @@ class TemporaryFile {
 
     std::string directory_;
     std::string path_;  // empty while the file has no name
-    picbatch::UniqueFd fd_;
+    UniqueFd fd_;
     bool renamed_ = false;
 };
 
@@ -139,4 +137,4 @@ void writeFileReplacing(const std::string& hostPath, std::span<const std::uint8_
     file.renameTo(hostPath);
 }
 
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 
 // Writes the bytes to a new temporary file in the target's directory, which then takes the
 // name `hostPath` in one step (swapped with the file there, which is then removed, or renamed):
@@ -15,4 +15,4 @@ namespace dmgraph {
 // failed.
 void writeFileReplacing(const std::string& hostPath, std::span<const std::uint8_t> bytes);
 
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

@@ -17,7 +17,7 @@
 #include "dmgraph/wad_location.hpp"
 #include "pictures/wad_file.hpp"
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 namespace {
 
 // Every problem reaches the user through here, as one line: the whole line is shown escaped,
@@ -102,4 +102,4 @@ int runDmgraph(std::span<const std::string> arguments, const char* wadVariable, 
     return exitFailure;
 }
 
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

@@ -5,7 +5,7 @@
 #include <span>
 #include <string>
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 
 inline constexpr int exitSuccess = 0;
 inline constexpr int exitFailure = 1;  // bad input or a failed operation
@@ -17,4 +17,4 @@ inline constexpr int exitUsage = 2;    // a wrong command line
 int runDmgraph(std::span<const std::string> arguments, const char* wadVariable, std::ostream& out,
                std::ostream& err);
 
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 namespace {
 
 void appendOctal(std::string& out, std::uint8_t byte) {
@@ -110,4 +110,4 @@ std::string shownName(std::string_view raw) {
     return out;
 }
 
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

@@ -17,8 +17,8 @@
 #include <string>
 #include <string_view>
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 
 std::string shownName(std::string_view raw);
 
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

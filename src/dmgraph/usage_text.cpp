@@ -1,6 +1,6 @@
 #include "dmgraph/usage_text.hpp"
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 
 std::string_view helpText() {
     return R"(Usage: dmgraph NAME -e PATH [-b]  write lump NAME to the picture file PATH
@@ -60,4 +60,4 @@ std::string_view versionText() {
     return "dmgraph " DMGRAPH_VERSION "\n";
 }
 
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

@@ -3,9 +3,9 @@
 
 #include <string_view>
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 
 std::string_view helpText();
 std::string_view versionText();
 
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

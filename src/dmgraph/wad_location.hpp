@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 
 struct WadLocation {
     std::string name;      // as the user named it (or DOOM.WAD), for messages
@@ -16,4 +16,4 @@ struct WadLocation {
 // a file that does not exist is left to whoever opens it.
 WadLocation locateWad(const char* variable);
 
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

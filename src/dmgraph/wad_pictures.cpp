@@ -5,7 +5,7 @@
 #include "dmgraph/lump_kind_choice.hpp"
 #include "pictures/format_error.hpp"
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 
 std::optional<LumpKind> lumpKindAt(const WadFile& wad, std::size_t index,
                                    std::span<const std::uint8_t> data) {
@@ -57,4 +57,4 @@ Palette wadPalette(const WadFile& wad) {
     return firstPalette(wad.read(*index));
 }
 
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

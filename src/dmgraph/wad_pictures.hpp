@@ -14,7 +14,7 @@
 #include "pictures/palette.hpp"
 #include "pictures/wad_file.hpp"
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 
 // The kind of the lump at `index`, whose bytes are `data`; none when it is not a picture.
 std::optional<LumpKind> lumpKindAt(const WadFile& wad, std::size_t index,
@@ -37,4 +37,4 @@ LumpPicture readPictureLump(const WadFile& wad, std::string_view name);
 // The first palette of PLAYPAL. FormatError when the WAD has none.
 Palette wadPalette(const WadFile& wad);
 
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

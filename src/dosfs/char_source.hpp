@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace picbatch {
+namespace doomtools {
 
 class CharSource {
   public:
@@ -23,4 +23,4 @@ class CharSource {
     virtual bool readsAheadAfterLineEnd() const = 0;
 };
 
-}  // namespace picbatch
+}  // namespace doomtools

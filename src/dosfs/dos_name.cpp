@@ -7,7 +7,7 @@
 #include "base/run_error.hpp"
 #include "dosfs/name_case.hpp"
 
-namespace picbatch {
+namespace doomtools {
 namespace {
 
 bool isSeparator(char c) {
@@ -124,4 +124,4 @@ std::optional<CheckedName> applyDots(std::string_view name, const DosName& split
     return checked;
 }
 
-}  // namespace picbatch
+}  // namespace doomtools

@@ -10,7 +10,7 @@
 
 #include "base/text.hpp"
 
-namespace picbatch {
+namespace doomtools {
 
 // What a device name gives when it is opened as the list.
 enum class ListDevice {
@@ -68,4 +68,4 @@ std::optional<CheckedName> applyDots(std::string_view name, const DosName& split
 // nullopt when the part cannot be shaped: a second dot, or a base over 8 with a dot already.
 std::optional<Text> shapePart(std::string_view upperPart);
 
-}  // namespace picbatch
+}  // namespace doomtools

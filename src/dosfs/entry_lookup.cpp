@@ -13,7 +13,7 @@
 
 #include "dosfs/name_case.hpp"
 
-namespace picbatch {
+namespace doomtools {
 namespace {
 
 struct FreeDeleter {
@@ -118,4 +118,4 @@ DirectoryWalk walkDirectories(const std::string& root, bool fromRoot, std::size_
     return walk;
 }
 
-}  // namespace picbatch
+}  // namespace doomtools

@@ -18,7 +18,7 @@
 #include "base/unique_fd.hpp"
 #include "dosfs/dos_name.hpp"
 
-namespace picbatch {
+namespace doomtools {
 
 // The disk name that the typed part stands for in the directory, or the part's host spelling
 // when nothing matches, so that opening it fails with the host's own reason. A directory that
@@ -48,4 +48,4 @@ struct DirectoryWalk {
 DirectoryWalk walkDirectories(const std::string& root, bool fromRoot, std::size_t climb,
                               std::span<const NamePart> directories);
 
-}  // namespace picbatch
+}  // namespace doomtools

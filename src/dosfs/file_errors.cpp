@@ -2,7 +2,7 @@
 
 #include <cerrno>
 
-namespace picbatch {
+namespace doomtools {
 namespace {
 
 // A lock or share held by someone else. Linux no longer enforces mandatory locks, but a
@@ -58,4 +58,4 @@ ErrorNumber transferFailureError(int error, bool characterDevice) {
     return pathFileAccessError;
 }
 
-}  // namespace picbatch
+}  // namespace doomtools

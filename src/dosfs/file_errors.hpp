@@ -5,7 +5,7 @@
 
 #include "base/run_error.hpp"
 
-namespace picbatch {
+namespace doomtools {
 
 // Failures of the device itself: raised as they are, whatever was being done.
 // EIO 57, ENXIO and ENODEV 68, ENOMEDIUM 71, EMEDIUMTYPE 72; nullopt for any other errno.
@@ -22,4 +22,4 @@ ErrorNumber directoryFailureError(int error);
 // the hardware errors as above, else 75.
 ErrorNumber transferFailureError(int error, bool characterDevice);
 
-}  // namespace picbatch
+}  // namespace doomtools

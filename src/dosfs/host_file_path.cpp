@@ -8,7 +8,7 @@
 #include "dosfs/dos_name.hpp"
 #include "dosfs/entry_lookup.hpp"
 
-namespace picbatch {
+namespace doomtools {
 namespace {
 
 bool namesNoFile(std::string_view lastTypedPart) {
@@ -68,4 +68,4 @@ std::string hostPathFor(std::string_view name, const std::string& root) {
     return path;
 }
 
-}  // namespace picbatch
+}  // namespace doomtools

@@ -15,7 +15,7 @@
 #include <string>
 #include <string_view>
 
-namespace picbatch {
+namespace doomtools {
 
 // The name leads nowhere: the message says why, naming a missing directory as it was typed.
 struct PathError : std::runtime_error {
@@ -26,4 +26,4 @@ struct PathError : std::runtime_error {
 // directory. Every directory on the way exists; the last part need not. Raises PathError.
 std::string hostPathFor(std::string_view name, const std::string& root = "/");
 
-}  // namespace picbatch
+}  // namespace doomtools

@@ -10,7 +10,7 @@
 #include "dosfs/entry_lookup.hpp"
 #include "dosfs/file_errors.hpp"
 
-namespace picbatch {
+namespace doomtools {
 
 HostPath::HostPath(std::string root) : root_(std::move(root)) {}
 
@@ -53,4 +53,4 @@ int HostPath::openForReading(const ListPath& path) const {
     return fd;
 }
 
-}  // namespace picbatch
+}  // namespace doomtools

@@ -45,7 +45,7 @@
 #include "base/text.hpp"
 #include "dosfs/dos_name.hpp"
 
-namespace picbatch {
+namespace doomtools {
 
 // A list name that passed every check and is ready to be walked to.
 struct ListPath {
@@ -73,4 +73,4 @@ class HostPath {
     std::string root_;
 };
 
-}  // namespace picbatch
+}  // namespace doomtools

@@ -1,6 +1,6 @@
 #include "dosfs/list_entry.hpp"
 
-namespace picbatch {
+namespace doomtools {
 namespace {
 
 constexpr char ctrlZ = 26;
@@ -29,4 +29,4 @@ std::optional<std::string> listEntryFor(std::string_view text) {
     return '"' + std::string(text) + '"';
 }
 
-}  // namespace picbatch
+}  // namespace doomtools

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace picbatch {
+namespace doomtools {
 
 // `text` as one entry, without its line end: as it stands, or in double quotes when the
 // reader would otherwise cut it at a comma or line end, or drop its blanks at either end.
@@ -14,4 +14,4 @@ namespace picbatch {
 // start, or anywhere in a text that needs quoting, since the first quote inside closes it).
 std::optional<std::string> listEntryFor(std::string_view text);
 
-}  // namespace picbatch
+}  // namespace doomtools

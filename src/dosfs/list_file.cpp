@@ -13,7 +13,7 @@
 #include "dosfs/dos_name.hpp"
 #include "dosfs/file_errors.hpp"
 
-namespace picbatch {
+namespace doomtools {
 namespace {
 
 constexpr std::uint8_t endMark = 26;  // Ctrl-Z
@@ -190,4 +190,4 @@ void ListFile::pushBack() {
     if (readPosition_ > 0) --readPosition_;
 }
 
-}  // namespace picbatch
+}  // namespace doomtools

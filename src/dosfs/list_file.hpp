@@ -25,7 +25,7 @@
 #include "dosfs/char_source.hpp"
 #include "dosfs/host_path.hpp"
 
-namespace picbatch {
+namespace doomtools {
 
 // The two calls on an open descriptor whose failures the list file reports, replaceable so
 // that failures the host rarely gives can be tried.
@@ -91,4 +91,4 @@ class ListFile final : public CharSource {
     bool dataMayRemain_ = false;
 };
 
-}  // namespace picbatch
+}  // namespace doomtools

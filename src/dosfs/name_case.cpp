@@ -5,7 +5,7 @@
 
 #include "base/host_text.hpp"
 
-namespace picbatch {
+namespace doomtools {
 namespace {
 
 // The PC codes of accented letters whose capital is in the character set too.
@@ -36,4 +36,4 @@ Text caseFoldedName(std::string_view name) {
     return folded;
 }
 
-}  // namespace picbatch
+}  // namespace doomtools

@@ -11,9 +11,9 @@
 
 #include "base/text.hpp"
 
-namespace picbatch {
+namespace doomtools {
 
 // The host name (or typed text) in the PC character set, upper-cased as described above.
 Text caseFoldedName(std::string_view name);
 
-}  // namespace picbatch
+}  // namespace doomtools

@@ -8,7 +8,7 @@
 #include "base/run_error.hpp"
 #include "base/scan_item.hpp"
 
-namespace picbatch {
+namespace doomtools {
 namespace {
 
 constexpr std::uint8_t lineFeed = 10;
@@ -106,4 +106,4 @@ Text readFileItem(CharSource& source) {
     return scanItem(text.finish()).value;
 }
 
-}  // namespace picbatch
+}  // namespace doomtools

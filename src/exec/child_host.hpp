@@ -14,7 +14,7 @@
 
 struct termios;
 
-namespace picbatch {
+namespace doomtools::picbatch {
 
 class ChildHost {
   public:
@@ -64,4 +64,4 @@ class ChildHost {
     virtual void returnUnreadInput(std::string bytes) = 0;
 };
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

@@ -16,7 +16,7 @@
 
 extern char** environ;
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -125,4 +125,4 @@ void ChildProcess::endAbruptly() {
     reap();
 }
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

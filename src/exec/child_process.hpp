@@ -13,7 +13,7 @@
 #include "exec/command_ending.hpp"
 #include "exec/interpreter_call.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 
 // Opens a descriptor that becomes readable when the process ends; -1 with errno set when
 // the system has none to give (no pidfd_open before Linux 5.3, or a filter refusing it).
@@ -70,4 +70,4 @@ class ChildProcess {
     bool reaped_ = false;
 };
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

@@ -10,7 +10,7 @@
 
 #include "exec/start_failure.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 // Keys are read from the real terminal only while fewer than this many wait to be taken by
@@ -161,4 +161,4 @@ void ChildSession::show() {
     host_.present();
 }
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

@@ -11,7 +11,7 @@
 #include "exec/child_process.hpp"
 #include "exec/consumed_input_echo.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 
 class ChildSession : private ChildHost::JobControl {
   public:
@@ -55,4 +55,4 @@ class ChildSession : private ChildHost::JobControl {
     ConsumedInputEcho echo_;
 };
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

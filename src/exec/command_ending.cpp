@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-namespace picbatch {
+namespace doomtools::picbatch {
 
 CommandEnding endingFromWaitStatus(int status) {
     if (WIFSIGNALED(status)) return {.exitStatus = 0, .signal = WTERMSIG(status)};
@@ -17,4 +17,4 @@ std::string signalName(int signal) {
     return "SIG" + std::to_string(signal);
 }
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

@@ -3,7 +3,7 @@
 
 #include <string>
 
-namespace picbatch {
+namespace doomtools::picbatch {
 
 struct CommandEnding {
     int exitStatus = 0;  // meaningful when signal is 0
@@ -22,4 +22,4 @@ CommandEnding endingFromWaitStatus(int status);
 // "SIG" and the number for one without a name.
 std::string signalName(int signal);
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 constexpr char deleteKey = 0x7f;
@@ -114,4 +114,4 @@ std::size_t readPastSignalKeys(std::string_view taken, const ::termios& modes) {
     return taken.size();
 }
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

@@ -9,7 +9,7 @@
 
 struct termios;
 
-namespace picbatch {
+namespace doomtools::picbatch {
 
 class ConsumedInputEcho {
   public:
@@ -42,4 +42,4 @@ std::size_t unfinishedLineLength(std::string_view bytes, const ::termios& modes)
 // Ctrl-C, and the Esc is gone unread); all of them otherwise.
 std::size_t readPastSignalKeys(std::string_view taken, const ::termios& modes);
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

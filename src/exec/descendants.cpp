@@ -15,7 +15,7 @@
 
 #include "base/unique_fd.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -209,4 +209,4 @@ bool endDescendants(pid_t child, std::chrono::milliseconds grace) {
     return foundOthers;
 }
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

@@ -9,7 +9,7 @@
 #include <chrono>
 #include <vector>
 
-namespace picbatch {
+namespace doomtools::picbatch {
 
 // Makes this process the reaper of its orphaned descendants. 0, or the system's error code.
 int becomeReaperOfDescendants();
@@ -26,4 +26,4 @@ std::vector<pid_t> childrenOfThisProcess();
 // meanwhile: a process that ends wakes it.
 bool endDescendants(pid_t child, std::chrono::milliseconds grace);
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

@@ -4,7 +4,7 @@
 
 #include "base/host_text.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 bool isBlank(char c) {
@@ -28,4 +28,4 @@ std::string hostCommandFromDos(std::string_view command) {
     return out;
 }
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-namespace picbatch {
+namespace doomtools::picbatch {
 
 std::string hostCommandFromDos(std::string_view command);
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 constexpr std::string_view comspecPrefix = "COMSPEC=";
@@ -54,4 +54,4 @@ InterpreterCall interpreterCallFor(std::string_view command, const char* const* 
     return {.program = std::move(program), .arguments = std::move(words), .searchPath = true};
 }
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

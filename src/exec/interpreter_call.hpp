@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace picbatch {
+namespace doomtools::picbatch {
 
 struct InterpreterCall {
     std::string program;                 // the file to start
@@ -27,4 +27,4 @@ const char* comspecIn(const char* const* environment);
 // and are left out.
 InterpreterCall interpreterCallFor(std::string_view command, const char* const* environment);
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

@@ -13,7 +13,7 @@
 #include "base/signal_dispositions.hpp"
 #include "exec/start_failure.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 // Exits the child that could not become the program, after telling the parent why. The
@@ -87,4 +87,4 @@ pid_t startProcess(const ProcessStart& start) {
     return pid;
 }
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

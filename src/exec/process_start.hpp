@@ -6,7 +6,7 @@
 
 #include <sys/types.h>
 
-namespace picbatch {
+namespace doomtools::picbatch {
 
 struct ProcessStart {
     const char* program;       // a path; no search is made for it
@@ -19,4 +19,4 @@ struct ProcessStart {
 // when the process could not be made or the program not started, with nothing left behind.
 pid_t startProcess(const ProcessStart& start);
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

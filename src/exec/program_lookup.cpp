@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 // What the C library searches when PATH is unset.
@@ -60,4 +60,4 @@ ProgramLookup lookUpProgram(const std::string& word, const char* searchPath) {
             .failureStatus = sawNotRunnable ? cannotRunStatus : notFoundStatus};
 }
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

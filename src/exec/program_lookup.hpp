@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace picbatch {
+namespace doomtools::picbatch {
 
 // The statuses a shell gives a command it could not start: a file of that name exists but
 // cannot be run, or there is none.
@@ -23,4 +23,4 @@ struct ProgramLookup {
 // `searchPath` is the value of PATH, or null when it is unset.
 ProgramLookup lookUpProgram(const std::string& word, const char* searchPath);
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

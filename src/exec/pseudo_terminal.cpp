@@ -10,7 +10,7 @@
 
 #include "exec/start_failure.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 [[noreturn]] void fail() {
@@ -73,4 +73,4 @@ const PseudoTerminal& ChildTerminal::ready(const ::termios* modes) {
     return *terminal_;
 }
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

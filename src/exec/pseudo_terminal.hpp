@@ -10,7 +10,7 @@
 
 #include "base/unique_fd.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 
 struct PseudoTerminal {
     UniqueFd master;   // non-blocking
@@ -43,4 +43,4 @@ class ChildTerminal {
     ::termios ownModes_{};  // as first opened, for a command given no modes
 };
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

@@ -18,7 +18,7 @@
 
 extern char** environ;
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 constexpr std::size_t longestCommand = 124;
@@ -117,4 +117,4 @@ CommandEnding runCommand(const Text& command, ChildHost& host, ChildTerminal& te
     raiseError(errorForStartFailure(startError));
 }
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

@@ -7,7 +7,7 @@
 #include "exec/child_process.hpp"
 #include "exec/pseudo_terminal.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 
 // Over 124 characters: error 5, with nothing started and the console untouched. Otherwise
 // the console is handed to the child (releaseForChild) and taken back where the child left
@@ -27,4 +27,4 @@ CommandEnding runCommand(const Text& command, ChildHost& host,
 CommandEnding runCommand(const Text& command, ChildHost& host, ChildTerminal& terminal,
                          ProcessFdOpener openEnded = openProcessFd);
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

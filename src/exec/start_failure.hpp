@@ -3,10 +3,10 @@
 // Only the command runner sees it: it turns it into a numbered run-time error once the
 // console is back.
 
-namespace picbatch {
+namespace doomtools::picbatch {
 
 struct StartFailure {
     int systemError;
 };
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

@@ -7,7 +7,7 @@
 
 #include "exec/descendants.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 // Open at once during a run besides those already open at start: the signal pipe (2), the
@@ -47,4 +47,4 @@ std::optional<std::string> prepareToolRuns() {
     return std::nullopt;
 }
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-namespace picbatch {
+namespace doomtools::picbatch {
 
 // Nothing when all is ready; otherwise why not, as one line naming the program.
 std::optional<std::string> prepareToolRuns();
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

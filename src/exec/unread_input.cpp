@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-namespace picbatch {
+namespace doomtools::picbatch {
 
 std::string takeUnreadInput(int terminal) {
     termios modes{};
@@ -46,4 +46,4 @@ std::string undoInputTranslation(std::string bytes, const ::termios& modes) {
     return bytes;
 }
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

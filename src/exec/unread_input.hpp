@@ -6,7 +6,7 @@
 
 struct termios;
 
-namespace picbatch {
+namespace doomtools::picbatch {
 
 // Switches the terminal to non-canonical input, so that a line still being typed can be
 // read too, and takes everything waiting, without blocking. Output held by a stop key flows
@@ -21,4 +21,4 @@ std::string takeUnreadInput(int terminal);
 // undone.
 std::string undoInputTranslation(std::string bytes, const ::termios& modes);
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

@@ -1,6 +1,6 @@
 #include "keys/break_marks.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 constexpr char markByte = '\xff';
@@ -54,4 +54,4 @@ std::string markLikeTheTerminal(std::string_view typed) {
     return marked;
 }
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

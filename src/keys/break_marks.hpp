@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace picbatch {
+namespace doomtools::picbatch {
 
 class BreakMarkRemover {
   public:
@@ -26,4 +26,4 @@ class BreakMarkRemover {
 // Typed bytes as the real terminal would have marked them: every FF doubled.
 std::string markLikeTheTerminal(std::string_view typed);
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

@@ -8,7 +8,7 @@
 
 #include "base/text.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 
 // A one-byte key string, or the code after the 0 of a two-byte one.
 using KeyCode = std::uint8_t;
@@ -56,4 +56,4 @@ class Key {
     ControlKey control_;
 };
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

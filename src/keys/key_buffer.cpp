@@ -2,7 +2,7 @@
 
 #include "keys/pc_keys.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 
 void KeyBuffer::accept(const Key& key) {
     if (flags_.paused) {
@@ -78,4 +78,4 @@ Text pollKeyboard(KeyBuffer& buffer) {
     return key ? key->keyString() : Text{};
 }
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

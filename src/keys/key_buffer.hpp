@@ -9,7 +9,7 @@
 
 #include "keys/key.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 
 struct KeyFlags {
     bool breakPending = false;
@@ -54,4 +54,4 @@ class KeyBuffer {
 // typed character the PC character set lacks is taken and gives the empty text too.
 Text pollKeyboard(KeyBuffer& buffer);
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

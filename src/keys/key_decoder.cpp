@@ -7,7 +7,7 @@
 #include "keys/key_tables.hpp"
 #include "keys/pc_keys.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 constexpr std::uint8_t escByte = 0x1B;
@@ -402,4 +402,4 @@ void KeyDecoder::decodePending(bool noMoreBytes, std::vector<Key>& out) {
     pending_.erase(0, done);
 }
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

@@ -23,7 +23,7 @@
 #include "keys/key.hpp"
 #include "screen/terminal_kind.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 
 // How long a lone Esc waits for the rest of a sequence. Terminals write a sequence in one go,
 // so its bytes come much closer together than a person can type Esc and then another key.
@@ -59,4 +59,4 @@ class KeyDecoder {
     Clock::time_point lastArrival_{};
 };
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

@@ -6,7 +6,7 @@
 
 #include "keys/pc_keys.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 constexpr Key ext(KeyCode code) {
@@ -343,4 +343,4 @@ Key altByteKey(std::uint8_t byte) {
     return none;
 }
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

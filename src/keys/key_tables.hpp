@@ -10,7 +10,7 @@
 #include "keys/key.hpp"
 #include "screen/terminal_kind.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 
 // Shift, Alt and Ctrl as terminals count them in key reports: the parameter is 1 plus this mask.
 using Modifiers = std::uint8_t;
@@ -89,4 +89,4 @@ Key byteKey(std::uint8_t byte);
 // A byte below 0x80 other than Esc, typed with Alt (arrives after an Esc).
 Key altByteKey(std::uint8_t byte);
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

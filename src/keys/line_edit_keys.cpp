@@ -5,7 +5,7 @@
 
 #include "keys/pc_keys.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 // What each one-byte key does; codes 32-255 are all stored.
@@ -90,4 +90,4 @@ LineEdit lineEditFor(const Key& key) {
     return LineEdit::ignore;
 }
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

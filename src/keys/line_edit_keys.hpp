@@ -4,7 +4,7 @@
 
 #include "keys/key.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 
 enum class LineEdit {
     store,
@@ -30,4 +30,4 @@ enum class LineEdit {
 
 LineEdit lineEditFor(const Key& key);
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

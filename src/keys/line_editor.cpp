@@ -8,7 +8,7 @@
 #include "base/scan_item.hpp"
 #include "keys/line_edit_keys.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 constexpr std::size_t maxLineLength = 255;
@@ -259,4 +259,4 @@ Text inputItem(Console& console, LineKeys& keys, std::string_view prompt, InputO
     }
 }
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

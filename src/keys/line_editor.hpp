@@ -7,7 +7,7 @@
 #include "keys/key.hpp"
 #include "screen/console.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 
 struct InputOptions {
     bool addQuestionMark = false;
@@ -30,4 +30,4 @@ class LineKeys {
 Text readLine(Console& console, LineKeys& keys);
 Text inputItem(Console& console, LineKeys& keys, std::string_view prompt, InputOptions options);
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

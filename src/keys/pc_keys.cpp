@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace picbatch::pc {
+namespace doomtools::picbatch::pc {
 
 bool isDeliverableExtendedCode(KeyCode code) {
     return std::ranges::any_of(deliverableExtendedCodes, [code](CodeRange range) {
@@ -15,4 +15,4 @@ bool isPlainFunctionKey(KeyCode code) {
                                [code](FunctionKeyCodes key) { return key.plain == code; });
 }
 
-}  // namespace picbatch::pc
+}  // namespace doomtools::picbatch::pc

@@ -7,7 +7,7 @@
 
 #include "keys/key.hpp"
 
-namespace picbatch::pc {
+namespace doomtools::picbatch::pc {
 
 // One-byte codes of keys that terminals send differently.
 inline constexpr KeyCode backspace = 8;
@@ -81,4 +81,4 @@ bool isDeliverableExtendedCode(KeyCode code);
 // F1 to F12 without a modifier.
 bool isPlainFunctionKey(KeyCode code);
 
-}  // namespace picbatch::pc
+}  // namespace doomtools::picbatch::pc

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-namespace picbatch {
+namespace doomtools::picbatch {
 
 enum class BatchMode { extract, insert };
 
@@ -31,4 +31,4 @@ constexpr ModeWords modeWords(BatchMode mode) {
             .logName = "extract"};
 }
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

@@ -7,7 +7,7 @@
 #include "picbatch/run_record.hpp"
 #include "screen/pc_colours.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 using namespace colours;
@@ -203,4 +203,4 @@ NextStep finalPause(Program& program) {
     return std::nullopt;
 }
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

@@ -4,7 +4,7 @@
 
 #include "picbatch/program.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 
 // The tool's command line for the current entry, from its nine pieces.
 Text buildCommandLine(const BatchState& state);
@@ -18,4 +18,4 @@ NextStep endOfListHandler(Program& program);
 NextStep summary(Program& program);
 NextStep finalPause(Program& program);
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

@@ -8,7 +8,7 @@
 #include "picbatch/batch_mode.hpp"
 #include "picbatch/run_log_line.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 
 struct BatchState {
     Text key;                             // the last key string polled at a single-key question
@@ -29,4 +29,4 @@ struct BatchState {
     std::chrono::steady_clock::time_point runStarted{};
 };
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

@@ -1,9 +1,9 @@
 #include "picbatch/program.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 
 void busyPause(Program& program, std::chrono::milliseconds length) {
     program.machine.pauseFor(length);
 }
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

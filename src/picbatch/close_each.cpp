@@ -2,7 +2,7 @@
 
 #include <exception>
 
-namespace picbatch {
+namespace doomtools::picbatch {
 
 void closeEach(std::span<const std::function<void()>> closes) {
     std::exception_ptr firstFailure;
@@ -16,4 +16,4 @@ void closeEach(std::span<const std::function<void()>> closes) {
     if (firstFailure) std::rethrow_exception(firstFailure);
 }
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

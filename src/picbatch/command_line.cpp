@@ -1,6 +1,6 @@
 #include "picbatch/command_line.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 constexpr std::string_view usageText =
@@ -48,4 +48,4 @@ std::optional<std::string> runLogPath(std::span<const std::string_view> argument
     return std::nullopt;
 }
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace picbatch {
+namespace doomtools::picbatch {
 
 // What the arguments ask for when they do not ask for a run: the text for standard output
 // and standard error, and the exit status.
@@ -27,4 +27,4 @@ std::optional<CommandLineAnswer> answerCommandLine(std::span<const std::string_v
 // The run log's file, for arguments that ask for a run: nothing when no log was asked for.
 std::optional<std::string> runLogPath(std::span<const std::string_view> arguments);
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

@@ -3,7 +3,7 @@
 #include "keys/line_editor.hpp"
 #include "screen/pc_colours.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 using namespace colours;
@@ -191,4 +191,4 @@ NextStep farewell(Program& program) {
     return std::nullopt;
 }
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

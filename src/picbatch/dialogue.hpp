@@ -3,7 +3,7 @@
 
 #include "picbatch/program.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 
 inline constexpr std::string_view bannerTitle = "PICBATCH V1.0 Batch front end for DMGRAPH.EXE";
 
@@ -18,4 +18,4 @@ NextStep formatQuestion(Program& program);
 NextStep backgroundQuestion(Program& program);
 NextStep farewell(Program& program);
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

@@ -6,7 +6,7 @@
 
 #include "picbatch/trap.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 constexpr std::array<std::pair<ErrorNumber, std::string_view>, 26> messages = {{
@@ -81,4 +81,4 @@ Text errorReport(ErrorNumber number, std::optional<int> section,
     return report;
 }
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

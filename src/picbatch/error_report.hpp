@@ -8,7 +8,7 @@
 #include "base/run_error.hpp"
 #include "base/text.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 
 inline constexpr std::string_view moduleName = "PICBATCH";
 
@@ -24,4 +24,4 @@ Text locationCode(const std::source_location& where);
 // report number of the step that failed; a step without one leaves "line N of " out.
 Text errorReport(ErrorNumber number, std::optional<int> section, const std::source_location& where);
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

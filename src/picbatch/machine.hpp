@@ -11,9 +11,11 @@
 #include "keys/key_buffer.hpp"
 #include "screen/console.hpp"
 
-namespace picbatch {
-
+namespace doomtools {
 class ListFile;
+}  // namespace doomtools
+
+namespace doomtools::picbatch {
 
 class Machine {
   public:
@@ -63,4 +65,4 @@ struct ProgramExit {
     throw ProgramExit{.status = 128 + signal, .afterScreen = {}, .signal = signal};
 }
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

@@ -6,7 +6,7 @@
 #include "picbatch/machine.hpp"
 #include "picbatch/program_control.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 
 class MachineLineKeys : public LineKeys {
   public:
@@ -25,4 +25,4 @@ class MachineLineKeys : public LineKeys {
     Machine& machine_;
 };
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

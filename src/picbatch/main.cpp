@@ -21,7 +21,7 @@
 namespace {
 
 // Once, when the program ends, with the terminal given back: true when lines were lost.
-bool reportRunLogFailure(std::optional<picbatch::AppendLog>& runLog) {
+bool reportRunLogFailure(std::optional<doomtools::picbatch::AppendLog>& runLog) {
     if (!runLog) return false;
     runLog->close();
     const auto& failure = runLog->failure();
@@ -38,7 +38,8 @@ bool reportRunLogFailure(std::optional<picbatch::AppendLog>& runLog) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    using namespace picbatch;
+    using namespace doomtools;
+    using namespace doomtools::picbatch;
     // Before anything can change one: what the program inherited is known only now.
     recordStartDispositions();
     const std::vector<std::string_view> arguments(argv + std::min(argc, 1), argv + argc);

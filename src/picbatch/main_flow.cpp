@@ -5,7 +5,7 @@
 #include "picbatch/error_report.hpp"
 #include "picbatch/run_record.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 NextStep dispatch(Program& program, ProgramStep step) {
@@ -101,4 +101,4 @@ void runMainFlow(Machine& machine) {
     }
 }
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

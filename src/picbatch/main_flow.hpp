@@ -4,7 +4,7 @@
 
 #include "picbatch/program.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 
 DialogueOutcome runDialogue(Program& program);
 void runBatch(Program& program);
@@ -16,4 +16,4 @@ NextStep runStep(Program& program, ProgramStep step);
 // Never returns: the program ends through exitProgram.
 [[noreturn]] void runMainFlow(Machine& machine);
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

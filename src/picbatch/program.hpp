@@ -11,7 +11,7 @@
 #include "picbatch/program_step.hpp"
 #include "picbatch/trap.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 
 struct Program {
     explicit Program(Machine& m) : machine(m), lineKeys(m) {}
@@ -48,4 +48,4 @@ void pollUntilAccepted(Program& program, Accepts accepts) {
     }
 }
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

@@ -2,7 +2,7 @@
 
 #include "picbatch/error_report.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 constexpr std::string_view lineEnd = "\r\n";
@@ -97,4 +97,4 @@ void restartProgram(Machine& machine, TrapState& trap,
     trap = TrapState{};
 }
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

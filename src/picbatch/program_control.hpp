@@ -8,7 +8,7 @@
 #include "picbatch/machine.hpp"
 #include "picbatch/trap.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 
 // One waiting key string, or empty; never waits. A typed character the PC character set
 // lacks is dropped.
@@ -38,4 +38,4 @@ void statementCheck(Machine& machine);
 void restartProgram(Machine& machine, TrapState& trap,
                     const std::function<void()>& clearProgramValues);
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-namespace picbatch {
+namespace doomtools::picbatch {
 
 std::optional<int> reportNumber(ProgramStep step) {
     using enum ProgramStep;
@@ -29,4 +29,4 @@ std::optional<int> reportNumber(ProgramStep step) {
     return std::nullopt;
 }
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

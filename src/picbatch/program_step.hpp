@@ -3,7 +3,7 @@
 
 #include <optional>
 
-namespace picbatch {
+namespace doomtools::picbatch {
 
 enum class ProgramStep {
     startScreen,
@@ -29,4 +29,4 @@ enum class DialogueOutcome { startRun, quit };
 // start screen has none.
 std::optional<int> reportNumber(ProgramStep step);
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

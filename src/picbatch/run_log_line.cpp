@@ -7,7 +7,7 @@
 #include "exec/host_command.hpp"
 #include "exec/interpreter_call.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 constexpr char tab = '\t';
@@ -128,4 +128,4 @@ std::string escapedLogField(std::string_view text) {
     return out;
 }
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

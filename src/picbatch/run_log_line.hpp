@@ -30,7 +30,7 @@
 #include "exec/command_ending.hpp"
 #include "picbatch/batch_mode.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 
 using WallClock = std::chrono::system_clock;
 
@@ -68,4 +68,4 @@ std::string logSeconds(std::chrono::nanoseconds length);
 // UTF-8 in, the same with its control characters and percent signs escaped.
 std::string escapedLogField(std::string_view text);
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

@@ -1,6 +1,6 @@
 #include "picbatch/run_record.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 void startRunRecord(Program& program) {
     program.state.runUnrecorded = true;
     program.state.runStarted = std::chrono::steady_clock::now();
@@ -32,4 +32,4 @@ void recordRunEnd(Program& program, RunEnd end, std::string detail) {
                     .took = std::chrono::steady_clock::now() - state.runStarted}));
 }
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

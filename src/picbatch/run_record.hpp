@@ -9,7 +9,7 @@
 #include "picbatch/program.hpp"
 #include "picbatch/run_log_line.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 
 // At the run's start, before its list is opened.
 void startRunRecord(Program& program);
@@ -18,4 +18,4 @@ void recordEntry(Program& program, const CommandEnding& ending, std::chrono::nan
 // The run's line with the summary's counts, unless the run has its line already.
 void recordRunEnd(Program& program, RunEnd end, std::string detail = {});
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

@@ -9,7 +9,7 @@
 #include "picbatch/program_control.hpp"
 #include "screen/teletype.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -211,4 +211,4 @@ void TerminalMachine::returnUnreadInput(std::string bytes) {
     decode(markLikeTheTerminal(bytes));
 }
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

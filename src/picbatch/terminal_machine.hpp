@@ -18,7 +18,7 @@
 #include "tty/printer.hpp"
 #include "tty/terminal.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 
 class TerminalMachine : public Machine, private ChildHost {
   public:
@@ -77,4 +77,4 @@ class TerminalMachine : public Machine, private ChildHost {
     bool questionsAsked_ = false;
 };
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

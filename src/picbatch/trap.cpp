@@ -1,6 +1,6 @@
 #include "picbatch/trap.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 
 bool isMessageOnlyCondition(ErrorNumber number) {
     return number >= requiresDos210 && number <= farHeapCorrupt;
@@ -17,4 +17,4 @@ TrapTarget trapError(TrapState& trap, ErrorNumber number) {
     return trap.armed;
 }
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

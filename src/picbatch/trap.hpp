@@ -3,7 +3,7 @@
 
 #include "base/run_error.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 
 enum class TrapTarget { none, fileError, endOfList };
 
@@ -23,4 +23,4 @@ bool isMessageOnlyCondition(ErrorNumber number);
 // it running), or none when the error ends the program.
 TrapTarget trapError(TrapState& trap, ErrorNumber number);
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

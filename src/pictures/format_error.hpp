@@ -5,10 +5,10 @@
 #include <stdexcept>
 #include <string>
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 
 struct FormatError : std::runtime_error {
     explicit FormatError(const std::string& problem) : std::runtime_error(problem) {}
 };
 
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

@@ -20,7 +20,7 @@
 #include "pictures/giflib_handles.hpp"
 #include "pictures/picture_files.hpp"
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 namespace {
 
 struct InterlacePass {
@@ -125,4 +125,4 @@ RgbImage readGif(std::span<const std::uint8_t> file) {
     return result;
 }
 
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

@@ -16,7 +16,7 @@
 #include "pictures/lzw_encoder.hpp"
 #include "pictures/picture_files.hpp"
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 namespace {
 
 constexpr int largestGifSide = 65535;
@@ -95,4 +95,4 @@ std::vector<std::uint8_t> writeGif(const GifPicture& picture) {
     return file;
 }
 
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

@@ -10,7 +10,7 @@
 
 #include "pictures/format_error.hpp"
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 namespace {
 
 struct GifProblem {
@@ -122,4 +122,4 @@ GifColourTable::GifColourTable(std::span<const GifColorType> colours) {
     if (map_ == nullptr) throw std::bad_alloc();
 }
 
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

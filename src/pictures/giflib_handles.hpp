@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 
 // A GIF read from bytes in memory; closed with DGifCloseFile when it goes.
 class GifDecoder {
@@ -71,4 +71,4 @@ class GifColourTable {
     ColorMapObject* map_ = nullptr;
 };
 
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

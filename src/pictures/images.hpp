@@ -8,7 +8,7 @@
 
 #include "pictures/rgb.hpp"
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 
 // The largest picture the tool reads or writes, in a lump or in a file: every reader checks it
 // before it allocates a pixel and every writer before it writes one, so that whatever the tool
@@ -53,4 +53,4 @@ struct RgbImage {
     bool operator==(const RgbImage&) const = default;
 };
 
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

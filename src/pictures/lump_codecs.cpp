@@ -8,7 +8,7 @@
 
 #include "pictures/format_error.hpp"
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 namespace {
 
 constexpr std::size_t headerBytes = 8;
@@ -336,4 +336,4 @@ std::vector<std::uint8_t> encodeRawScreen(const IndexedPicture& picture) {
     return encodeRaw(picture, rawScreenFormat);
 }
 
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

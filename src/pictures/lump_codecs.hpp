@@ -11,7 +11,7 @@
 
 #include "pictures/images.hpp"
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 
 enum class LumpKind { picture, flat, rawScreen };
 
@@ -46,4 +46,4 @@ IndexedPicture decodeRawScreen(std::span<const std::uint8_t> lump);
 // FormatError unless the picture is 320 x 200 without a transparent pixel.
 std::vector<std::uint8_t> encodeRawScreen(const IndexedPicture& picture);
 
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

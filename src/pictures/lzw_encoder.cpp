@@ -6,7 +6,7 @@
 #include <cstring>
 #include <memory>
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 namespace {
 
 constexpr int minimumCodeSize = 8;
@@ -173,4 +173,4 @@ void appendLzwImageData(std::span<const std::uint8_t> indices, std::vector<std::
     out.push_back(0);
 }
 
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

@@ -7,9 +7,9 @@
 #include <span>
 #include <vector>
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 
 // Appends the image data of `indices` (rows in display order) to `out`.
 void appendLzwImageData(std::span<const std::uint8_t> indices, std::vector<std::uint8_t>& out);
 
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

@@ -6,7 +6,7 @@
 
 #include "pictures/format_error.hpp"
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 namespace {
 
 constexpr std::size_t paletteBytes = 256 * 3;
@@ -135,4 +135,4 @@ RgbImage toRgb(const IndexedPicture& picture, const Palette& palette, Rgb hole) 
     return image;
 }
 
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

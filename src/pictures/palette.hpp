@@ -8,7 +8,7 @@
 #include "pictures/images.hpp"
 #include "pictures/rgb.hpp"
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 
 struct Palette {
     std::array<Rgb, 256> colours{};
@@ -36,4 +36,4 @@ IndexedPicture toIndexed(const RgbImage& image, const Palette& palette);
 // one is neither an index nor transparentPixel.
 RgbImage toRgb(const IndexedPicture& picture, const Palette& palette, Rgb hole);
 
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

@@ -9,7 +9,7 @@
 #include "pictures/images.hpp"
 #include "pictures/palette.hpp"
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 
 // Every reader checks the picture size limit (images.hpp) before it allocates a pixel, and
 // every writer refuses a picture past it, so every file written can be read back.
@@ -78,4 +78,4 @@ struct PngPicture {
 };
 std::vector<std::uint8_t> writePng(const PngPicture& picture);
 
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

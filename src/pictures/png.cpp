@@ -23,7 +23,7 @@
 #include "pictures/picture_files.hpp"
 #include "pictures/spng_handles.hpp"
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 namespace {
 
 constexpr std::uint8_t grabType[4] = {'g', 'r', 'A', 'b'};
@@ -215,4 +215,4 @@ PngImage readPng(std::span<const std::uint8_t> file) {
     return result;
 }
 
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

@@ -19,7 +19,7 @@
 #include "pictures/picture_files.hpp"
 #include "pictures/spng_handles.hpp"
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 namespace {
 
 constexpr int compressionLevel = 4;
@@ -96,4 +96,4 @@ std::vector<std::uint8_t> writePng(const PngPicture& picture) {
     return encoder.bytes();
 }
 
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

@@ -15,7 +15,7 @@
 #include "pictures/format_error.hpp"
 #include "pictures/picture_files.hpp"
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 namespace {
 
 constexpr std::uint32_t maxMaxval = 65535;
@@ -218,4 +218,4 @@ std::vector<std::uint8_t> writePpm(const RgbImage& image) {
     return file;
 }
 
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

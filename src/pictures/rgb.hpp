@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 
 struct Rgb {
     std::uint8_t red = 0;
@@ -17,4 +17,4 @@ struct Rgb {
 inline constexpr Rgb keyColour{0, 255, 255};
 inline constexpr Rgb black{0, 0, 0};
 
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

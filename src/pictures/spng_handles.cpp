@@ -12,7 +12,7 @@
 
 #include "pictures/format_error.hpp"
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 namespace {
 
 // Text chunks and profiles are kept in memory as they are read; a picture needs none of them,
@@ -137,4 +137,4 @@ std::vector<std::uint8_t> SpngEncoder::bytes() {
     return {buffer.get(), buffer.get() + length};
 }
 
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

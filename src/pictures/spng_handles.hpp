@@ -20,7 +20,7 @@
 #include <span>
 #include <vector>
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 
 // The libspng functions this layer calls, each named as in spng.h without its prefix.
 struct SpngCalls {
@@ -94,4 +94,4 @@ class SpngEncoder {
     spng_ctx* ctx_ = nullptr;
 };
 
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

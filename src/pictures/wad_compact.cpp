@@ -17,10 +17,8 @@
 #include "pictures/wad_layout.hpp"
 #include "pictures/wad_replacement.hpp"
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 namespace {
-
-using picbatch::UniqueFd;
 
 // Bytes that one or more lumps share: overlapping lumps are moved together, so that they
 // overlap in the same way afterwards, and the run is copied once.
@@ -155,4 +153,4 @@ void compactWad(const std::string& path, const WadWriteCalls& calls) {
     WadFile::open(path, true, calls).compact();
 }
 
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

@@ -20,10 +20,8 @@
 #include "pictures/wad_names.hpp"
 #include "pictures/wad_replacement.hpp"
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 namespace {
-
-using picbatch::UniqueFd;
 
 constexpr std::array<std::string_view, 2> flatOpeningMarkers = {"F_START", "FF_START"};
 constexpr std::array<std::string_view, 2> flatClosingMarkers = {"F_END", "FF_END"};
@@ -324,4 +322,4 @@ void WadFile::append(std::vector<LumpEntry> entries, std::span<const std::uint8_
     syncFile(calls_, fd_);
 }
 
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

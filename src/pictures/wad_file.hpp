@@ -15,7 +15,7 @@
 
 #include "pictures/wad_names.hpp"
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 
 // As large as an entry of the directory on disk, which is read straight into an array of them.
 struct LumpEntry {
@@ -137,4 +137,4 @@ class WadFile {
 // Opens the WAD for update and rewrites it, as WadFile::compact does.
 void compactWad(const std::string& path, const WadWriteCalls& calls = systemWriteCalls());
 
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

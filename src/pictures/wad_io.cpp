@@ -12,7 +12,7 @@
 
 #include "pictures/format_error.hpp"
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 
 int systemFtruncate(int fd, off_t length) {
     return ::ftruncate(fd, length);
@@ -70,4 +70,4 @@ void readAll(int fd, std::span<std::uint8_t> bytes, std::int64_t offset) {
     }
 }
 
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

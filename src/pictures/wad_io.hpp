@@ -7,7 +7,7 @@
 
 #include "pictures/wad_file.hpp"
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 
 // std::system_error when a call fails, or when it moves nothing, which would otherwise loop.
 void writeAll(const WadWriteCalls& calls, int fd, std::span<const std::uint8_t> bytes,
@@ -17,4 +17,4 @@ void syncFile(const WadWriteCalls& calls, int fd);
 // FormatError when the file ends before the bytes: it shrank after its directory was checked.
 void readAll(int fd, std::span<std::uint8_t> bytes, std::int64_t offset);
 
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

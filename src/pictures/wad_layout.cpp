@@ -10,7 +10,7 @@
 #include "pictures/format_error.hpp"
 #include "pictures/wad_names.hpp"
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 namespace {
 
 std::int32_t int32At(std::span<const std::uint8_t> bytes, std::size_t at) {
@@ -162,4 +162,4 @@ std::int64_t compactWadSize(std::span<const LumpEntry> entries) {
     return total;
 }
 
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

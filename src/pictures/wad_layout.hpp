@@ -10,7 +10,7 @@
 
 #include "pictures/wad_file.hpp"
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 
 inline constexpr std::int64_t wadHeaderSize = 12;
 inline constexpr std::int64_t wadEntrySize = 16;
@@ -47,4 +47,4 @@ std::array<std::uint8_t, wadHeaderSize> encodeWadHeader(const WadHeader& header)
 // each byte some lump covers, once however lumps overlap or share data.
 std::int64_t compactWadSize(std::span<const LumpEntry> entries);
 
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

@@ -6,10 +6,9 @@
 #include "base/text.hpp"
 #include "pictures/format_error.hpp"
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 
 // Only A-Z: the game's upper-casing runs in the C locale, which leaves every other byte alone.
-using picbatch::upperCaseChar;
 
 bool sameLumpName(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -46,4 +45,4 @@ std::string printableLumpName(std::string_view name) {
     return text;
 }
 
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 
 inline constexpr std::size_t lumpNameLength = 8;
 
@@ -113,4 +113,4 @@ std::string storedLumpName(std::string_view name);
 // The name fit for a message: bytes outside printable ASCII written as \xNN.
 std::string printableLumpName(std::string_view name);
 
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

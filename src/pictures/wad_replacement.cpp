@@ -13,10 +13,8 @@
 
 #include "pictures/wad_io.hpp"
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 namespace {
-
-using picbatch::UniqueFd;
 
 // Why removing a leftover can never remove a file that a live rewrite still needs:
 // - A rewrite locks its new file before the file has a name (an unnamed O_TMPFILE file,
@@ -159,4 +157,4 @@ void removeLeftoverReplacements(const std::filesystem::path& target) {
     ::closedir(listing);
 }
 
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

@@ -10,7 +10,7 @@
 #include "base/unique_fd.hpp"
 #include "pictures/wad_file.hpp"
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 
 class WadReplacement {
   public:
@@ -24,7 +24,7 @@ class WadReplacement {
     int fd() const { return fd_.get(); }
     // Renames the file over the target and hands it over, still locked. std::system_error
     // when it cannot be named or renamed; the target is then untouched.
-    picbatch::UniqueFd putInPlace();
+    UniqueFd putInPlace();
     // Syncs the directory, so that the rename survives a power cut. std::system_error when the
     // sync fails.
     void syncDirectory() const;
@@ -34,8 +34,8 @@ class WadReplacement {
 
     std::filesystem::path target_;
     const WadWriteCalls& calls_;
-    picbatch::UniqueFd fd_;
-    picbatch::UniqueFd directory_;
+    UniqueFd fd_;
+    UniqueFd directory_;
     std::string name_;  // empty while the file has no name in the directory
 };
 
@@ -43,4 +43,4 @@ class WadReplacement {
 // that cannot be checked or removed stays.
 void removeLeftoverReplacements(const std::filesystem::path& target);
 
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

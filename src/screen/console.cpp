@@ -5,7 +5,7 @@
 
 #include "base/run_error.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 constexpr std::size_t maxScrollEvents = 64;
@@ -187,4 +187,4 @@ void Console::recordScroll(ScrollEvent event) {
     events.push_back(event);
 }
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

@@ -12,7 +12,7 @@
 #include "base/text.hpp"
 #include "screen/pc_colours.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 
 inline constexpr int screenRows = 25;
 inline constexpr int screenColumns = 80;
@@ -155,4 +155,4 @@ class Console {
     std::function<void(std::string_view)> printer_;
 };
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

@@ -6,7 +6,7 @@
 #include "screen/console.hpp"
 #include "screen/number_format.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 // The codes that move the print position, clear or beep instead of showing their glyph.
@@ -183,4 +183,4 @@ void Console::sendToPrinter(std::string_view text) {
     printer_(echoed);
 }
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

@@ -4,7 +4,7 @@
 
 #include "screen/console.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 
 struct Frame {
     const CellGrid* cells = nullptr;
@@ -16,4 +16,4 @@ struct Frame {
     int beeps = 0;
 };
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

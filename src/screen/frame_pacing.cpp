@@ -1,6 +1,6 @@
 #include "screen/frame_pacing.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 
 bool FramePacing::wanted(Clock::time_point now) {
     if (!lastWritten_ || now - *lastWritten_ >= interval) return true;
@@ -18,4 +18,4 @@ std::optional<FramePacing::Clock::time_point> FramePacing::due() const {
     return *lastWritten_ + interval;
 }
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

@@ -8,7 +8,7 @@
 #include <chrono>
 #include <optional>
 
-namespace picbatch {
+namespace doomtools::picbatch {
 
 class FramePacing {
   public:
@@ -27,4 +27,4 @@ class FramePacing {
     bool held_ = false;
 };
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

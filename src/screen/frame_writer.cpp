@@ -8,7 +8,7 @@
 #include "base/cp437.hpp"
 #include "screen/pc_colours.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 // Bright text takes its own codes, 90-97, rather than bold: some terminals show bold as a
@@ -320,4 +320,4 @@ void FrameWriter::appendCsi(std::string_view parameters, char final) {
     out_ += final;
 }
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

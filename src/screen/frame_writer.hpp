@@ -11,7 +11,7 @@
 #include "screen/frame.hpp"
 #include "screen/terminal_kind.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 
 class FrameWriter {
   public:
@@ -89,4 +89,4 @@ class FrameWriter {
     bool noticeShown_ = false;
 };
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string>
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 constexpr int shownDigits = 7;
@@ -85,4 +85,4 @@ Text formatNumber(float value) {
     return text;
 }
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

@@ -4,10 +4,10 @@
 
 #include "base/text.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 
 // " 12 ", "-.5 ", " 1E+07 ", " 2.5E-08 ": fixed notation while it needs at most seven digits,
 // otherwise the exponent form.
 Text formatNumber(float value);
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

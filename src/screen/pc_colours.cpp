@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 // One table serves both ways: swapping red and blue, and cyan and yellow (brown), is its
@@ -69,4 +69,4 @@ int nearestPcColour(Rgb colour) {
     return best;
 }
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

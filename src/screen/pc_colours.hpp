@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace picbatch {
+namespace doomtools::picbatch {
 
 inline constexpr int paletteSize = 16;
 // Colours 8-15 are the bright halves of 0-7, in the same order.
@@ -83,4 +83,4 @@ Rgb paletteRgb(int pcColour);
 // The PC colour that looks most like an RGB colour; a tie goes to the lower number.
 int nearestPcColour(Rgb colour);
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

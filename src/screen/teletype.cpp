@@ -1,6 +1,6 @@
 #include "screen/teletype.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 
 void writeTeletype(Console& console, std::string_view text) {
     // Standard output does not pass through the console's printer echo.
@@ -21,4 +21,4 @@ void writeTeletype(Console& console, std::string_view text) {
     console.setPrinterEcho(echo);
 }
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

@@ -6,8 +6,8 @@
 
 #include "screen/console.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 
 void writeTeletype(Console& console, std::string_view text);
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

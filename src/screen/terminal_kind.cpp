@@ -1,6 +1,6 @@
 #include "screen/terminal_kind.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 // TERM names a terminal and its variant after a dash (st-256color, rxvt-unicode-256color), or
@@ -20,4 +20,4 @@ TerminalKind terminalKindOf(std::string_view term) {
     return TerminalKind::other;
 }
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

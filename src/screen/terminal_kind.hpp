@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-namespace picbatch {
+namespace doomtools::picbatch {
 
 enum class TerminalKind : std::uint8_t {
     other,         // xterm and its likes: what xterm does is what is expected
@@ -38,4 +38,4 @@ struct TerminalReplies {
     bool operator==(const TerminalReplies&) const = default;
 };
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

@@ -10,7 +10,7 @@
 
 #include "tty/held_broken_pipe.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 [[noreturn]] void throwSystemError(int error) {
@@ -66,4 +66,4 @@ void AppendLog::fail(int error, bool lineLost) {
     if (lineLost) failure_->lostLines += 1;
 }
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

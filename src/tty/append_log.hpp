@@ -10,7 +10,7 @@
 
 #include "base/unique_fd.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 
 class AppendLog {
   public:
@@ -43,4 +43,4 @@ class AppendLog {
     std::optional<Failure> failure_;
 };
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

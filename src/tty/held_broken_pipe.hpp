@@ -5,7 +5,7 @@
 
 #include <ctime>
 
-namespace picbatch {
+namespace doomtools::picbatch {
 
 // A write to a pipe or FIFO whose reader went away raises SIGPIPE, which would end the program.
 // For the length of one write it is held back, then taken if the write raised it: the write's
@@ -37,4 +37,4 @@ class HeldBrokenPipe {
     bool wasPending_ = false;
 };
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

@@ -9,7 +9,7 @@
 #include "base/run_error.hpp"
 #include "tty/held_broken_pipe.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 
 namespace {
 
@@ -65,4 +65,4 @@ void Printer::close() {
     fd_ = -1;
 }
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

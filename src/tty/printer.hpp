@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace picbatch {
+namespace doomtools::picbatch {
 
 class Printer {
   public:
@@ -27,4 +27,4 @@ class Printer {
     int fd_ = -1;
 };
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

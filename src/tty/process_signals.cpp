@@ -12,7 +12,7 @@
 
 #include "base/signal_dispositions.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 
 volatile std::sig_atomic_t screenTaken = 0;
 int restoreModesFd = -1;
@@ -199,4 +199,4 @@ void writeAllBytes(int fd, const char* data, std::size_t size) {
     }
 }
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

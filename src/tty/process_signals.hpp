@@ -12,7 +12,7 @@
 
 #include "tty/terminal.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 
 // Opens the wake-up pipe, installs the handlers and hooks `terminal`'s leave() onto exit and
 // std::terminate. Returns the pipe's read end, readable whenever a noted signal has arrived
@@ -35,4 +35,4 @@ extern int restoreOutputFd;
 extern termios restoreModes;
 extern std::string_view restoreBytes;
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

@@ -16,7 +16,7 @@
 #include "screen/frame_writer.hpp"
 #include "tty/process_signals.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 TerminalSize sizeOf(int fd) {
@@ -237,4 +237,4 @@ TerminalSize Terminal::size() const {
     return sizeOf(outputFd_);
 }
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

@@ -27,7 +27,7 @@
 
 #include "screen/terminal_kind.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 
 struct TerminalSize {
     int rows = 0;
@@ -135,4 +135,4 @@ class Terminal {
     bool inputClosed_ = false;
 };
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

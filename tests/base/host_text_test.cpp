@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 struct HostTextCase {
@@ -72,4 +72,4 @@ TEST(HostTextTest, HostNamesComeBackInThePcCharacterSetWhereTheyCan) {
 }
 
 }  // namespace
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

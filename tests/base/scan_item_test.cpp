@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 struct ScanCase {
@@ -38,4 +38,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ScanCase>& row) { return std::string(row.param.name); });
 
 }  // namespace
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

@@ -6,7 +6,7 @@
 #include "base/run_error.hpp"
 #include "tests/support/raised_error.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 using test::raisedBy;
@@ -40,4 +40,4 @@ TEST(Cp437Test, EveryGlyphButBlanksMapsBackToItsCode) {
 }
 
 }  // namespace
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

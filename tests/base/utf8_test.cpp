@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 struct EncodingCase {
@@ -50,4 +50,4 @@ TEST(Utf8Test, AppendKeepsWhatIsThere) {
 }
 
 }  // namespace
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 struct FilterCase {
@@ -148,4 +148,4 @@ TEST(ChildOutputFilterTest, ARepeatIsBoundedByAScreenful) {
 }
 
 }  // namespace
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

@@ -7,7 +7,7 @@
 
 #include "tests/support/screen_text.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 using test::screenOf;
@@ -294,4 +294,4 @@ TEST_F(ChildScreenTest, HostileOutputIsDrawnOrIgnoredAndTheScreenStaysWhole) {
 }
 
 }  // namespace
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

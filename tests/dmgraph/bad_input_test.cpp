@@ -11,7 +11,7 @@
 #include "tests/dmgraph/program_fixture.hpp"
 #include "tests/support/png_builder.hpp"
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 namespace {
 
 using test::Bytes;
@@ -254,4 +254,4 @@ INSTANTIATE_TEST_SUITE_P(Inputs, BadInputTest, testing::ValuesIn(badCases),
                          });
 
 }  // namespace
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

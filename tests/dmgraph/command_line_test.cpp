@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 namespace {
 
 struct LineCase {
@@ -172,4 +172,4 @@ INSTANTIATE_TEST_SUITE_P(Lines, CommandLineTest, testing::ValuesIn(lineCases),
                          });
 
 }  // namespace
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

@@ -9,7 +9,7 @@
 #include "pictures/picture_files.hpp"
 #include "tests/dmgraph/program_fixture.hpp"
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 namespace {
 
 using test::Bytes;
@@ -53,4 +53,4 @@ TEST(CyanPaletteTest, ExtractionWithoutABlackBackgroundIsRefused) {
 }
 
 }  // namespace
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

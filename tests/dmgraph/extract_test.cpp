@@ -9,7 +9,7 @@
 #include "pictures/picture_files.hpp"
 #include "tests/dmgraph/program_fixture.hpp"
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 namespace {
 
 using test::Bytes;
@@ -113,4 +113,4 @@ TEST(Extract, WadFoundInAnyCaseOrNamedByTheVariable) {
 }
 
 }  // namespace
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

@@ -17,7 +17,7 @@
 #include "pictures/wad_file.hpp"
 #include "tests/dmgraph/program_fixture.hpp"
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 namespace {
 
 using test::Bytes;
@@ -125,4 +125,4 @@ TEST(Freedoom, PicturesComeBackFromPngByteForByte) {
 }
 
 }  // namespace
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

@@ -10,7 +10,7 @@
 
 #include "pictures/format_error.hpp"
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 namespace {
 
 // Every entry a different colour.
@@ -95,4 +95,4 @@ TEST(GifIndices, FilledHolesTakeTheFill) {
 }
 
 }  // namespace
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

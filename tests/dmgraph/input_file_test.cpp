@@ -11,7 +11,7 @@
 #include "pictures/format_error.hpp"
 #include "tests/support/temp_tree.hpp"
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 namespace {
 
 using picbatch::test::TempTree;
@@ -58,4 +58,4 @@ TEST(InputFile, MissingFileIsASystemError) {
 }
 
 }  // namespace
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

@@ -13,7 +13,7 @@
 #include "tests/dmgraph/program_fixture.hpp"
 #include "tests/support/png_builder.hpp"
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 namespace {
 
 using test::Bytes;
@@ -214,4 +214,4 @@ TEST(Insert, CompactAfterInsertsDropsTheDeadBytesAndKeepsEveryLump) {
 }
 
 }  // namespace
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

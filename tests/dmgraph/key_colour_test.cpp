@@ -6,7 +6,7 @@
 
 #include <vector>
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 namespace {
 
 TEST(KeyColour, OnlyTheExactKeyColourBecomesAHole) {
@@ -22,4 +22,4 @@ TEST(KeyColour, FlagsTheFileSetAreKept) {
 }
 
 }  // namespace
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

@@ -13,7 +13,7 @@
 #include "pictures/lump_codecs.hpp"
 #include "tests/dmgraph/program_fixture.hpp"
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 namespace {
 
 using test::Bytes;
@@ -175,13 +175,13 @@ TEST(List, TheBatchListReaderGivesBackEveryNameAndEachExtracts) {
     ASSERT_EQ(listed.status, 0) << listed.err;
     tool.tree.writeFile("WAD.DIR", listed.out);
 
-    picbatch::ListFile list;
+    ListFile list;
     list.open("WAD.DIR");
     std::vector<std::string> names;
     try {
-        for (int i = 0; i < 20; ++i) names.push_back(picbatch::readFileItem(list));
-    } catch (const picbatch::RunError& error) {
-        EXPECT_EQ(error.number(), picbatch::inputPastEndOfFile);
+        for (int i = 0; i < 20; ++i) names.push_back(readFileItem(list));
+    } catch (const RunError& error) {
+        EXPECT_EQ(error.number(), inputPastEndOfFile);
     }
     EXPECT_EQ(names,
               (std::vector<std::string>{"TROOB1", "A,B", "VILE[1", "VILE\\1", "VILE]1", "FLOOR1",
@@ -193,4 +193,4 @@ TEST(List, TheBatchListReaderGivesBackEveryNameAndEachExtracts) {
 }
 
 }  // namespace
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -132,4 +132,4 @@ INSTANTIATE_TEST_SUITE_P(Pictures, NewLumpKindTest, testing::ValuesIn(newCases),
                          });
 
 }  // namespace
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

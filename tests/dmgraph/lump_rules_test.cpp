@@ -13,7 +13,7 @@
 #include "pictures/picture_files.hpp"
 #include "tests/dmgraph/program_fixture.hpp"
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 namespace {
 
 using test::Bytes;
@@ -210,4 +210,4 @@ TEST(LumpRules, SharedChainAtTheLimitGoesOutAndBackIn) {
 }
 
 }  // namespace
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

@@ -12,7 +12,7 @@
 #include "dmgraph/file_failure.hpp"
 #include "tests/dmgraph/program_fixture.hpp"
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 namespace {
 
 using test::ToolTree;
@@ -109,7 +109,7 @@ TEST(AboutFile, NamesTheFileForEveryFailureOfAStep) {
     };
     const Step steps[] = {
         {"damaged", [] { throw FormatError("damaged"); }, "damaged"},
-        {"nowhere", [] { throw picbatch::PathError("no directory X"); }, "no directory X"},
+        {"nowhere", [] { throw PathError("no directory X"); }, "no directory X"},
         {"systemCall",
          [] { throw std::system_error(std::make_error_code(std::errc::io_error), "cannot read"); },
          "cannot read: "},
@@ -128,4 +128,4 @@ TEST(AboutFile, NamesTheFileForEveryFailureOfAStep) {
 }
 
 }  // namespace
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

@@ -18,7 +18,7 @@
 
 #include "tests/support/temp_tree.hpp"
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 namespace {
 
 using picbatch::test::TempTree;
@@ -175,4 +175,4 @@ TEST(OutputFile, WriteKilledHalfwayLeavesTheOldFileAndNothingElse) {
 }
 
 }  // namespace
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

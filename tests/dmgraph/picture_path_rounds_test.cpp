@@ -14,7 +14,7 @@
 #include "pictures/picture_files.hpp"
 #include "tests/dmgraph/program_fixture.hpp"
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 namespace {
 
 using test::Bytes;
@@ -121,4 +121,4 @@ INSTANTIATE_TEST_SUITE_P(Trees, PicturePathRoundsTest, testing::ValuesIn(roundCa
                          });
 
 }  // namespace
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

@@ -18,7 +18,7 @@
 #include "tests/dmgraph/program_fixture.hpp"
 #include "tests/support/png_builder.hpp"
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 namespace {
 
 using test::Bytes;
@@ -176,4 +176,4 @@ TEST(PngTools, NetpbmPngsOfEveryFormGiveTheLumpOfTheirPpm) {
 }
 
 }  // namespace
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

@@ -8,7 +8,7 @@
 #include "pictures/lump_codecs.hpp"
 #include "pictures/wad_file.hpp"
 
-namespace dmgraph::test {
+namespace doomtools::dmgraph::test {
 namespace {
 
 void putInt32(std::string& out, std::uint32_t value) {
@@ -169,4 +169,4 @@ RgbImage coloursOf(const IndexedPicture& picture, const Palette& palette) {
     return toRgb(picture, palette, keyColour);
 }
 
-}  // namespace dmgraph::test
+}  // namespace doomtools::dmgraph::test

@@ -12,7 +12,7 @@
 #include "pictures/palette.hpp"
 #include "tests/support/temp_tree.hpp"
 
-namespace dmgraph::test {
+namespace doomtools::dmgraph::test {
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -74,4 +74,4 @@ std::vector<Lump> lumpsOf(const std::string& path);
 // Indices to colours, with the key colour in holes: two pictures look alike when these match.
 RgbImage coloursOf(const IndexedPicture& picture, const Palette& palette);
 
-}  // namespace dmgraph::test
+}  // namespace doomtools::dmgraph::test

@@ -14,7 +14,7 @@
 #include "tests/dmgraph/program_fixture.hpp"
 #include "tests/support/png_builder.hpp"
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 namespace {
 
 using test::Bytes;
@@ -124,4 +124,4 @@ INSTANTIATE_TEST_SUITE_P(Lumps, RoundTripTest, testing::ValuesIn(tripCases),
                          });
 
 }  // namespace
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

@@ -7,7 +7,7 @@
 #include "dmgraph/usage_text.hpp"
 #include "tests/dmgraph/program_fixture.hpp"
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 namespace {
 
 using test::ToolTree;
@@ -37,4 +37,4 @@ TEST(Run, WrongCommandLineIsOneLineWithAHintAndStatusTwo) {
 }
 
 }  // namespace
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 namespace {
 
 struct ShownCase {
@@ -61,4 +61,4 @@ INSTANTIATE_TEST_SUITE_P(Names, ShownNameTest, testing::ValuesIn(shownCases),
                          });
 
 }  // namespace
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 namespace {
 
 TEST(UsageText, HelpLinesFitTheBatchScreen) {
@@ -21,4 +21,4 @@ TEST(UsageText, HelpLinesFitTheBatchScreen) {
 }
 
 }  // namespace
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

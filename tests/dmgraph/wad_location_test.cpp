@@ -10,7 +10,7 @@
 #include "dmgraph/file_failure.hpp"
 #include "tests/support/temp_tree.hpp"
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 namespace {
 
 using picbatch::test::TempTree;
@@ -74,4 +74,4 @@ TEST_F(WadLocationTest, MissingDirectoryIsAFailureAboutTheWad) {
 }
 
 }  // namespace
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

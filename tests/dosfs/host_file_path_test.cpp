@@ -10,7 +10,7 @@
 
 #include "tests/support/temp_tree.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 using test::TempTree;
@@ -141,4 +141,4 @@ TEST(HostFilePathCurrentDirectory, GoneCurrentDirectoryFailsOnlyRelativeNames) {
 }
 
 }  // namespace
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

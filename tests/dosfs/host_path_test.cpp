@@ -18,7 +18,7 @@
 #include "tests/support/temp_tree.hpp"
 #include "tests/support/unprivileged_child.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 using test::TempTree;
@@ -285,4 +285,4 @@ TEST(HostPathPermissions, DeniedAccessIsPathFileAccessError) {
 }
 
 }  // namespace
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

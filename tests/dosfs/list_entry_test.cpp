@@ -14,7 +14,7 @@
 #include "dosfs/read_file_item.hpp"
 #include "tests/support/temp_tree.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 using test::TempTree;
@@ -93,4 +93,4 @@ INSTANTIATE_TEST_SUITE_P(Texts, ListEntryTest, testing::ValuesIn(entryCases),
                          });
 
 }  // namespace
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

@@ -25,7 +25,7 @@
 #include "dosfs/read_file_item.hpp"
 #include "tests/support/temp_tree.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 using test::TempTree;
@@ -452,4 +452,4 @@ TEST_F(ListFileTest, NoDescriptorOutlivesItsRun) {
 }
 
 }  // namespace
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

@@ -10,7 +10,7 @@
 #include "dosfs/read_file_item.hpp"
 #include "tests/support/temp_tree.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 using test::TempTree;
@@ -143,4 +143,4 @@ INSTANTIATE_TEST_SUITE_P(DirFormat, ListFormatTest, testing::ValuesIn(formatCase
                          });
 
 }  // namespace
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

@@ -14,7 +14,7 @@
 #include "dosfs/read_file_item.hpp"
 #include "tests/support/temp_tree.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 using test::TempTree;
@@ -116,4 +116,4 @@ TEST(NonAsciiFileName, GivesTheUtf8HostPath) {
 }
 
 }  // namespace
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

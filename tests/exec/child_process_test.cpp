@@ -17,7 +17,7 @@
 #include "tests/exec/tool_directory.hpp"
 #include "tests/support/process_state.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 using namespace std::chrono_literals;
@@ -80,4 +80,4 @@ TEST_F(ChildProcessTest, WithoutAnEndedDescriptorAChildRunsToItsEnd) {
 }
 
 }  // namespace
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

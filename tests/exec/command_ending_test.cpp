@@ -7,7 +7,7 @@
 
 #include <csignal>
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 TEST(CommandEndingTest, TheWaitStatusGivesTheExitStatusOrTheSignal) {
@@ -44,4 +44,4 @@ TEST(CommandEndingTest, SignalNamesCarrySigWithOrWithoutAShortName) {
 }
 
 }  // namespace
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 termios usualModes() {
@@ -103,4 +103,4 @@ TEST(ConsumedInputEchoTest, ASignalKeyTakesWhatStoodBeforeItUnread) {
 }
 
 }  // namespace
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

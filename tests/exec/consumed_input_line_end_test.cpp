@@ -9,7 +9,7 @@
 
 #include "exec/consumed_input_echo.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 TEST(ConsumedInputLineEndTest, EachLineEndKeyEndsALine) {
@@ -59,4 +59,4 @@ TEST(ConsumedInputLineEndTest, ADisabledSlotEndsNothing) {
 }
 
 }  // namespace
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

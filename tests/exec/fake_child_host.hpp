@@ -18,7 +18,7 @@
 #include "base/unique_fd.hpp"
 #include "exec/child_host.hpp"
 
-namespace picbatch::test {
+namespace doomtools::picbatch::test {
 
 class FakeChildHost : public ChildHost {
   public:
@@ -116,4 +116,4 @@ class FakeChildHost : public ChildHost {
     UniqueFd wakeWrite_;
 };
 
-}  // namespace picbatch::test
+}  // namespace doomtools::picbatch::test

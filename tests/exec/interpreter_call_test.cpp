@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 TEST(InterpreterCallTest, ComspecIsTheFirstEntryWithExactlyThatName) {
@@ -59,4 +59,4 @@ TEST(InterpreterCallTest, WithoutComspecTheWordsAreTheArgumentsAndTheFirstIsLook
 }
 
 }  // namespace
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

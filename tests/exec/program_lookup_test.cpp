@@ -11,7 +11,7 @@
 
 #include "tests/support/temp_tree.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 using test::TempTree;
@@ -90,4 +90,4 @@ TEST_F(ProgramLookupTest, AnEmptyWordIsNotFound) {
 }
 
 }  // namespace
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

@@ -11,7 +11,7 @@
 #include "tests/exec/tool_directory.hpp"
 #include "tests/support/raised_error.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 using test::FakeChildHost;
@@ -195,4 +195,4 @@ TEST_F(RunCommandArgumentsTest, AComspecThatCannotStartIsError5AfterTheConsoleIs
 }
 
 }  // namespace
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

@@ -16,7 +16,7 @@
 #include "tests/exec/tool_directory.hpp"
 #include "tests/support/screen_text.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 using test::FakeChildHost;
@@ -312,4 +312,4 @@ TEST_F(RunCommandTerminalTest, WithoutAnEndedDescriptorTheToolRunsToItsEndAndIsS
 }
 
 }  // namespace
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

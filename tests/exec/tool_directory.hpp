@@ -16,7 +16,7 @@
 
 #include "tests/support/temp_tree.hpp"
 
-namespace picbatch::test {
+namespace doomtools::picbatch::test {
 
 class ToolDirectoryTest : public ::testing::Test {
   protected:
@@ -84,4 +84,4 @@ class ToolDirectoryTest : public ::testing::Test {
     std::optional<std::string> savedComspec;
 };
 
-}  // namespace picbatch::test
+}  // namespace doomtools::picbatch::test

@@ -10,7 +10,7 @@
 
 #include "exec/pseudo_terminal.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 TEST(UnreadInputTest, LineDisciplineTranslationsAreUndone) {
@@ -75,4 +75,4 @@ TEST(UnreadInputTest, AHalfTypedLineComesBackAsTyped) {
 }
 
 }  // namespace
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 struct Case {
@@ -71,4 +71,4 @@ TEST(BreakMarksTest, UnreadKeysGoBackMarkedAsTheTerminalMarksThem) {
 }
 
 }  // namespace
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

@@ -6,7 +6,7 @@
 #include "tests/keys/scripted_keys.hpp"
 #include "tests/support/screen_text.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 using namespace test;
@@ -102,4 +102,4 @@ TEST(InputItemPrinterTest, PrinterGetsPromptLineAndRedo) {
 }
 
 }  // namespace
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

@@ -7,7 +7,7 @@
 
 #include "tests/support/test_keys.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 using namespace test;
@@ -124,4 +124,4 @@ TEST(PollKeyboardTest, TakesOneKeyAndDropsUnmappableOnes) {
 }
 
 }  // namespace
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

@@ -8,7 +8,7 @@
 
 #include "tests/support/test_keys.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 using namespace test;
@@ -366,4 +366,4 @@ TEST(KeyDecoderSplitTest, EverySplitPointGivesTheSameKeys) {
 }
 
 }  // namespace
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

@@ -11,7 +11,7 @@
 #include "keys/key_decoder.hpp"
 #include "tests/support/test_keys.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 using namespace test;
@@ -237,4 +237,4 @@ std::string rowName(const testing::TestParamInfo<TableRow>& row) {
 INSTANTIATE_TEST_SUITE_P(Rows, KeyTablesTest, testing::ValuesIn(rows), rowName);
 
 }  // namespace
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

@@ -6,7 +6,7 @@
 #include "tests/keys/scripted_keys.hpp"
 #include "tests/support/screen_text.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 using namespace test;
@@ -273,4 +273,4 @@ TEST_F(LineEditorTest, PrinterGetsOnlyTheAcceptedLine) {
 }
 
 }  // namespace
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

@@ -9,7 +9,7 @@
 #include "keys/key_decoder.hpp"
 #include "tests/support/test_keys.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 using namespace test;
@@ -48,4 +48,4 @@ TEST(LoneEscWaitTest, AByteWithin25MillisecondsJoinsTheEsc) {
 }
 
 }  // namespace
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

@@ -11,7 +11,7 @@
 #include "keys/line_editor.hpp"
 #include "tests/support/test_keys.hpp"
 
-namespace picbatch::test {
+namespace doomtools::picbatch::test {
 
 struct BreakTaken {};
 
@@ -65,4 +65,4 @@ class ScriptedKeys : public LineKeys {
     std::deque<std::deque<Key>> bursts_;
 };
 
-}  // namespace picbatch::test
+}  // namespace doomtools::picbatch::test

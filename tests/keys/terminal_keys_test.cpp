@@ -11,7 +11,7 @@
 #include "keys/key_decoder.hpp"
 #include "tests/support/test_keys.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 using namespace test;
@@ -194,4 +194,4 @@ TEST(TerminalKeysTest, TheTerminalsAnswersAreTakenOutAndKept) {
 }
 
 }  // namespace
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

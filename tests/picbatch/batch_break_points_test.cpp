@@ -18,7 +18,7 @@
 #include "tests/support/scripted_machine.hpp"
 #include "tests/support/temp_tree.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 using namespace test;
@@ -184,4 +184,4 @@ void PrintTo(const BreakPoint& point, std::ostream* os) {
 INSTANTIATE_TEST_SUITE_P(Points, BatchBreakPointsTest, testing::ValuesIn(breakPoints), pointName);
 
 }  // namespace
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

@@ -10,7 +10,7 @@
 #include "tests/support/extraction_log.hpp"
 #include "tests/support/temp_tree.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 using namespace test;
@@ -263,4 +263,4 @@ TEST_F(BatchPtyTest, CommandLineOverTheLimitEndsTheRun) {
 }
 
 }  // namespace
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

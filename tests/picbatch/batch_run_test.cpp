@@ -16,7 +16,7 @@
 #include "tests/support/scripted_machine.hpp"
 #include "tests/support/temp_tree.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 using namespace test;
@@ -403,9 +403,9 @@ TEST_F(BatchRunTest, RunsAndRestartsLeaveNoFileOpen) {
 }
 
 }  // namespace
-}  // namespace picbatch
+}  // namespace doomtools::picbatch
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 // Every way a run ends leaves its entries' lines and then one line of its own, with the
@@ -497,4 +497,4 @@ TEST_F(BatchRunTest, BreakAfterTheRunLineAddsNoLine) {
 }
 
 }  // namespace
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

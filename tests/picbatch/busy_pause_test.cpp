@@ -8,7 +8,7 @@
 #include "tests/support/screen_text.hpp"
 #include "tests/support/scripted_machine.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 using namespace test;
@@ -34,4 +34,4 @@ TEST(BusyPauseTest, WaitsItsLengthReadingNoKeyAndShowingNothing) {
 }
 
 }  // namespace
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

@@ -17,7 +17,7 @@
 #include "tests/support/process_state.hpp"
 #include "tests/support/temp_tree.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 using namespace test;
@@ -154,4 +154,4 @@ TEST_F(ChildEndPtyTest, AStoppedProgramStopsTheToolUntilBothContinue) {
 }
 
 }  // namespace
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

@@ -20,7 +20,7 @@
 #include "tests/support/temp_tree.hpp"
 #include "tty/terminal.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 using test::raisedBy;
@@ -113,4 +113,4 @@ TEST(TerminalMachineCloseAll, ClosesTheListFileThePrinterAndTheToolsTerminal) {
 }
 
 }  // namespace
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

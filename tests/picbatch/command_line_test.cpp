@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 TEST(CommandLineTest, NoArgumentsOrALogFileRunTheProgram) {
@@ -71,4 +71,4 @@ TEST(CommandLineTest, EachArgumentListIsAnsweredWithItsTextAndStatus) {
 }
 
 }  // namespace
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

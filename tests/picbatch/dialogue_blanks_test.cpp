@@ -9,7 +9,7 @@
 #include "picbatch/main_flow.hpp"
 #include "tests/support/scripted_machine.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 using namespace test;
@@ -62,4 +62,4 @@ TEST(DialogueBlanksTest, TheModeQuestionBlanksItsTwoRows) {
 }
 
 }  // namespace
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

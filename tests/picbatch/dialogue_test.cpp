@@ -8,7 +8,7 @@
 #include "tests/support/screen_text.hpp"
 #include "tests/support/scripted_machine.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 using namespace test;
@@ -209,4 +209,4 @@ TEST_F(DialogueTest, KeyTypedAheadAnswersTheModeQuestionAtOnce) {
 }
 
 }  // namespace
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

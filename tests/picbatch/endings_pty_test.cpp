@@ -21,7 +21,7 @@
 #include "tests/support/process_table.hpp"
 #include "tests/support/temp_tree.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 using namespace test;
@@ -350,4 +350,4 @@ INSTANTIATE_TEST_SUITE_P(EveryEnding, EndingsPtyTest, ::testing::ValuesIn(cases)
                          });
 
 }  // namespace
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

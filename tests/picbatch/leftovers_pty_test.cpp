@@ -15,7 +15,7 @@
 #include "tests/support/process_state.hpp"
 #include "tests/support/temp_tree.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 using namespace test;
@@ -132,4 +132,4 @@ INSTANTIATE_TEST_SUITE_P(Leftovers, LeftoversPtyTest, ::testing::ValuesIn(leftov
                          [](const auto& test) { return std::string(test.param.name); });
 
 }  // namespace
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

@@ -11,7 +11,7 @@
 #include "tests/picbatch/program_on_pty.hpp"
 #include "tests/support/temp_tree.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 using namespace test;
@@ -79,4 +79,4 @@ TEST_F(LimitsPtyTest, AToolWithoutAProcessFailsItsEntryAndTheRunGoesOn) {
 }
 
 }  // namespace
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

@@ -13,7 +13,7 @@
 #include "tests/picbatch/program_on_pty.hpp"
 #include "tests/support/temp_tree.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 using namespace test;
@@ -102,4 +102,4 @@ TEST_F(ListWaitPtyTest, KeyTypedDuringTheWaitHaltsOnceTheEntryIsRead) {
 }
 
 }  // namespace
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

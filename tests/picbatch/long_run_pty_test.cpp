@@ -12,7 +12,7 @@
 #include "tests/support/process_table.hpp"
 #include "tests/support/temp_tree.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 using namespace test;
@@ -110,4 +110,4 @@ TEST_F(LongRunPtyTest, TwentyMegabytesOfRandomOutputPassWithBoundedMemory) {
 }
 
 }  // namespace
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

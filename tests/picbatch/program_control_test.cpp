@@ -8,7 +8,7 @@
 #include "tests/support/screen_helpers.hpp"
 #include "tests/support/scripted_machine.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 using namespace test;
@@ -228,4 +228,4 @@ TEST_F(StatementCheckTest, CtrlCInATypedLineIsABreak) {
 }
 
 }  // namespace
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

@@ -6,7 +6,7 @@
 
 #include "tests/support/pty_program.hpp"
 
-namespace picbatch::test {
+namespace doomtools::picbatch::test {
 
 inline constexpr const char* modePrompt = "Are you (E)xtracting or (I)nserting? _";
 
@@ -32,4 +32,4 @@ inline std::optional<int> pressKeysUntilExit(PtyProgram& program) {
     return std::nullopt;
 }
 
-}  // namespace picbatch::test
+}  // namespace doomtools::picbatch::test

@@ -16,7 +16,7 @@
 #include "tests/picbatch/program_on_pty.hpp"
 #include "tests/support/read_to_end.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 using namespace test;
@@ -281,4 +281,4 @@ TEST(ProgramPtyTest, HelpVersionAndOtherArgumentsAnswerWithoutTheScreen) {
 }
 
 }  // namespace
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

@@ -14,7 +14,7 @@
 #include "tests/support/process_table.hpp"
 #include "tests/support/temp_tree.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 using namespace test;
@@ -153,4 +153,4 @@ INSTANTIATE_TEST_SUITE_P(EveryQuestion, RandomKeysPtyTest, ::testing::ValuesIn(q
                          });
 
 }  // namespace
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

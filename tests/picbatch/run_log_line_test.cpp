@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 using namespace std::chrono_literals;
@@ -181,4 +181,4 @@ TEST(RunLogLineTest, TimesAreUtcWithSecondsAndRunTimesHaveMilliseconds) {
 }
 
 }  // namespace
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

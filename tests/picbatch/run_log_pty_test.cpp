@@ -11,7 +11,7 @@
 #include "tests/picbatch/program_on_pty.hpp"
 #include "tests/support/temp_tree.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 using namespace test;
@@ -100,4 +100,4 @@ TEST_F(RunLogPtyTest, WriteFailureIsToldOnceAtTheEnd) {
 }
 
 }  // namespace
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

@@ -10,7 +10,7 @@
 #include "screen/frame_writer.hpp"
 #include "tests/picbatch/program_on_pty.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 using namespace test;
@@ -61,4 +61,4 @@ TEST(TerminalAnswersPtyTest, TheAnswersSetWhatTheProgramChangesAndGivesBack) {
 }
 
 }  // namespace
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

@@ -16,7 +16,7 @@
 #include "tests/picbatch/program_on_pty.hpp"
 #include "tests/support/temp_tree.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 using namespace test;
@@ -227,4 +227,4 @@ TEST(TerminalMachinePtyTest, APrinterWhoseReaderGoesAwayIsAFaultNotAnEnding) {
 }
 
 }  // namespace
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

@@ -12,7 +12,7 @@
 #include "pictures/lump_codecs.hpp"
 #include "tests/pictures/picture_fixtures.hpp"
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 namespace {
 
 using Lump = std::vector<std::uint8_t>;
@@ -149,4 +149,4 @@ TEST(DamagedPictureTest, RandomBytesAreDecodedOrRefused) {
 }
 
 }  // namespace
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

@@ -14,7 +14,7 @@
 #include "pictures/picture_files.hpp"
 #include "tests/pictures/gif_fixtures.hpp"
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 namespace {
 
 enum class Pattern { noise, oneColour };
@@ -144,4 +144,4 @@ TEST(GifCompressionTest, SubBlocksAroundTheirLimit) {
 }
 
 }  // namespace
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

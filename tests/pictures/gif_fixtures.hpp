@@ -11,7 +11,7 @@
 
 #include "pictures/giflib_handles.hpp"
 
-namespace dmgraph::test {
+namespace doomtools::dmgraph::test {
 
 struct GifLayout {
     int screenWidth = 0;
@@ -109,4 +109,4 @@ inline SlurpedGif slurp(const std::vector<std::uint8_t>& file) {
     return result;
 }
 
-}  // namespace dmgraph::test
+}  // namespace doomtools::dmgraph::test

@@ -12,7 +12,7 @@
 #include "pictures/picture_files.hpp"
 #include "tests/pictures/gif_fixtures.hpp"
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 namespace {
 
 using ::testing::HasSubstr;
@@ -227,4 +227,4 @@ TEST(GifReadTest, DamagedFilesSayWhatIsWrong) {
 }
 
 }  // namespace
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

@@ -11,7 +11,7 @@
 
 #include "pictures/format_error.hpp"
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 namespace {
 
 constexpr Rgb magenta{255, 0, 255};
@@ -155,4 +155,4 @@ TEST(PaletteTest, MismatchedPixelsAreRefused) {
 }
 
 }  // namespace
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

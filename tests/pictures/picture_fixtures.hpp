@@ -8,7 +8,7 @@
 
 #include "pictures/images.hpp"
 
-namespace dmgraph::test {
+namespace doomtools::dmgraph::test {
 
 // One string per row: '.' is a hole, any other character the palette index of its code.
 inline IndexedPicture pictureFromRows(const std::vector<std::string>& rows, int leftOffset = 0,
@@ -78,4 +78,4 @@ inline std::vector<std::uint8_t> handMadeLump(int width, int height,
     return lump;
 }
 
-}  // namespace dmgraph::test
+}  // namespace doomtools::dmgraph::test

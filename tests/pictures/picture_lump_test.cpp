@@ -11,7 +11,7 @@
 #include "pictures/lump_codecs.hpp"
 #include "tests/pictures/picture_fixtures.hpp"
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 namespace {
 
 using test::handMadeLump;
@@ -169,4 +169,4 @@ TEST(PictureLumpTest, DecodesLumpsAsTheGameDrawsThem) {
 }
 
 }  // namespace
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

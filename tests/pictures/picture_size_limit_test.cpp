@@ -12,7 +12,7 @@
 #include "pictures/lump_codecs.hpp"
 #include "pictures/picture_files.hpp"
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 namespace {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -141,4 +141,4 @@ INSTANTIATE_TEST_SUITE_P(Sizes, PictureSizeLimitTest, testing::ValuesIn(sizeCase
                          });
 
 }  // namespace
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

@@ -12,7 +12,7 @@
 #include "pictures/picture_files.hpp"
 #include "tests/support/png_builder.hpp"
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 namespace {
 
 using test::PngBytes;
@@ -361,4 +361,4 @@ TEST(PngReader, DamageIsRefusedWithItsReason) {
 }
 
 }  // namespace
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

@@ -10,7 +10,7 @@
 #include "pictures/format_error.hpp"
 #include "pictures/picture_files.hpp"
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 namespace {
 
 using ::testing::HasSubstr;
@@ -147,4 +147,4 @@ TEST(PpmTest, DamagedFilesSayWhatIsWrong) {
 }
 
 }  // namespace
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

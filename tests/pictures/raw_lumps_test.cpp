@@ -9,7 +9,7 @@
 #include "pictures/format_error.hpp"
 #include "pictures/lump_codecs.hpp"
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 namespace {
 
 struct RawCase {
@@ -68,4 +68,4 @@ TEST(RawLumpTest, RefusesWrongSizesAndHoles) {
 }
 
 }  // namespace
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

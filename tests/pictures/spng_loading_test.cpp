@@ -9,7 +9,7 @@
 #include "pictures/format_error.hpp"
 #include "pictures/spng_handles.hpp"
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 namespace {
 
 struct LoadFailure {
@@ -42,4 +42,4 @@ TEST(SpngLoading, ALibraryThatCannotServeIsRefusedWithTheLoadersReason) {
 }
 
 }  // namespace
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

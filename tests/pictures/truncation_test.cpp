@@ -11,7 +11,7 @@
 #include "pictures/picture_files.hpp"
 #include "tests/pictures/gif_fixtures.hpp"
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 namespace {
 
 using Reader = std::function<RgbImage(std::span<const std::uint8_t>)>;
@@ -78,4 +78,4 @@ TEST(TruncationTest, EveryPrefixOfAValidFileIsReadOrRefused) {
 }
 
 }  // namespace
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

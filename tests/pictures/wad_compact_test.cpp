@@ -19,7 +19,7 @@
 #include "tests/support/unprivileged_child.hpp"
 #include "tests/support/wad_builder.hpp"
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 namespace {
 
 using picbatch::test::TempTree;
@@ -226,4 +226,4 @@ TEST(Compaction, ReadOnlyDirectoryIsAnErrorAndLeavesNothing) {
 }
 
 }  // namespace
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

@@ -19,7 +19,7 @@
 #include "tests/support/temp_tree.hpp"
 #include "tests/support/wad_builder.hpp"
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 namespace {
 
 using picbatch::test::TempTree;
@@ -191,4 +191,4 @@ TEST(BoundedGrowth, ThreeHundredInsertsStayNearTheCompactSizeAndAnEarlyReaderIsN
 }
 
 }  // namespace
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

@@ -15,7 +15,7 @@
 #include "tests/support/temp_tree.hpp"
 #include "tests/support/wad_builder.hpp"
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 namespace {
 
 using picbatch::test::TempTree;
@@ -314,4 +314,4 @@ INSTANTIATE_TEST_SUITE_P(
         FlatLayout{"S_START A S_END", "", std::nullopt}));
 
 }  // namespace
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

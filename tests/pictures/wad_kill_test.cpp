@@ -25,7 +25,7 @@
 #include "tests/support/temp_tree.hpp"
 #include "tests/support/wad_builder.hpp"
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 namespace {
 
 using picbatch::test::TempTree;
@@ -363,4 +363,4 @@ TEST(KilledRewrite, LeavesOneWadWholeAndNothingTheNextOpenKeeps) {
 }
 
 }  // namespace
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

@@ -9,7 +9,7 @@
 #include "pictures/wad_file.hpp"
 #include "tests/support/wad_builder.hpp"
 
-namespace dmgraph::test {
+namespace doomtools::dmgraph::test {
 
 struct WadSnapshot {
     std::string id;
@@ -46,4 +46,4 @@ inline std::ostream& operator<<(std::ostream& out, const WadSnapshot& snapshot) 
     return out << " }";
 }
 
-}  // namespace dmgraph::test
+}  // namespace doomtools::dmgraph::test

@@ -25,7 +25,7 @@
 #include "tests/support/temp_tree.hpp"
 #include "tests/support/wad_builder.hpp"
 
-namespace dmgraph {
+namespace doomtools::dmgraph {
 namespace {
 
 using picbatch::test::TempTree;
@@ -485,4 +485,4 @@ TEST(WadUpdate, AFullDiskLeavesTheFileByteForByte) {
 }
 
 }  // namespace
-}  // namespace dmgraph
+}  // namespace doomtools::dmgraph

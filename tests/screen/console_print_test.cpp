@@ -7,7 +7,7 @@
 #include "tests/screen/console_steps.hpp"
 #include "tests/support/screen_text.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 using namespace test;
@@ -165,4 +165,4 @@ TEST(PrintTest, WrittenCellsTakeTheCurrentAttribute) {
 }
 
 }  // namespace
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

@@ -11,7 +11,7 @@
 #include "tests/support/raised_error.hpp"
 #include "tests/support/screen_text.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 using namespace test;
@@ -295,4 +295,4 @@ TEST(PrinterEchoTest, NoSinkNoEcho) {
 }
 
 }  // namespace
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

@@ -7,7 +7,7 @@
 
 #include "screen/console.hpp"
 
-namespace picbatch::test {
+namespace doomtools::picbatch::test {
 
 using Step = std::function<void(Console&)>;
 using Steps = std::vector<Step>;
@@ -42,4 +42,4 @@ inline std::string repeat(std::size_t count, char code) {
     return std::string(count, code);
 }
 
-}  // namespace picbatch::test
+}  // namespace doomtools::picbatch::test

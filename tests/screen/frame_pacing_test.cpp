@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 using namespace std::chrono_literals;
@@ -45,7 +45,9 @@ TEST(FramePacing, QuietFramesGoAtOnceAndABurstGoesOncePerInterval) {
         {"frames an interval apart", {0, every, 3 * every}, {0, every, 3 * every}},
         {"a burst: the first at once, the rest as one when due", {0, 1, 2, 3}, {0, every}},
         {"a burst after a quiet spell", {0, 100, 101}, {0, 100, 100 + every}},
-        {"a long burst, one per interval", {0, 5, 10, 15, 20, 25, 30, 35}, {0, every, 2 * every, 3 * every}},
+        {"a long burst, one per interval",
+         {0, 5, 10, 15, 20, 25, 30, 35},
+         {0, every, 2 * every, 3 * every}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -67,4 +69,4 @@ TEST(FramePacing, NothingIsDueUntilAFrameIsHeldBack) {
 }
 
 }  // namespace
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

@@ -12,7 +12,7 @@
 #include "tests/support/started_writer.hpp"
 #include "tests/support/vterm_screen.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 using test::startedWriter;
@@ -529,4 +529,4 @@ TEST(FrameWriterModeTest, EnterAndLeaveSwitchToTheProgramScreenAndBack) {
 }
 
 }  // namespace
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 struct NumberCase {
@@ -49,4 +49,4 @@ INSTANTIATE_TEST_SUITE_P(
         NumberCase{999999.9375f, " 999999.9 "}, NumberCase{9.99999905f, " 9.999999 "}));
 
 }  // namespace
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

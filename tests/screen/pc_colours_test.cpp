@@ -7,7 +7,7 @@
 
 #include <set>
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 using namespace colours;
@@ -101,4 +101,4 @@ TEST(PcColoursTest, NearestColourOfAnyRgb) {
 }
 
 }  // namespace
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

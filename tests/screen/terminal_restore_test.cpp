@@ -8,7 +8,7 @@
 #include "screen/frame_writer.hpp"
 #include "screen/terminal_kind.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 TEST(TerminalKindTest, TheTerminalsNameSaysItsKind) {
@@ -136,4 +136,4 @@ TEST(TerminalRestoreTest, EnteringPutsTheKeypadAndCursorKeysInApplicationMode) {
 }
 
 }  // namespace
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace picbatch::test {
+namespace doomtools::picbatch::test {
 namespace {
 
 // The variables every sanitizer of the build reads its options from; leak reports follow
@@ -81,4 +81,4 @@ void failOnChildSanitizerReports() {
     }
 }
 
-}  // namespace picbatch::test
+}  // namespace doomtools::picbatch::test

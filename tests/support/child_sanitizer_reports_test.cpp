@@ -11,7 +11,7 @@
 #include <ostream>
 #include <string>
 
-namespace picbatch::test {
+namespace doomtools::picbatch::test {
 namespace {
 
 // Runs the fault helper with its output thrown away, as a screen nobody reads would.
@@ -57,4 +57,4 @@ TEST(ChildSanitizerReportTest, CleanProgramLeavesNoReport) {
 }
 
 }  // namespace
-}  // namespace picbatch::test
+}  // namespace doomtools::picbatch::test

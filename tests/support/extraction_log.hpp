@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace picbatch::test {
+namespace doomtools::picbatch::test {
 
 struct ExtractionRun {
     std::string listName = "WAD.DIR";
@@ -73,4 +73,4 @@ inline int firstShownColumn(const std::string& text) {
     return at == std::string::npos ? 0 : static_cast<int>(at) + 1;
 }
 
-}  // namespace picbatch::test
+}  // namespace doomtools::picbatch::test

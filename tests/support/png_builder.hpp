@@ -14,7 +14,7 @@
 
 #include "pictures/rgb.hpp"
 
-namespace dmgraph::test {
+namespace doomtools::dmgraph::test {
 
 using PngBytes = std::vector<std::uint8_t>;
 
@@ -232,4 +232,4 @@ inline PngBytes withBadCrc(PngBytes file, const std::string& type) {
     throw std::invalid_argument("no chunk " + type);
 }
 
-}  // namespace dmgraph::test
+}  // namespace doomtools::dmgraph::test

@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-namespace picbatch::test {
+namespace doomtools::picbatch::test {
 
 // The state letter ps shows (R, S, T, Z, ...); 0 when the process is not there at all.
 inline char processState(pid_t pid) {
@@ -58,4 +58,4 @@ inline pid_t pidWrittenTo(const std::string& path, std::chrono::milliseconds tim
     }
 }
 
-}  // namespace picbatch::test
+}  // namespace doomtools::picbatch::test

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace picbatch::test {
+namespace doomtools::picbatch::test {
 
 struct ProcessEntry {
     pid_t pid = 0;
@@ -115,4 +115,4 @@ inline long memoryKilobytes(pid_t pid, const std::string& field) {
     return -1;
 }
 
-}  // namespace picbatch::test
+}  // namespace doomtools::picbatch::test

@@ -18,7 +18,7 @@
 
 #include "tests/support/read_to_end.hpp"
 
-namespace picbatch::test {
+namespace doomtools::picbatch::test {
 namespace {
 
 // The shell of Options::asShellJob, in the terminal's session leader: starts the program in a
@@ -321,4 +321,4 @@ termios PtyProgram::modes() const {
     return current;
 }
 
-}  // namespace picbatch::test
+}  // namespace doomtools::picbatch::test

@@ -13,7 +13,7 @@
 
 #include "tests/support/vterm_screen.hpp"
 
-namespace picbatch::test {
+namespace doomtools::picbatch::test {
 
 class PtyProgram {
   public:
@@ -106,4 +106,4 @@ class PtyProgram {
     std::string output_;
 };
 
-}  // namespace picbatch::test
+}  // namespace doomtools::picbatch::test

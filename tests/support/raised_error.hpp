@@ -5,7 +5,7 @@
 
 #include "base/run_error.hpp"
 
-namespace picbatch::test {
+namespace doomtools::picbatch::test {
 
 inline ErrorNumber raisedBy(const std::function<void()>& call) {
     try {
@@ -16,4 +16,4 @@ inline ErrorNumber raisedBy(const std::function<void()>& call) {
     return noError;
 }
 
-}  // namespace picbatch::test
+}  // namespace doomtools::picbatch::test

@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace picbatch::test {
+namespace doomtools::picbatch::test {
 
 inline std::string readToEnd(int fd) {
     std::string text;
@@ -18,4 +18,4 @@ inline std::string readToEnd(int fd) {
     return text;
 }
 
-}  // namespace picbatch::test
+}  // namespace doomtools::picbatch::test

@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace picbatch::test {
+namespace doomtools::picbatch::test {
 
 inline std::string logLineMiddle(const std::string& line) {
     const auto first = line.find('\t');
@@ -18,4 +18,4 @@ inline std::string logLineMiddle(const std::string& line) {
     return line.substr(first + 1, last - first - 1);
 }
 
-}  // namespace picbatch::test
+}  // namespace doomtools::picbatch::test

@@ -5,7 +5,7 @@
 
 #include "screen/console.hpp"
 
-namespace picbatch::test {
+namespace doomtools::picbatch::test {
 
 // The row's characters without the blanks at its end.
 inline std::string trimmedRow(const Console& console, int row) {
@@ -27,4 +27,4 @@ inline bool attributeRun(const Console& console, int row, int from, int length, 
     return true;
 }
 
-}  // namespace picbatch::test
+}  // namespace doomtools::picbatch::test

@@ -6,7 +6,7 @@
 
 #include "screen/console.hpp"
 
-namespace picbatch::test {
+namespace doomtools::picbatch::test {
 
 struct Placement {
     int row;
@@ -32,4 +32,4 @@ inline std::vector<std::string> screenOf(const Console& console) {
     return rows;
 }
 
-}  // namespace picbatch::test
+}  // namespace doomtools::picbatch::test

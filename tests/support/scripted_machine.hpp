@@ -16,7 +16,7 @@
 #include "screen/teletype.hpp"
 #include "tests/support/test_keys.hpp"
 
-namespace picbatch::test {
+namespace doomtools::picbatch::test {
 
 // Thrown when the program waits for a key that the script does not have: the test would
 // otherwise hang.
@@ -88,4 +88,4 @@ class ScriptedMachine : public Machine {
     ListFile listFile_;
 };
 
-}  // namespace picbatch::test
+}  // namespace doomtools::picbatch::test

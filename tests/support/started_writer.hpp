@@ -5,7 +5,7 @@
 #include "screen/frame_writer.hpp"
 #include "tests/support/vterm_screen.hpp"
 
-namespace picbatch::test {
+namespace doomtools::picbatch::test {
 
 inline FrameWriter startedWriter(VtermScreen& terminal) {
     FrameWriter writer;
@@ -14,4 +14,4 @@ inline FrameWriter startedWriter(VtermScreen& terminal) {
     return writer;
 }
 
-}  // namespace picbatch::test
+}  // namespace doomtools::picbatch::test

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-namespace picbatch::test {
+namespace doomtools::picbatch::test {
 
 class TempTree {
   public:
@@ -91,4 +91,4 @@ class WorkingDirectoryGuard {
     std::filesystem::path saved_;
 };
 
-}  // namespace picbatch::test
+}  // namespace doomtools::picbatch::test

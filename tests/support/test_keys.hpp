@@ -8,7 +8,7 @@
 
 #include "keys/key.hpp"
 
-namespace picbatch::test {
+namespace doomtools::picbatch::test {
 
 constexpr Key key(char code) {
     return Key::character(static_cast<KeyCode>(code));
@@ -53,10 +53,10 @@ inline constexpr Key breakKey = control(ControlKey::breakKey);
 inline constexpr Key pauseKey = control(ControlKey::pauseKey);
 inline constexpr Key echoKey = control(ControlKey::printerEchoKey);
 
-}  // namespace picbatch::test
+}  // namespace doomtools::picbatch::test
 
 // In the namespace of Key, where gtest looks for them.
-namespace picbatch {
+namespace doomtools::picbatch {
 
 inline void PrintTo(ControlKey which, std::ostream* os) {
     switch (which) {
@@ -99,4 +99,4 @@ inline void PrintTo(const Key& key, std::ostream* os) {
     }
 }
 
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <functional>
 
-namespace picbatch::test {
+namespace doomtools::picbatch::test {
 
 // The user and group the child takes when the test runs as root: Debian's nobody and nogroup.
 inline constexpr uid_t unprivilegedUser = 65534;
@@ -55,4 +55,4 @@ inline bool giveToUnprivilegedUser(const std::filesystem::path& path) {
     return geteuid() != 0 || lchown(path.c_str(), unprivilegedUser, unprivilegedGroup) == 0;
 }
 
-}  // namespace picbatch::test
+}  // namespace doomtools::picbatch::test

@@ -6,7 +6,7 @@
 
 #include "base/utf8.hpp"
 
-namespace picbatch::test {
+namespace doomtools::picbatch::test {
 namespace {
 
 int colourOf(const VTermColor& colour, bool isBackground) {
@@ -113,4 +113,4 @@ int VtermScreen::cursorColumn() const {
     return position.col + 1;
 }
 
-}  // namespace picbatch::test
+}  // namespace doomtools::picbatch::test

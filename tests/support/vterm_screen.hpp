@@ -8,7 +8,7 @@
 struct VTerm;
 struct VTermScreen;
 
-namespace picbatch::test {
+namespace doomtools::picbatch::test {
 
 class VtermScreen {
   public:
@@ -68,4 +68,4 @@ class VtermScreen {
     Seen seen_;
 };
 
-}  // namespace picbatch::test
+}  // namespace doomtools::picbatch::test

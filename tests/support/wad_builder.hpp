@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-namespace dmgraph::test {
+namespace doomtools::dmgraph::test {
 
 inline std::vector<std::uint8_t> toBytes(std::string_view text) {
     return {text.begin(), text.end()};
@@ -123,4 +123,4 @@ class WadBuilder {
     std::vector<Entry> entries_;
 };
 
-}  // namespace dmgraph::test
+}  // namespace doomtools::dmgraph::test

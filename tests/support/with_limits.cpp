@@ -14,7 +14,7 @@
 #include "tests/support/unprivileged_child.hpp"
 
 int main(int argc, char** argv) {
-    using namespace picbatch::test;
+    using namespace doomtools::picbatch::test;
     int first = 1;
     const bool unprivileged = argc > first && std::strcmp(argv[first], "--unprivileged") == 0;
     if (unprivileged) ++first;

@@ -14,7 +14,7 @@
 #include "tests/support/read_to_end.hpp"
 #include "tests/support/temp_tree.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 using test::readToEnd;
@@ -59,4 +59,4 @@ TEST(AppendLogTest, AFifoGetsNoHeader) {
 }
 
 }  // namespace
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

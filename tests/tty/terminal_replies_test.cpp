@@ -20,7 +20,7 @@
 #include "screen/frame_writer.hpp"
 #include "tty/terminal.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 namespace {
 
 // The answers of a terminal whose cursor is too dark for the black screen and whose style the
@@ -91,4 +91,4 @@ TEST(TerminalRepliesTest, EveryEndingGivesBackWhatTheAnswersCalledFor) {
 }
 
 }  // namespace
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

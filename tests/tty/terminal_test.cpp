@@ -20,7 +20,7 @@
 #include "base/signal_dispositions.hpp"
 #include "screen/frame_writer.hpp"
 
-namespace picbatch {
+namespace doomtools::picbatch {
 
 void PrintTo(const ArrivedSignals& s, std::ostream* out) {
     *out << "{resized " << s.resized << ", interrupted " << s.interrupted << ", suspend "
@@ -454,4 +454,4 @@ TEST_F(PtyTest, SuspendGivesTheTerminalBackUntilTheProgramContinues) {
 }
 
 }  // namespace
-}  // namespace picbatch
+}  // namespace doomtools::picbatch

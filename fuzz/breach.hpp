@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace doomtools::fuzz {
+namespace doomtools::picbatch::fuzz {
 
 [[noreturn]] inline void breach(const char* what) {
     std::fprintf(stderr, "breach: %s\n", what);
@@ -16,4 +16,4 @@ inline void require(bool holds, const char* what) {
     if (!holds) breach(what);
 }
 
-}  // namespace doomtools::fuzz
+}  // namespace doomtools::picbatch::fuzz

@@ -17,6 +17,12 @@
 
 namespace {
 
+using doomtools::picbatch::ChildScreen;
+using doomtools::picbatch::Console;
+using doomtools::picbatch::screenColumns;
+using doomtools::picbatch::ScreenPlace;
+using doomtools::picbatch::screenRows;
+
 constexpr std::size_t longestChunk = 4096;  // what one read of the terminal takes at most
 
 [[noreturn]] void breach(const char* what, int row, int column) {
@@ -38,7 +44,7 @@ void checkCells(Console& console, int row, int column, std::uint8_t attribute) {
         breach("the console's print position moved", console.row(), console.column());
     }
     if (console.attribute() != attribute) breach("the console's colours changed", row, column);
-    fuzz::checkScrolls(console, screenRows);
+    doomtools::picbatch::fuzz::checkScrolls(console, screenRows);
     for (int r = 1; r <= screenRows; ++r) {
         for (int c = 1; c <= screenColumns; ++c) {
             if (console.cell(r, c).code == 0) breach("a control drawn as a glyph", r, c);

@@ -23,8 +23,10 @@
 
 namespace {
 
-using fuzz::CellAlphabet;
-using fuzz::require;
+using doomtools::picbatch::Console;
+using doomtools::picbatch::screenRows;
+using doomtools::picbatch::fuzz::CellAlphabet;
+using doomtools::picbatch::fuzz::require;
 
 // The codes that act instead of showing; the print path never shows them as glyphs.
 bool acts(std::uint8_t code) {
@@ -44,8 +46,8 @@ class Printing {
         const Step step = input.ConsumeEnum<Step>();
         try {
             apply(step, input);
-        } catch (const RunError& error) {
-            require(error.number() == illegalFunctionCall, "an unexpected error");
+        } catch (const doomtools::RunError& error) {
+            require(error.number() == doomtools::illegalFunctionCall, "an unexpected error");
         }
         check(step);
     }
@@ -63,7 +65,7 @@ class Printing {
                 console_.writeRaw(text(input));
                 break;
             case Step::teletype:
-                writeTeletype(console_, text(input));
+                doomtools::picbatch::writeTeletype(console_, text(input));
                 break;
             case Step::endLine:
                 console_.endLine();
@@ -85,8 +87,9 @@ class Printing {
                 break;
             }
             case Step::positionCursor:
-                console_.positionCursor(input.ConsumeIntegralInRange(0, screenRows + 1),
-                                        input.ConsumeIntegralInRange(0, screenColumns + 1));
+                console_.positionCursor(
+                    input.ConsumeIntegralInRange(0, screenRows + 1),
+                    input.ConsumeIntegralInRange(0, doomtools::picbatch::screenColumns + 1));
                 break;
             case Step::toggleKeyLine:
                 // The program shows the key line only while a line is typed in the window.
@@ -114,10 +117,10 @@ class Printing {
 
     void check(Step step) {
         const bool redrawn = std::exchange(keyLineRedrawn_, false);
-        fuzz::checkPrintPosition(console_);
+        doomtools::picbatch::fuzz::checkPrintPosition(console_);
         alphabet_.check(console_);
         // The print path scrolls the window only; row 25 never moves.
-        fuzz::checkScrolls(console_, windowBottom);
+        doomtools::picbatch::fuzz::checkScrolls(console_, doomtools::picbatch::windowBottom);
         if (!console_.keyLineShown()) return;
         const auto& keyLine = console_.cells()[screenRows - 1];
         if (step == Step::toggleKeyLine || step == Step::clearScreen || redrawn) {
@@ -129,7 +132,7 @@ class Printing {
 
     Console console_;
     CellAlphabet alphabet_;
-    std::array<Cell, screenColumns> keyLine_{};
+    std::array<doomtools::picbatch::Cell, doomtools::picbatch::screenColumns> keyLine_{};
     bool keyLineRedrawn_ = false;
 };
 

@@ -29,7 +29,10 @@
 
 namespace {
 
-using fuzz::require;
+using doomtools::picbatch::escapeTimeout;
+using doomtools::picbatch::Key;
+using doomtools::picbatch::KeyDecoder;
+using doomtools::picbatch::fuzz::require;
 using Clock = KeyDecoder::Clock;
 
 void checkKeys(const std::vector<Key>& keys) {
@@ -39,16 +42,18 @@ void checkKeys(const std::vector<Key>& keys) {
                 require(key.code() != 0, "a one-byte key string of 0");
                 break;
             case Key::Kind::extended:
-                require(pc::isDeliverableExtendedCode(key.code()), "an extended code no key gives");
+                require(doomtools::picbatch::pc::isDeliverableExtendedCode(key.code()),
+                        "an extended code no key gives");
                 break;
             case Key::Kind::control:
-                require(key.controlKey() <= ControlKey::printerEchoKey, "an unknown control key");
+                require(key.controlKey() <= doomtools::picbatch::ControlKey::printerEchoKey,
+                        "an unknown control key");
                 break;
             case Key::Kind::unmappable:
             case Key::Kind::ignored:
                 break;
             default:
-                fuzz::breach("a key of no kind");
+                doomtools::picbatch::fuzz::breach("a key of no kind");
         }
     }
 }
@@ -92,7 +97,7 @@ void checkTypedText(const std::string& bytes, const std::vector<Key>& keys) {
             require(keys[i] == Key::character(static_cast<std::uint8_t>(character)),
                     "printable ASCII changed");
         } else if (character >= 0xA0) {
-            const std::optional<std::uint8_t> code = unicodeToCp437(character);
+            const std::optional<std::uint8_t> code = doomtools::unicodeToCp437(character);
             const bool typable = code && *code >= 0x20;
             require(keys[i] == (typable ? Key::character(*code) : Key::unmappable()),
                     "a typed character changed");

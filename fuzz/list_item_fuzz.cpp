@@ -26,9 +26,9 @@
 
 namespace {
 
-using fuzz::require;
+using doomtools::picbatch::fuzz::require;
 
-class StrictSource final : public CharSource {
+class StrictSource final : public doomtools::CharSource {
   public:
     StrictSource(std::span<const std::uint8_t> bytes, bool readsAhead)
         : bytes_(bytes), readsAhead_(readsAhead) {}
@@ -99,14 +99,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (;;) {
         const std::size_t before = source.position();
         try {
-            const Text entry = readFileItem(source);
+            const doomtools::Text entry = doomtools::readFileItem(source);
             require(source.position() > before, "an entry read from no bytes");
-            require(entry.find('\0') == Text::npos, "a NUL in an entry");
-            require(entry.size() < maxTextLength, "an entry past the string limit");
+            require(entry.find('\0') == doomtools::Text::npos, "a NUL in an entry");
+            require(entry.size() < doomtools::maxTextLength, "an entry past the string limit");
             entries.push_back(entry);
-        } catch (const RunError& error) {
-            if (error.number() == illegalFunctionCall) continue;
-            require(error.number() == inputPastEndOfFile, "an unexpected error");
+        } catch (const doomtools::RunError& error) {
+            if (error.number() == doomtools::illegalFunctionCall) continue;
+            require(error.number() == doomtools::inputPastEndOfFile, "an unexpected error");
             break;
         }
     }
@@ -115,10 +115,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (int again = 0; again < 2; ++again) {
         try {
-            readFileItem(source);
-            fuzz::breach("an entry after the end of the data");
-        } catch (const RunError& error) {
-            require(error.number() == inputPastEndOfFile, "another error after the end");
+            doomtools::readFileItem(source);
+            doomtools::picbatch::fuzz::breach("an entry after the end of the data");
+        } catch (const doomtools::RunError& error) {
+            require(error.number() == doomtools::inputPastEndOfFile, "another error after the end");
         }
     }
     return 0;

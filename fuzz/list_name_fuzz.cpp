@@ -33,19 +33,21 @@
 
 namespace {
 
-using fuzz::require;
+using doomtools::picbatch::fuzz::require;
 
-const fuzz::NameTree& tree() {
-    static const fuzz::NameTree made;
+const doomtools::picbatch::fuzz::NameTree& tree() {
+    static const doomtools::picbatch::fuzz::NameTree made;
     return made;
 }
 
 constexpr std::array listOpenErrors = {
-    badFileName,      deviceUnavailable, pathNotFound, fileNotFound,   pathFileAccessError,
-    permissionDenied, outOfMemory,       diskNotReady, diskMediaError, deviceIoError,
+    doomtools::badFileName,   doomtools::deviceUnavailable,   doomtools::pathNotFound,
+    doomtools::fileNotFound,  doomtools::pathFileAccessError, doomtools::permissionDenied,
+    doomtools::outOfMemory,   doomtools::diskNotReady,        doomtools::diskMediaError,
+    doomtools::deviceIoError,
 };
 
-bool isListOpenError(ErrorNumber number) {
+bool isListOpenError(doomtools::ErrorNumber number) {
     return std::find(listOpenErrors.begin(), listOpenErrors.end(), number) != listOpenErrors.end();
 }
 
@@ -101,21 +103,22 @@ void checkListChoice(const std::filesystem::path& opened, const std::string& typ
 }
 
 void tryList(std::string_view name) {
-    const HostPath host(tree().root());
-    ListPath path;
+    const doomtools::HostPath host(tree().root());
+    doomtools::ListPath path;
     try {
         path = host.prepare(name);
-    } catch (const RunError& error) {
-        require(error.number() == badFileName || error.number() == deviceUnavailable,
+    } catch (const doomtools::RunError& error) {
+        require(error.number() == doomtools::badFileName ||
+                    error.number() == doomtools::deviceUnavailable,
                 "the checks raised another error");
         return;
     }
-    require(name.size() <= maxListNameLength, "a name past the longest passed");
-    for (const NamePart& part : path.parts) checkPartRules(part.typed);
+    require(name.size() <= doomtools::maxListNameLength, "a name past the longest passed");
+    for (const doomtools::NamePart& part : path.parts) checkPartRules(part.typed);
     int fd = -1;
     try {
         fd = host.openForReading(path);
-    } catch (const RunError& error) {
+    } catch (const doomtools::RunError& error) {
         require(isListOpenError(error.number()), "the lookup raised another error");
         return;
     }
@@ -130,8 +133,8 @@ void tryList(std::string_view name) {
 void tryCommandLineName(std::string_view name) {
     std::string mapped;
     try {
-        mapped = hostPathFor(name, tree().root());
-    } catch (const PathError&) {
+        mapped = doomtools::hostPathFor(name, tree().root());
+    } catch (const doomtools::PathError&) {
         return;
     }
     const std::filesystem::path path(mapped);
@@ -148,10 +151,10 @@ void tryCommandLineName(std::string_view name) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view name(reinterpret_cast<const char*>(data), size);
-    const fuzz::NameTree::Visit visit(tree());
+    const doomtools::picbatch::fuzz::NameTree::Visit visit(tree());
     tryList(name);
     // A command line cannot carry a NUL: the argument ends there.
     tryCommandLineName(name.substr(0, name.find('\0')));
-    (void)listDeviceOf(name);
+    (void)doomtools::listDeviceOf(name);
     return 0;
 }

@@ -249,7 +249,7 @@ void writePictureSeeds(SeedWriter& seeds) {
     png.transparentIndex = 255;
     png.offsets = doomtools::dmgraph::PictureOffsets{-3, 40};
     seeds.write("png", "transparent_offsets", doomtools::dmgraph::writePng(png));
-    namespace test = dmgraph::test;
+    namespace test = doomtools::dmgraph::test;
     seeds.write("png", "grey_2_bit",
                 test::pngFile(test::pngLayout(3, 2, 2, test::pngGrey, {0, 1, 2, 3, 2, 1})));
     test::PngLayout rgba16 = test::interlaced(test::pngLayout(3, 3, 16, test::pngRgba, {}));

@@ -11,7 +11,7 @@
 
 #include "breach.hpp"
 
-namespace doomtools::fuzz {
+namespace doomtools::picbatch::fuzz {
 namespace {
 
 // Directories end in '/'. Names in several cases and spellings, one past 8.3, one not in
@@ -83,4 +83,4 @@ bool NameTree::holds(const std::string& resolvedPath) const {
            (resolvedPath.starts_with(resolvedRoot_) && resolvedPath[resolvedRoot_.size()] == '/');
 }
 
-}  // namespace doomtools::fuzz
+}  // namespace doomtools::picbatch::fuzz

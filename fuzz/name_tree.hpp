@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace doomtools::fuzz {
+namespace doomtools::picbatch::fuzz {
 
 class NameTree {
   public:
@@ -41,4 +41,4 @@ class NameTree {
     std::string workingDirectory_;
 };
 
-}  // namespace doomtools::fuzz
+}  // namespace doomtools::picbatch::fuzz

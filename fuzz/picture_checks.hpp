@@ -14,7 +14,7 @@
 
 namespace doomtools::dmgraph::fuzz {
 
-using fuzz::require;
+using picbatch::fuzz::require;
 
 inline void checkShape(int width, int height, std::size_t pixels) {
     require(width >= 0 && height >= 0, "a negative side");

@@ -9,7 +9,7 @@
 #include "breach.hpp"
 #include "screen/console.hpp"
 
-namespace doomtools::fuzz {
+namespace doomtools::picbatch::fuzz {
 
 // Which codes and attributes may stand in a cell: what the screen started with, plus what the
 // target has handed to the console.
@@ -57,4 +57,4 @@ inline void checkScrolls(Console& console, int lastRow) {
     }
 }
 
-}  // namespace doomtools::fuzz
+}  // namespace doomtools::picbatch::fuzz

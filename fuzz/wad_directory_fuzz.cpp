@@ -24,7 +24,7 @@
 
 namespace {
 
-using fuzz::require;
+using doomtools::picbatch::fuzz::require;
 
 // Reading every lump of a huge directory adds nothing but time.
 constexpr std::size_t mostEntriesChecked = 64;

@@ -1,2 +1,4 @@
 // The floor the extraction is measured against: a program that starts and exits.
-int main() { return 0; }
+int main() {
+    return 0;
+}

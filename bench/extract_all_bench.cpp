@@ -33,7 +33,7 @@ int main(int argc, char** argv) {
         std::set<std::string> seen;
         for (std::size_t index = 0; index < wad.entries().size(); ++index) {
             // Upper case, as the game looks lumps up: a name is extracted once, as its last entry.
-            const std::string name = upperCase(wad.entries()[index].name);
+            const std::string name = doomtools::upperCase(wad.entries()[index].name);
             // A `\` in a name is a directory to the file system: such lumps need a directory
             // of their own and are left out here.
             if (name.find('\\') != std::string::npos || !seen.insert(name).second) continue;

@@ -39,17 +39,17 @@ class ListOnDisk {
 
 void readWholeList(benchmark::State& state) {
     const ListOnDisk list;
-    ListFile file;
+    doomtools::ListFile file;
     std::int64_t entries = 0;
     for (auto _ : state) {
         file.open("C:" + list.path().string());
         try {
             for (;;) {
-                benchmark::DoNotOptimize(readFileItem(file));
+                benchmark::DoNotOptimize(doomtools::readFileItem(file));
                 ++entries;
             }
-        } catch (const RunError& error) {
-            if (error.number() != inputPastEndOfFile) state.SkipWithError("read failed");
+        } catch (const doomtools::RunError& error) {
+            if (error.number() != doomtools::inputPastEndOfFile) state.SkipWithError("read failed");
         }
         file.close();
     }

@@ -36,6 +36,7 @@ class TerminalMachine : public Machine, private ChildHost {
     void closeAllFiles() override;
     bool standardStreamsAreConsole() const override { return true; }
     void appendToRunLog(std::string_view line) override;
+    bool keepsRunLog() const override { return runLog_ != nullptr; }
     void writeStandardOutput(std::string_view text) override;
 
     // Brings the terminal up to date with the screen model: now, or within a frame interval

@@ -6,6 +6,7 @@
 
 #include "dosfs/list_file.hpp"
 #include "exec/child_host.hpp"
+#include "exec/program_lookup.hpp"
 #include "exec/pseudo_terminal.hpp"
 #include "keys/break_marks.hpp"
 #include "keys/key_buffer.hpp"
@@ -74,6 +75,8 @@ class TerminalMachine : public Machine, private ChildHost {
     AppendLog* runLog_;
     // Kept for the commands of one run; closed with the files.
     ChildTerminal childTerminal_{screenRows, screenColumns};
+    // The tool found for the last command, checked again before each next one.
+    ProgramFinder programs_;
     std::vector<Key> events_;
     bool questionsAsked_ = false;
 };

@@ -124,6 +124,7 @@ TEST_F(RunCommandTerminalTest, AKeptTerminalIsAsNewForEachCommand) {
     runCommand("dmgraph look fresh", host);
 
     ChildTerminal kept(screenRows, screenColumns);
+    ProgramFinder programs;
     FakeChildHost spoiling;
     spoiling.useWakeFd();
     spoiling.whenShown = [typed = false](FakeChildHost& h) mutable {
@@ -134,14 +135,14 @@ TEST_F(RunCommandTerminalTest, AKeptTerminalIsAsNewForEachCommand) {
         }
     };
     spoiling.whenWoken = [this](FakeChildHost&) { releaseTool(); };
-    runCommand("dmgraph spoil", spoiling, kept);
+    runCommand("dmgraph spoil", spoiling, kept, programs);
     // The terminal takes in what was written to it a moment later; a stop key it had not
     // taken in when the tool ended comes back as typed instead of holding the output.
     EXPECT_TRUE(spoiling.unread == "x" || spoiling.unread == "x\x13")
         << testing::PrintToString(spoiling.unread);
 
     FakeChildHost next;
-    runCommand("dmgraph look kept", next, kept);
+    runCommand("dmgraph look kept", next, kept, programs);
     EXPECT_TRUE(next.shows("seen"));
     EXPECT_EQ(contents("kept"), contents("fresh"));
     EXPECT_NE(contents("fresh"), "");

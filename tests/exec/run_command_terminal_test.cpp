@@ -148,6 +148,37 @@ TEST_F(RunCommandTerminalTest, AKeptTerminalIsAsNewForEachCommand) {
     EXPECT_NE(contents("fresh"), "");
 }
 
+// A kept terminal that a tool changed in one way only is set back all the same: its size
+// alone, one mode alone, or the pixel size a window size also holds.
+TEST_F(RunCommandTerminalTest, AKeptTerminalChangedInOneWayIsSetBack) {
+    struct Case {
+        const char* name;
+        const char* change;  // stty arguments
+    };
+    const Case cases[] = {
+        {"rows", "rows 10"},          {"columns", "cols 40"},    {"an input mode", "-icrnl"},
+        {"an output mode", "-opost"}, {"a local mode", "-isig"}, {"a control character", "intr ^X"},
+        {"the speed", "speed 1200"},
+    };
+    writeTool("dmgraph",
+              "case $1 in\n"
+              "change) shift; stty \"$@\";;\n"
+              "look) stty -a > {dir}/$2;;\n"
+              "esac");
+    runCommand("dmgraph look fresh", host);
+    ASSERT_NE(contents("fresh"), "");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChildTerminal kept(screenRows, screenColumns);
+        ProgramFinder programs;
+        FakeChildHost changing;
+        runCommand(std::string("dmgraph change ") + c.change, changing, kept, programs);
+        FakeChildHost next;
+        runCommand("dmgraph look kept", next, kept, programs);
+        EXPECT_EQ(contents("kept"), contents("fresh"));
+    }
+}
+
 // A tool that reads a line shows the line as typed, where the terminal would have echoed it.
 TEST_F(RunCommandTerminalTest, ALineTheToolReadsIsShownAsTyped) {
     writeTool("dmgraph", "printf 'name? '\nread line\necho \"got $line\"");

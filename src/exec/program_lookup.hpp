@@ -3,8 +3,12 @@
 // path as it stands, any other is looked for in each directory of PATH in turn (an empty
 // directory is the current one).
 
+#include <sys/types.h>
+
+#include <ctime>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace doomtools::picbatch {
 
@@ -22,5 +26,35 @@ struct ProgramLookup {
 
 // `searchPath` is the value of PATH, or null when it is unset.
 ProgramLookup lookUpProgram(const std::string& word, const char* searchPath);
+
+// The same lookup for the commands of a batch, which name one program entry after entry: the
+// file found last time is taken again, without a search, while the word and PATH are the
+// same, each file the search passed over is still missing, and the file found is still the
+// same file with the same owner, mode and status-change time (which a chmod, chown or ACL
+// change moves), so that the system would still let it run. Anything else, a tool removed,
+// replaced, made unrunnable or put earlier on PATH, is a search again, as lookUpProgram.
+// One stat for each directory before the tool's and one for the tool, where a search makes
+// two for the tool and builds every name again.
+class ProgramFinder {
+  public:
+    ProgramLookup find(const std::string& word, const char* searchPath);
+
+  private:
+    struct Found {
+        std::string word;
+        std::optional<std::string> searchPath;
+        std::vector<std::string> passedOver;  // each missing when it was looked at
+        std::string file;
+        dev_t device = 0;
+        ino_t inode = 0;
+        mode_t mode = 0;
+        uid_t owner = 0;
+        gid_t group = 0;
+        timespec changed{};
+    };
+    bool stillFound(const Found& found, const std::string& word, const char* searchPath) const;
+
+    std::optional<Found> last_;
+};
 
 }  // namespace doomtools::picbatch

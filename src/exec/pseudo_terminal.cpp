@@ -4,9 +4,11 @@
 #include <sys/ioctl.h>
 #include <termios.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <iterator>
 
 #include "exec/start_failure.hpp"
 
@@ -26,9 +28,36 @@ void setSize(int master, int rows, int columns) {
 
 // Keys are echoed by the child session once the child has read them: the terminal's own
 // echo would also show the keys typed to halt the run, which the child never reads.
-void setModes(int slave, termios modes) {
+termios withoutEcho(termios modes) {
     modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
-    if (::tcsetattr(slave, TCSANOW, &modes) != 0) fail();
+    return modes;
+}
+
+void setModes(int slave, const termios& modes) {
+    const termios wanted = withoutEcho(modes);
+    if (::tcsetattr(slave, TCSANOW, &wanted) != 0) fail();
+}
+
+bool sameModes(const termios& a, const termios& b) {
+    return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+           a.c_lflag == b.c_lflag && std::equal(std::begin(a.c_cc), std::end(a.c_cc), b.c_cc) &&
+           ::cfgetispeed(&a) == ::cfgetispeed(&b) && ::cfgetospeed(&a) == ::cfgetospeed(&b);
+}
+
+// Most tools leave their terminal as they got it: a look costs less than setting it again.
+void setSizeUnlessSo(int master, int rows, int columns) {
+    winsize size{};
+    if (::ioctl(master, TIOCGWINSZ, &size) == 0 && size.ws_row == rows && size.ws_col == columns &&
+        size.ws_xpixel == 0 && size.ws_ypixel == 0) {
+        return;
+    }
+    setSize(master, rows, columns);
+}
+
+void setModesUnlessSo(int slave, const termios& modes) {
+    termios now{};
+    if (::tcgetattr(slave, &now) == 0 && sameModes(now, withoutEcho(modes))) return;
+    setModes(slave, modes);
 }
 
 }  // namespace
@@ -67,8 +96,8 @@ const PseudoTerminal& ChildTerminal::ready(const ::termios* modes) {
     // Undone, whatever the last command changed: the size, the modes, output held by a
     // stop key.
     const int slave = terminal_->slave.get();
-    setSize(terminal_->master.get(), rows_, columns_);
-    setModes(slave, modes != nullptr ? *modes : ownModes_);
+    setSizeUnlessSo(terminal_->master.get(), rows_, columns_);
+    setModesUnlessSo(slave, modes != nullptr ? *modes : ownModes_);
     if (::tcflow(slave, TCOON) != 0) fail();
     return *terminal_;
 }

@@ -65,18 +65,19 @@ void reclaim(Console& console, ChildScreen& screen) {
 
 CommandEnding runCommand(const Text& command, ChildHost& host, ProcessFdOpener openEnded) {
     ChildTerminal terminal(screenRows, screenColumns);
-    return runCommand(command, host, terminal, openEnded);
+    ProgramFinder programs;
+    return runCommand(command, host, terminal, programs, openEnded);
 }
 
 CommandEnding runCommand(const Text& command, ChildHost& host, ChildTerminal& terminal,
-                         ProcessFdOpener openEnded) {
+                         ProgramFinder& programs, ProcessFdOpener openEnded) {
     if (command.size() > longestCommand) raiseError(illegalFunctionCall);
     InterpreterCall call =
         interpreterCallFor(hostCommandFromDos(command), const_cast<const char* const*>(environ));
     Console& console = host.console();
     const std::string named = call.program;
     if (call.searchPath) {
-        ProgramLookup found = lookUpProgram(call.program, std::getenv("PATH"));
+        ProgramLookup found = programs.find(call.program, std::getenv("PATH"));
         if (!found.path) {
             sayWhyNotStarted(
                 console, named,

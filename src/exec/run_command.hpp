@@ -5,6 +5,7 @@
 #include "base/text.hpp"
 #include "exec/child_host.hpp"
 #include "exec/child_process.hpp"
+#include "exec/program_lookup.hpp"
 #include "exec/pseudo_terminal.hpp"
 
 namespace doomtools::picbatch {
@@ -22,9 +23,9 @@ namespace doomtools::picbatch {
 // the descriptor that tells the child's end.
 CommandEnding runCommand(const Text& command, ChildHost& host,
                          ProcessFdOpener openEnded = openProcessFd);
-// The same on `terminal`, kept for the commands that follow; the other form opens one for
-// this command alone.
+// The same on `terminal`, with the tool found through `programs`, both kept for the commands
+// that follow; the other form opens a terminal and searches PATH for this command alone.
 CommandEnding runCommand(const Text& command, ChildHost& host, ChildTerminal& terminal,
-                         ProcessFdOpener openEnded = openProcessFd);
+                         ProgramFinder& programs, ProcessFdOpener openEnded = openProcessFd);
 
 }  // namespace doomtools::picbatch

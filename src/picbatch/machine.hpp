@@ -42,6 +42,9 @@ class Machine {
     // One line of the run log (see run_log_line.hpp), line end included; nothing when no log
     // was asked for. A line that cannot be written is not raised: the run goes on.
     virtual void appendToRunLog(std::string_view line) = 0;
+    // Whether appendToRunLog keeps anything: without a log, a line is not worth building for
+    // every entry of a long run.
+    virtual bool keepsRunLog() const = 0;
     // Plain characters on standard output, shown at the print position in the colours in
     // force (the error report, "*Break*").
     virtual void writeStandardOutput(std::string_view text) = 0;

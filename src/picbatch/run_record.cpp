@@ -7,6 +7,7 @@ void startRunRecord(Program& program) {
 }
 
 void recordEntry(Program& program, const CommandEnding& ending, std::chrono::nanoseconds took) {
+    if (!program.machine.keepsRunLog()) return;
     const BatchState& state = program.state;
     program.machine.appendToRunLog(entryLogLine({.ended = WallClock::now(),
                                                  .mode = state.mode,
@@ -20,6 +21,7 @@ void recordRunEnd(Program& program, RunEnd end, std::string detail) {
     BatchState& state = program.state;
     if (!state.runUnrecorded) return;
     state.runUnrecorded = false;
+    if (!program.machine.keepsRunLog()) return;
     program.machine.appendToRunLog(
         runLogLine({.ended = WallClock::now(),
                     .mode = state.mode,

@@ -138,7 +138,7 @@ void TerminalMachine::pauseFor(std::chrono::milliseconds length) {
 }
 
 CommandEnding TerminalMachine::runCommand(const Text& command) {
-    const CommandEnding ending = picbatch::runCommand(command, *this, childTerminal_);
+    const CommandEnding ending = picbatch::runCommand(command, *this, childTerminal_, programs_);
     // A mark the child's keys ended in the middle of is the start of the next key.
     const std::string held = typedMarks_.takeHeld();
     if (!held.empty()) decode(held);

@@ -6,6 +6,7 @@
 
 #include "dosfs/list_file.hpp"
 #include "exec/child_host.hpp"
+#include "exec/program_lookup.hpp"
 #include "exec/pseudo_terminal.hpp"
 #include "keys/break_marks.hpp"
 #include "keys/key_buffer.hpp"
@@ -36,6 +37,7 @@ class TerminalMachine : public Machine, private ChildHost {
     void closeAllFiles() override;
     bool standardStreamsAreConsole() const override { return true; }
     void appendToRunLog(std::string_view line) override;
+    bool keepsRunLog() const override { return runLog_ != nullptr; }
     void writeStandardOutput(std::string_view text) override;
 
     // Brings the terminal up to date with the screen model: now, or within a frame interval
@@ -73,6 +75,8 @@ class TerminalMachine : public Machine, private ChildHost {
     AppendLog* runLog_;
     // Kept for the commands of one run; closed with the files.
     ChildTerminal childTerminal_{screenRows, screenColumns};
+    // The tool found for the last command, checked again before each next one.
+    ProgramFinder programs_;
     std::vector<Key> events_;
     bool questionsAsked_ = false;
 };

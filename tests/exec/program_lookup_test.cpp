@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -87,6 +89,131 @@ TEST_F(ProgramLookupTest, AnEmptyWordIsNotFound) {
     const ProgramLookup lookup = lookUpProgram("", searchOf({"run"}).c_str());
     EXPECT_EQ(lookup.path, std::nullopt);
     EXPECT_EQ(lookup.failureStatus, 127);
+}
+
+// The finder of a batch keeps the file it found, but whatever happened on disk between two
+// commands is what the second one finds, as a search would: each row changes the tree after
+// a first lookup and names what the second must give.
+TEST(ProgramFinderTest, SeesWhatChangedOnDiskBetweenCommands) {
+    struct Case {
+        const char* name;
+        std::initializer_list<const char*> firstPath;
+        std::optional<std::string> firstFound;
+        std::function<void(TempTree&)> between;
+        std::initializer_list<const char*> secondPath;
+        std::optional<std::string> secondFound;
+        int secondStatus;
+    };
+    namespace fs = std::filesystem;
+    const Case cases[] = {
+        {"nothing changed",
+         {"none", "run"},
+         "run/tool",
+         [](TempTree&) {},
+         {"none", "run"},
+         "run/tool",
+         0},
+        {"the tool removed",
+         {"none", "run"},
+         "run/tool",
+         [](TempTree& t) { fs::remove(t.file("run/tool")); },
+         {"none", "run"},
+         std::nullopt,
+         127},
+        {"the tool's execute bits taken",
+         {"run"},
+         "run/tool",
+         [](TempTree& t) { fs::permissions(t.file("run/tool"), fs::perms::owner_read); },
+         {"run"},
+         std::nullopt,
+         126},
+        {"the tool replaced by a file that cannot run",
+         {"run"},
+         "run/tool",
+         [](TempTree& t) {
+             t.writeFile("run/new", "#!/bin/sh\n", false);
+             fs::rename(t.file("run/new"), t.file("run/tool"));
+         },
+         {"run"},
+         std::nullopt,
+         126},
+        {"the tool replaced by a directory",
+         {"run"},
+         "run/tool",
+         [](TempTree& t) {
+             fs::remove(t.file("run/tool"));
+             t.makeDirectory("run/tool");
+         },
+         {"run"},
+         std::nullopt,
+         126},
+        {"a tool put in a directory before it",
+         {"none", "run"},
+         "run/tool",
+         [](TempTree& t) { t.writeFile("none/tool", "#!/bin/sh\n", true); },
+         {"none", "run"},
+         "none/tool",
+         0},
+        {"a file before it made runnable",
+         {"plain", "run"},
+         "run/tool",
+         [](TempTree& t) {
+             fs::permissions(t.file("plain/tool"), fs::perms::owner_exec, fs::perm_options::add);
+         },
+         {"plain", "run"},
+         "plain/tool",
+         0},
+        {"a tool that was missing put there",
+         {"none"},
+         std::nullopt,
+         [](TempTree& t) { t.writeFile("none/tool", "#!/bin/sh\n", true); },
+         {"none"},
+         "none/tool",
+         0},
+        {"another PATH",
+         {"run"},
+         "run/tool",
+         [](TempTree& t) { t.writeFile("other/tool", "#!/bin/sh\n", true); },
+         {"other", "run"},
+         "other/tool",
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempTree tree;
+        tree.writeFile("run/tool", "#!/bin/sh\n", true);
+        tree.writeFile("plain/tool", "#!/bin/sh\n", false);
+        tree.makeDirectory("none");
+        const auto searchIn = [&tree](std::initializer_list<const char*> folders) {
+            std::string path;
+            for (const char* folder : folders)
+                path += (path.empty() ? "" : ":") + tree.file(folder);
+            return path;
+        };
+        const auto fileOf = [&tree](const std::optional<std::string>& relative) {
+            return relative ? std::optional(tree.file(*relative)) : std::nullopt;
+        };
+        ProgramFinder finder;
+        EXPECT_EQ(finder.find("tool", searchIn(c.firstPath).c_str()).path, fileOf(c.firstFound));
+        c.between(tree);
+        const ProgramLookup second = finder.find("tool", searchIn(c.secondPath).c_str());
+        EXPECT_EQ(second.path, fileOf(c.secondFound));
+        EXPECT_EQ(second.failureStatus, c.secondStatus);
+        // And again, from what the second lookup kept.
+        EXPECT_EQ(finder.find("tool", searchIn(c.secondPath).c_str()).path, fileOf(c.secondFound));
+    }
+}
+
+// Another word is another program, whatever the last command found.
+TEST_F(ProgramLookupTest, TheFinderOfABatchLooksUpAnotherWordAfresh) {
+    tree.writeFile("run/other", "#!/bin/sh\n", true);
+    ProgramFinder finder;
+    const std::string path = searchOf({"run"});
+    EXPECT_EQ(finder.find("tool", path.c_str()).path, at("run/tool"));
+    EXPECT_EQ(finder.find("other", path.c_str()).path, at("run/other"));
+    EXPECT_EQ(finder.find("missing", path.c_str()).failureStatus, 127);
+    EXPECT_EQ(finder.find(at("plain/tool"), path.c_str()).failureStatus, 126);
+    EXPECT_EQ(finder.find("tool", nullptr).path, std::nullopt);
 }
 
 }  // namespace

@@ -124,6 +124,7 @@ TEST_F(RunCommandTerminalTest, AKeptTerminalIsAsNewForEachCommand) {
     runCommand("dmgraph look fresh", host);
 
     ChildTerminal kept(screenRows, screenColumns);
+    ProgramFinder programs;
     FakeChildHost spoiling;
     spoiling.useWakeFd();
     spoiling.whenShown = [typed = false](FakeChildHost& h) mutable {
@@ -134,17 +135,48 @@ TEST_F(RunCommandTerminalTest, AKeptTerminalIsAsNewForEachCommand) {
         }
     };
     spoiling.whenWoken = [this](FakeChildHost&) { releaseTool(); };
-    runCommand("dmgraph spoil", spoiling, kept);
+    runCommand("dmgraph spoil", spoiling, kept, programs);
     // The terminal takes in what was written to it a moment later; a stop key it had not
     // taken in when the tool ended comes back as typed instead of holding the output.
     EXPECT_TRUE(spoiling.unread == "x" || spoiling.unread == "x\x13")
         << testing::PrintToString(spoiling.unread);
 
     FakeChildHost next;
-    runCommand("dmgraph look kept", next, kept);
+    runCommand("dmgraph look kept", next, kept, programs);
     EXPECT_TRUE(next.shows("seen"));
     EXPECT_EQ(contents("kept"), contents("fresh"));
     EXPECT_NE(contents("fresh"), "");
+}
+
+// A kept terminal that a tool changed in one way only is set back all the same: its size
+// alone, one mode alone, or the pixel size a window size also holds.
+TEST_F(RunCommandTerminalTest, AKeptTerminalChangedInOneWayIsSetBack) {
+    struct Case {
+        const char* name;
+        const char* change;  // stty arguments
+    };
+    const Case cases[] = {
+        {"rows", "rows 10"},          {"columns", "cols 40"},    {"an input mode", "-icrnl"},
+        {"an output mode", "-opost"}, {"a local mode", "-isig"}, {"a control character", "intr ^X"},
+        {"the speed", "speed 1200"},
+    };
+    writeTool("dmgraph",
+              "case $1 in\n"
+              "change) shift; stty \"$@\";;\n"
+              "look) stty -a > {dir}/$2;;\n"
+              "esac");
+    runCommand("dmgraph look fresh", host);
+    ASSERT_NE(contents("fresh"), "");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ChildTerminal kept(screenRows, screenColumns);
+        ProgramFinder programs;
+        FakeChildHost changing;
+        runCommand(std::string("dmgraph change ") + c.change, changing, kept, programs);
+        FakeChildHost next;
+        runCommand("dmgraph look kept", next, kept, programs);
+        EXPECT_EQ(contents("kept"), contents("fresh"));
+    }
 }
 
 // A tool that reads a line shows the line as typed, where the terminal would have echoed it.

@@ -481,6 +481,42 @@ TEST_F(BatchRunTest, EachRunEndingLeavesItsEntriesAndOneRunLine) {
     }
 }
 
+// Without a log the machine is never handed a line, neither an entry's nor the run's, and
+// the run is otherwise the same: the same commands and the same screen at the final pause.
+TEST_F(BatchRunTest, WithoutALogNoLineIsHandedOverAndTheRunIsTheSame) {
+    struct Case {
+        bool keepsLog;
+        std::size_t lines;
+    };
+    const Case cases[] = {{true, 3}, {false, 0}};
+    directory.writeFile("WAD.DIR", "ONE\r\nTWO\r\n");
+    std::vector<std::vector<std::string>> screens;
+    std::vector<std::vector<Text>> commands;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keepsLog ? "with a log" : "without a log");
+        ScriptedMachine scripted;
+        scripted.keepsLog = c.keepsLog;
+        scripted.endings = {{.exitStatus = 1}};
+        std::vector<std::string> atPause;
+        scripted.onPause = [&scripted, &atPause] {
+            if (!atPause.empty()) return;
+            for (int row = 1; row <= 25; ++row)
+                atPause.push_back(trimmedRow(scripted.console(), row));
+        };
+        answerExtraction(scripted, std::nullopt);
+        try {
+            runMainFlow(scripted);
+        } catch (const ScriptExhausted&) {
+        }
+        EXPECT_EQ(scripted.runLog.size(), c.lines);
+        EXPECT_THAT(atPause, ::testing::Contains(" 1  failed."));
+        screens.push_back(atPause);
+        commands.push_back(scripted.commands);
+    }
+    EXPECT_EQ(screens[0], screens[1]);
+    EXPECT_EQ(commands[0], commands[1]);
+}
+
 // The restart's dialogue and the final pause belong to no run: a break there adds nothing.
 TEST_F(BatchRunTest, BreakAfterTheRunLineAddsNoLine) {
     directory.writeFile("WAD.DIR", "ONE\r\n");

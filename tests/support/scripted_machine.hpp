@@ -64,7 +64,9 @@ class ScriptedMachine : public Machine {
     ListFile& listFile() override { return listFile_; }
     void closeAllFiles() override { listFile_.close(); }
     bool standardStreamsAreConsole() const override { return streamsAreConsole; }
+    // A line given although keepsRunLog() said no is kept all the same, for a test to see.
     void appendToRunLog(std::string_view line) override { runLog.emplace_back(line); }
+    bool keepsRunLog() const override { return keepsLog; }
     void writeStandardOutput(std::string_view text) override {
         standardOutput.append(text);
         writeTeletype(console_, text);
@@ -76,6 +78,7 @@ class ScriptedMachine : public Machine {
     std::vector<std::string> runLog;  // the lines, one each
     int waits = 0;
     bool streamsAreConsole = true;
+    bool keepsLog = true;  // as with --log
     std::function<void()> onPause;
     std::function<void(const Text&)> onCommand;
     // How the next commands end, one each; a command beyond them succeeds.

@@ -30,8 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     "a transparent pixel not in the key colour");
         }
     }
-    if (const std::optional<doomtools::dmgraph::GifPicture> picture =
-            doomtools::dmgraph::fuzz::asGifPicture(image)) {
+    if (const std::optional<doomtools::dmgraph::PalettedPicture> picture =
+            doomtools::dmgraph::fuzz::asPalettedPicture(image)) {
         require(doomtools::dmgraph::readGif(doomtools::dmgraph::writeGif(*picture)) == image,
                 "an image changed on its way back");
     }

@@ -234,7 +234,8 @@ void writePictureSeeds(SeedWriter& seeds) {
     seeds.write("ppm", "p6_maxval_1", "P6 1 1 1\n\x01\x00\x01");
 
     const doomtools::dmgraph::IndexedPicture indexed = sprite(6, 4);
-    doomtools::dmgraph::GifPicture gif{indexed.width, indexed.height, {}, palette, std::nullopt};
+    doomtools::dmgraph::PalettedPicture gif{
+        indexed.width, indexed.height, {}, palette, std::nullopt};
     for (std::int16_t pixel : indexed.pixels) {
         gif.indices.push_back(
             pixel == doomtools::dmgraph::transparentPixel ? 255 : static_cast<std::uint8_t>(pixel));
@@ -243,12 +244,12 @@ void writePictureSeeds(SeedWriter& seeds) {
     gif.transparentIndex = 255;
     seeds.write("gif", "transparent", doomtools::dmgraph::writeGif(gif));
 
-    doomtools::dmgraph::PngPicture png{gif.width, gif.height,   gif.indices,
-                                       palette,   std::nullopt, std::nullopt};
+    doomtools::dmgraph::PalettedPicture png{gif.width, gif.height, gif.indices, palette,
+                                            std::nullopt};
     seeds.write("png", "opaque", doomtools::dmgraph::writePng(png));
     png.transparentIndex = 255;
-    png.offsets = doomtools::dmgraph::PictureOffsets{-3, 40};
-    seeds.write("png", "transparent_offsets", doomtools::dmgraph::writePng(png));
+    const doomtools::dmgraph::PictureOffsets offsets{-3, 40};
+    seeds.write("png", "transparent_offsets", doomtools::dmgraph::writePng(png, offsets));
     namespace test = doomtools::dmgraph::test;
     seeds.write("png", "grey_2_bit",
                 test::pngFile(test::pngLayout(3, 2, 2, test::pngGrey, {0, 1, 2, 3, 2, 1})));

@@ -45,10 +45,10 @@ inline bool isFlagged(const RgbImage& image, std::size_t pixel) {
 // entry after them;
 // none when that takes more than one table or an opaque pixel has the key colour, which
 // the transparent entry would then swallow.
-inline std::optional<GifPicture> asGifPicture(const RgbImage& image) {
+inline std::optional<PalettedPicture> asPalettedPicture(const RgbImage& image) {
     auto key = [](Rgb colour) { return std::make_tuple(colour.red, colour.green, colour.blue); };
     std::map<std::tuple<std::uint8_t, std::uint8_t, std::uint8_t>, std::uint8_t> entries;
-    GifPicture picture{image.width, image.height, {}, {}, std::nullopt};
+    PalettedPicture picture{image.width, image.height, {}, {}, std::nullopt};
     const std::size_t tableSize = image.transparent.empty() ? 256 : 255;
     for (std::size_t i = 0; i < image.pixels.size(); ++i) {
         if (isFlagged(image, i)) continue;

@@ -32,12 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     require(image.transparent.empty() || anyTransparent, "transparency flags without a hole");
-    if (const std::optional<doomtools::dmgraph::GifPicture> gif =
-            doomtools::dmgraph::fuzz::asGifPicture(image)) {
-        const doomtools::dmgraph::PngPicture picture{
-            gif->width,   gif->height,           gif->indices,
-            gif->palette, gif->transparentIndex, png.offsets};
-        require(doomtools::dmgraph::readPng(doomtools::dmgraph::writePng(picture)) == png,
+    if (const std::optional<doomtools::dmgraph::PalettedPicture> gif =
+            doomtools::dmgraph::fuzz::asPalettedPicture(image)) {
+        require(doomtools::dmgraph::readPng(doomtools::dmgraph::writePng(*gif, png.offsets)) == png,
                 "an image or its offsets changed on the way back");
     }
     return 0;

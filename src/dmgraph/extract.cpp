@@ -37,13 +37,14 @@ std::vector<std::uint8_t> encodeFile(const Command& command, const LumpPicture& 
             break;
     }
     GifIndices chosen = fileIndices(command, picture, palette, blackIndex, "PNG");
-    PngPicture png{picture.width, picture.height,          std::move(chosen.indices),
-                   palette,       chosen.transparentIndex, std::nullopt};
     // Only a picture lump has offsets; a flat or a raw screen is drawn where it is.
+    std::optional<PictureOffsets> offsets;
     if (lump.kind == LumpKind::picture) {
-        png.offsets = PictureOffsets{picture.leftOffset, picture.topOffset};
+        offsets = PictureOffsets{picture.leftOffset, picture.topOffset};
     }
-    return writePng(png);
+    return writePng({picture.width, picture.height, std::move(chosen.indices), palette,
+                     chosen.transparentIndex},
+                    offsets);
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ void putWord(std::vector<std::uint8_t>& out, int value) {
     out.push_back(static_cast<std::uint8_t>(value >> 8));
 }
 
-void putScreen(std::vector<std::uint8_t>& out, const GifPicture& picture) {
+void putScreen(std::vector<std::uint8_t>& out, const PalettedPicture& picture) {
     const char signature[] = "GIF89a";
     out.insert(out.end(), signature, signature + 6);
     putWord(out, picture.width);
@@ -74,7 +74,7 @@ void putImageDescriptor(std::vector<std::uint8_t>& out, int width, int height) {
 
 }  // namespace
 
-std::vector<std::uint8_t> writeGif(const GifPicture& picture) {
+std::vector<std::uint8_t> writeGif(const PalettedPicture& picture) {
     if (picture.width <= 0 || picture.height <= 0 ||
         picture.indices.size() != static_cast<std::size_t>(picture.width) * picture.height) {
         throw std::invalid_argument("writeGif: the indices do not match the picture's size");

@@ -30,17 +30,20 @@ std::vector<std::uint8_t> writePpm(const RgbImage& image);
 // when damaged, truncated, past the picture size limit, or an index lies past its table.
 RgbImage readGif(std::span<const std::uint8_t> file);
 
-// A GIF89a of one image whose 256-entry global table is the palette. With `transparentIndex`,
-// that entry of the table is replaced by the key colour and a Graphic Control Extension names
-// it. FormatError past the picture size limit.
-struct GifPicture {
+// A picture as the GIF and PNG writers take it: an index into the palette for each pixel, and
+// the entry, if any, that stands for transparent pixels.
+struct PalettedPicture {
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> indices;
     Palette palette;
     std::optional<std::uint8_t> transparentIndex;
 };
-std::vector<std::uint8_t> writeGif(const GifPicture& picture);
+
+// A GIF89a of one image whose 256-entry global table is the palette. With `transparentIndex`,
+// that entry of the table is replaced by the key colour and a Graphic Control Extension names
+// it. FormatError past the picture size limit.
+std::vector<std::uint8_t> writeGif(const PalettedPicture& picture);
 
 // A picture's offsets as a PNG's grAb chunk holds them: two signed 32-bit numbers, left then
 // top, the same two as a picture lump's.
@@ -68,14 +71,7 @@ PngImage readPng(std::span<const std::uint8_t> file);
 // An 8-bit paletted PNG whose palette is `palette`. With `transparentIndex`, that entry is
 // replaced by the key colour and made transparent by a tRNS chunk; with `offsets`, a grAb chunk
 // holds them. FormatError past the picture size limit.
-struct PngPicture {
-    int width = 0;
-    int height = 0;
-    std::vector<std::uint8_t> indices;
-    Palette palette;
-    std::optional<std::uint8_t> transparentIndex;
-    std::optional<PictureOffsets> offsets;
-};
-std::vector<std::uint8_t> writePng(const PngPicture& picture);
+std::vector<std::uint8_t> writePng(const PalettedPicture& picture,
+                                   std::optional<PictureOffsets> offsets = std::nullopt);
 
 }  // namespace doomtools::dmgraph

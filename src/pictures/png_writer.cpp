@@ -38,7 +38,8 @@ void check(int result) {
 
 }  // namespace
 
-std::vector<std::uint8_t> writePng(const PngPicture& picture) {
+std::vector<std::uint8_t> writePng(const PalettedPicture& picture,
+                                   std::optional<PictureOffsets> offsets) {
     if (picture.width <= 0 || picture.height <= 0 ||
         picture.indices.size() != static_cast<std::size_t>(picture.width) * picture.height) {
         throw std::invalid_argument("writePng: the indices do not match the picture's size");
@@ -83,9 +84,9 @@ std::vector<std::uint8_t> writePng(const PngPicture& picture) {
     // libspng keeps a pointer to the chunk until the file is written.
     std::uint8_t grab[8];
     spng_unknown_chunk chunk{{'g', 'r', 'A', 'b'}, sizeof grab, grab, SPNG_AFTER_IHDR};
-    if (picture.offsets) {
-        putBigEndian32(grab, picture.offsets->left);
-        putBigEndian32(grab + 4, picture.offsets->top);
+    if (offsets) {
+        putBigEndian32(grab, offsets->left);
+        putBigEndian32(grab + 4, offsets->top);
         check(spng().set_unknown_chunks(ctx, &chunk, 1));
     }
 

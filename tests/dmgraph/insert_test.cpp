@@ -75,7 +75,7 @@ TEST(Insert, NewSquareWithAHoleIsAPicture) {
 
 TEST(Insert, GifTransparentIndexAndKeyColourBothMakeHoles) {
     ToolTree tool;
-    GifPicture gif;
+    PalettedPicture gif;
     gif.width = 4;
     gif.height = 1;
     gif.palette = test::twinPalette();

@@ -67,7 +67,7 @@ std::map<std::string, std::uint8_t> treeIndices(const std::vector<std::string>& 
 }
 
 std::string gifOfIndex(std::uint8_t index) {
-    GifPicture gif{1, 1, {index}, test::twinPalette(), {}};
+    PalettedPicture gif{1, 1, {index}, test::twinPalette(), {}};
     Bytes bytes = writeGif(gif);
     return {bytes.begin(), bytes.end()};
 }

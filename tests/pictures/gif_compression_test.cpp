@@ -34,11 +34,11 @@ std::vector<std::uint8_t> indicesOf(Pattern pattern, std::size_t count) {
     return indices;
 }
 
-GifPicture pictureOf(int width, int height, Pattern pattern) {
+PalettedPicture pictureOf(int width, int height, Pattern pattern) {
     return {width, height, indicesOf(pattern, static_cast<std::size_t>(width) * height), {}, {}};
 }
 
-std::vector<std::uint8_t> giflibWriterFile(const GifPicture& picture) {
+std::vector<std::uint8_t> giflibWriterFile(const PalettedPicture& picture) {
     std::vector<GifColorType> table(256);
     for (std::size_t i = 0; i < table.size(); ++i) {
         Rgb colour = picture.palette.colours[i];
@@ -83,7 +83,7 @@ TEST(GifCompressionTest, DecodesThroughGiflibAndMatchesItsWriter) {
         for (int width = shapes.firstWidth; width <= shapes.lastWidth; ++width) {
             SCOPED_TRACE(std::string(shapes.name) + ", " + std::to_string(width) + " x " +
                          std::to_string(shapes.height));
-            GifPicture picture = pictureOf(width, shapes.height, shapes.pattern);
+            PalettedPicture picture = pictureOf(width, shapes.height, shapes.pattern);
             std::vector<std::uint8_t> file = writeGif(picture);
             ASSERT_EQ(test::slurp(file).indices, picture.indices);
             ASSERT_EQ(file, giflibWriterFile(picture));
@@ -99,12 +99,12 @@ TEST(GifCompressionTest, DecodesThroughGiflibAndMatchesItsWriter) {
 TEST(GifCompressionTest, AFillsMarkComesRoundOnAWipedTable) {
     const std::vector<std::uint8_t> noise = indicesOf(Pattern::noise, 300);
     for (int shift : {1, 2}) {
-        GifPicture shifted{shift + 300, 1, std::vector<std::uint8_t>(shift, 93), {}, {}};
+        PalettedPicture shifted{shift + 300, 1, std::vector<std::uint8_t>(shift, 93), {}, {}};
         shifted.indices.insert(shifted.indices.end(), noise.begin(), noise.end());
         ASSERT_EQ(test::slurp(writeGif(shifted)).indices, shifted.indices) << "shift " << shift;
         if (shift == 2) break;
         for (int filler = 0; filler < 4094; ++filler) {
-            GifPicture dot = pictureOf(1, 1, Pattern::oneColour);
+            PalettedPicture dot = pictureOf(1, 1, Pattern::oneColour);
             ASSERT_EQ(test::slurp(writeGif(dot)).indices, dot.indices) << "filler " << filler;
         }
     }
@@ -136,7 +136,7 @@ TEST(GifCompressionTest, SubBlocksAroundTheirLimit) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        GifPicture picture = pictureOf(c.width, 1, Pattern::noise);
+        PalettedPicture picture = pictureOf(c.width, 1, Pattern::noise);
         std::vector<std::uint8_t> file = writeGif(picture);
         EXPECT_EQ(subBlockLengths(file), c.lengths);
         EXPECT_EQ(test::slurp(file).indices, picture.indices);

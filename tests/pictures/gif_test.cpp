@@ -32,7 +32,7 @@ Palette distinctPalette() {
 }
 
 // A 5 x 3 picture using both ends of the table and index 17 twice.
-GifPicture samplePicture(std::optional<std::uint8_t> transparentIndex) {
+PalettedPicture samplePicture(std::optional<std::uint8_t> transparentIndex) {
     return {5,
             3,
             {0, 17, 255, 3, 4, 17, 6, 7, 8, 9, 10, 11, 12, 13, 200},
@@ -52,7 +52,7 @@ std::string readGifProblem(const std::vector<std::uint8_t>& file) {
 TEST(GifWriteTest, ReadsBackByColourWithAndWithoutTransparency) {
     for (std::optional<std::uint8_t> transparentIndex : {std::optional<std::uint8_t>{}, {17}}) {
         SCOPED_TRACE(transparentIndex ? "transparent 17" : "opaque");
-        GifPicture picture = samplePicture(transparentIndex);
+        PalettedPicture picture = samplePicture(transparentIndex);
         std::vector<std::uint8_t> file = writeGif(picture);
         EXPECT_EQ(std::string(file.begin(), file.begin() + 6), "GIF89a");
 
@@ -82,7 +82,7 @@ TEST(GifWriteTest, ReadsBackByColourWithAndWithoutTransparency) {
 }
 
 TEST(GifWriteTest, RefusesSidesGifCannotHold) {
-    GifPicture wide{65536, 1, std::vector<std::uint8_t>(65536), distinctPalette(), {}};
+    PalettedPicture wide{65536, 1, std::vector<std::uint8_t>(65536), distinctPalette(), {}};
     EXPECT_THROW(writeGif(wide), FormatError);
 }
 

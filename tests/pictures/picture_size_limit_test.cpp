@@ -62,8 +62,8 @@ RgbImage coloursOf(const IndexedPicture& picture) {
     return image;
 }
 
-GifPicture gifOf(const IndexedPicture& picture) {
-    GifPicture gif{picture.width, picture.height, {}, greys(), {}};
+PalettedPicture gifOf(const IndexedPicture& picture) {
+    PalettedPicture gif{picture.width, picture.height, {}, greys(), {}};
     gif.indices.assign(picture.pixels.begin(), picture.pixels.end());
     return gif;
 }

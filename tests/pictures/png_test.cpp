@@ -67,9 +67,8 @@ TEST(PngWriter, ChunksHoldThePaletteTheHoleEntryAndTheOffsetsBeforeTheImage) {
     };
     for (const WrittenCase& c : cases) {
         SCOPED_TRACE(c.label);
-        PngPicture picture{3,        2, {5, 3, 0, 255, 3, 7}, countingPalette(), c.transparentIndex,
-                           c.offsets};
-        PngBytes file = writePng(picture);
+        PalettedPicture picture{3, 2, {5, 3, 0, 255, 3, 7}, countingPalette(), c.transparentIndex};
+        PngBytes file = writePng(picture, c.offsets);
         EXPECT_EQ(typesOf(file), c.types);
         for (const test::FoundChunk& chunk : test::chunksOf(file)) {
             EXPECT_TRUE(chunk.crcMatches) << chunk.type;
@@ -101,7 +100,7 @@ TEST(PngWriter, ChunksHoldThePaletteTheHoleEntryAndTheOffsetsBeforeTheImage) {
 }
 
 TEST(PngWriter, RefusesAPicturePastTheSizeLimit) {
-    PngPicture picture{8193, 1, std::vector<std::uint8_t>(8193), countingPalette(), {}, {}};
+    PalettedPicture picture{8193, 1, std::vector<std::uint8_t>(8193), countingPalette(), {}};
     EXPECT_THROW(writePng(picture), FormatError);
 }
 

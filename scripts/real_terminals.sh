@@ -7,7 +7,8 @@
 # Prints one table row per emulator. Needs X, so it is no part of the test command; it
 # installs the Debian packages it misses.
 #
-#   bash scripts/real_terminals.sh [xterm|urxvt|st|sakura|tmux|screen ...]   (default: all)
+#   bash scripts/real_terminals.sh [xterm|urxvt|st|sakura|kitty|alacritty|tmux|screen ...]
+#   (default: all)
 #
 # urxvt runs with the settings the README asks of its users; tmux (with escape-time 10) and
 # GNU screen run inside xterm with its Alt sending Esc (neither takes xterm's 8-bit Alt).
@@ -17,11 +18,12 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 repo=$(pwd)
 
 emulators=("$@")
-[[ ${#emulators[@]} -gt 0 ]] || emulators=(xterm urxvt st sakura tmux screen)
+[[ ${#emulators[@]} -gt 0 ]] || emulators=(xterm urxvt st sakura kitty alacritty tmux screen)
 
 # --- What the script needs -------------------------------------------------------------------
 declare -A provides=([Xvfb]=xvfb [xdotool]=xdotool [xterm]=xterm [stterm]=stterm
                      [urxvt]=rxvt-unicode [sakura]=sakura [tmux]=tmux [screen]=screen
+                     [kitty]=kitty [alacritty]=alacritty
                      [python3]=python3 [xwd]=x11-apps
                      [cmake]=cmake [ninja]=ninja-build)
 missing=()
@@ -176,6 +178,12 @@ EOF
                        -e "${session[@]}" ;;
             st) exec stterm -g 80x25 -e "${session[@]}" ;;
             sakura) exec sakura -c 80 -r 25 -x "sh $dir/session.sh" ;;
+            kitty) exec kitty --config NONE -o initial_window_width=80c \
+                       -o initial_window_height=25c -o remember_window_size=no \
+                       "${session[@]}" ;;
+            alacritty) exec alacritty --config-file /dev/null \
+                           -o window.dimensions.columns=80 -o window.dimensions.lines=25 \
+                           -e "${session[@]}" ;;
             tmux) exec xterm -geometry 80x25 -xrm 'XTerm*metaSendsEscape: true' -e tmux -L "rt$$" -f /dev/null \
                        new-session "tmux set -s escape-time 10; sh $dir/session.sh" ;;
             screen) exec xterm -geometry 80x25 -xrm 'XTerm*metaSendsEscape: true' -e screen -c /dev/null \
@@ -230,7 +238,7 @@ verdict() { if "$@"; then echo pass; else echo FAIL; fi; }
 same() { [[ -e $1 && -e $2 ]] && cmp -s "$1" "$2"; }
 
 failures=0
-format='%-8s %-6s %-6s %-8s %-6s %-6s %-6s %-6s %-6s %-6s %-6s\n'
+format='%-9s %-6s %-6s %-8s %-6s %-6s %-6s %-6s %-6s %-6s %-6s\n'
 printf "$format" emulator line pause printer cursor break exit modes keys style colour
 for name in "${emulators[@]}"; do
     dir=$work/$name

@@ -74,10 +74,10 @@ std::string FrameWriter::leaveBytes(TerminalKind kind, const TerminalReplies& re
         if (kind == TerminalKind::rxvt) {
             // rxvt has no OSC 112: the colour it reported is set again.
             const ReportedColour& colour = *replies.cursorColour;
-            char spec[32];
-            std::snprintf(spec, sizeof spec, "rgb:%02x/%02x/%02x", colour.red, colour.green,
-                          colour.blue);
-            bytes += std::string("\x1b]12;") + spec + "\x1b\\";
+            char colourName[32];
+            std::snprintf(colourName, sizeof colourName, "rgb:%02x/%02x/%02x", colour.red,
+                          colour.green, colour.blue);
+            bytes += std::string("\x1b]12;") + colourName + "\x1b\\";
         } else {
             bytes += "\x1b]112\x1b\\";
         }

@@ -51,14 +51,6 @@ std::string wadWithDeadBytes(const TempTree& tree) {
     return path;
 }
 
-std::set<std::string> filesIn(const std::filesystem::path& directory) {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
-}
-
 TEST(Compaction, DropsDeadBytesAndKeepsEveryLump) {
     TempTree tree;
     std::string path = wadWithDeadBytes(tree);
@@ -84,7 +76,7 @@ TEST(Compaction, DropsDeadBytesAndKeepsEveryLump) {
     EXPECT_EQ(entries[1].offset, entries[2].offset);
     EXPECT_EQ(entries[6].offset, entries[7].offset);
     EXPECT_EQ(entries[8].offset, 0);
-    EXPECT_EQ(filesIn(tree.root()), std::set<std::string>{"DOOM.WAD"});
+    EXPECT_EQ(tree.fileNames(), std::set<std::string>{"DOOM.WAD"});
 }
 
 TEST(Compaction, KeepsTheModeAndTheLinkItWentThrough) {
@@ -101,7 +93,7 @@ TEST(Compaction, KeepsTheModeAndTheLinkItWentThrough) {
     struct stat status {};
     ASSERT_EQ(::stat(path.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0604u);
-    EXPECT_EQ(filesIn(tree.root()), (std::set<std::string>{"DOOM.WAD", "LINK.WAD"}));
+    EXPECT_EQ(tree.fileNames(), (std::set<std::string>{"DOOM.WAD", "LINK.WAD"}));
 }
 
 // Counts the calls of a rewrite and fails the one it is told to.
@@ -134,7 +126,7 @@ TEST(Compaction, FailureLeavesTheOriginalAndNoTemporaryFile) {
         FailingCalls failing{fail};
         EXPECT_THROW(compactWad(path, failing.hooks()), std::system_error);
         EXPECT_EQ(test::readWhole(path), fail == lastCall ? compacted : original);
-        EXPECT_EQ(filesIn(tree.root()), std::set<std::string>{"DOOM.WAD"});
+        EXPECT_EQ(tree.fileNames(), std::set<std::string>{"DOOM.WAD"});
     }
 }
 
@@ -171,7 +163,7 @@ TEST(Compaction, RefusalsLeaveNoTemporaryFile) {
     tree.writeFile("DAMAGED.WAD", original.substr(0, original.size() - 1));
     EXPECT_THROW(compactWad(tree.file("DAMAGED.WAD")), FormatError);
     EXPECT_EQ(test::readWhole(path), original);
-    EXPECT_EQ(filesIn(tree.root()), (std::set<std::string>{"DAMAGED.WAD", "DOOM.WAD"}));
+    EXPECT_EQ(tree.fileNames(), (std::set<std::string>{"DAMAGED.WAD", "DOOM.WAD"}));
 }
 
 // What compacting did in the child, as its exit status.
@@ -222,7 +214,7 @@ TEST(Compaction, ReadOnlyDirectoryIsAnErrorAndLeavesNothing) {
     std::filesystem::permissions(tree.root(), std::filesystem::perms::owner_write,
                                  std::filesystem::perm_options::add);
     EXPECT_EQ(test::readWhole(path), original);
-    EXPECT_EQ(filesIn(tree.root()), std::set<std::string>{"DOOM.WAD"});
+    EXPECT_EQ(tree.fileNames(), std::set<std::string>{"DOOM.WAD"});
 }
 
 }  // namespace

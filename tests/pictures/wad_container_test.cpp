@@ -28,14 +28,6 @@ using test::toBytes;
 using test::WadBuilder;
 using test::WadSnapshot;
 
-std::set<std::string> filesIn(const std::filesystem::path& directory) {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
-}
-
 std::string withId(std::string bytes, const char* id) {
     bytes.replace(0, 4, id);
     return bytes;
@@ -84,7 +76,7 @@ TEST_P(ContainerCases, ReadUpdateAndCompact) {
         }
         EXPECT_THROW(compactWad(path), FormatError);
         EXPECT_EQ(test::readWhole(path), c.bytes);
-        EXPECT_EQ(filesIn(tree.root()), std::set<std::string>{"X.WAD"});
+        EXPECT_EQ(tree.fileNames(), std::set<std::string>{"X.WAD"});
         return;
     }
     WadSnapshot before = snapshotOf(path);
@@ -119,7 +111,7 @@ TEST_P(ContainerCases, ReadUpdateAndCompact) {
     }
     EXPECT_EQ(static_cast<std::int64_t>(std::filesystem::file_size(path)),
               c.compactedSize + 3 + 16);
-    EXPECT_EQ(filesIn(tree.root()), std::set<std::string>{"X.WAD"});
+    EXPECT_EQ(tree.fileNames(), std::set<std::string>{"X.WAD"});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -187,7 +179,7 @@ TEST(BoundedGrowth, ThreeHundredInsertsStayNearTheCompactSizeAndAnEarlyReaderIsN
         EXPECT_EQ(read, first.lumps[i]) << "entry " << i;
     }
     ::close(reader);
-    EXPECT_EQ(filesIn(tree.root()), std::set<std::string>{"DOOM.WAD"});
+    EXPECT_EQ(tree.fileNames(), std::set<std::string>{"DOOM.WAD"});
 }
 
 }  // namespace

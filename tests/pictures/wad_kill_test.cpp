@@ -314,14 +314,6 @@ WadWriteCalls killingBefore(std::size_t call, std::size_t& made) {
     return calls;
 }
 
-std::set<std::string> filesIn(const std::filesystem::path& directory) {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
-}
-
 // A rewrite killed before any one of its calls leaves the old WAD or the new one, and at most
 // a leftover that the next open for update removes; an open for reading leaves it alone.
 TEST(KilledRewrite, LeavesOneWadWholeAndNothingTheNextOpenKeeps) {
@@ -352,12 +344,12 @@ TEST(KilledRewrite, LeavesOneWadWholeAndNothingTheNextOpenKeeps) {
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "not killed";
-        const std::set<std::string> left = filesIn(tree.root());
+        const std::set<std::string> left = tree.fileNames();
         if (left.size() > 1) leftoverSeen = true;
         classify(path, outcome);  // opens the WAD for reading
-        EXPECT_EQ(filesIn(tree.root()), left);
+        EXPECT_EQ(tree.fileNames(), left);
         WadFile::open(path, true);
-        EXPECT_EQ(filesIn(tree.root()), std::set<std::string>{"DOOM.WAD"});
+        EXPECT_EQ(tree.fileNames(), std::set<std::string>{"DOOM.WAD"});
     }
     EXPECT_TRUE(leftoverSeen) << "no kill came between naming the new file and the rename";
 }

@@ -69,13 +69,7 @@ ChildProcess::~ChildProcess() {
 }
 
 bool ChildProcess::hasEnded() const {
-    if (reaped_) return true;
-    siginfo_t info{};
-    // WNOWAIT leaves the child to reap(): until then its process group cannot be reused.
-    while (::waitid(P_PID, static_cast<id_t>(pid_), &info, WEXITED | WNOHANG | WNOWAIT) < 0) {
-        if (errno != EINTR) return true;  // not our child any more: nothing left to wait for
-    }
-    return info.si_pid == pid_;
+    return reaped_ || childHasEnded(pid_);
 }
 
 CommandEnding ChildProcess::reap() {

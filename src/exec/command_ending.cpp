@@ -17,4 +17,10 @@ std::string signalName(int signal) {
     return "SIG" + std::to_string(signal);
 }
 
+std::string failureReason(const CommandEnding& ending) {
+    if (!ending.startFailure.empty()) return "cannot start: " + ending.startFailure;
+    if (ending.signal != 0) return "killed by signal " + signalName(ending.signal);
+    return "exit status " + std::to_string(ending.exitStatus);
+}
+
 }  // namespace doomtools::picbatch

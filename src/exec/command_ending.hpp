@@ -22,4 +22,8 @@ CommandEnding endingFromWaitStatus(int status);
 // "SIG" and the number for one without a name.
 std::string signalName(int signal);
 
+// Why a command that did not succeed failed, as the screen and the run log both tell it:
+// "cannot start: REASON", "killed by signal SIGKILL" or "exit status 1".
+std::string failureReason(const CommandEnding& ending);
+
 }  // namespace doomtools::picbatch

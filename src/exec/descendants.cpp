@@ -11,7 +11,9 @@
 #include <array>
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "base/unique_fd.hpp"
 
@@ -30,10 +32,10 @@ constexpr std::chrono::seconds killedProcessWait{10};
 
 // The whole of a small /proc file, empty when it cannot be read; a /proc file is made as it is
 // read, so it is read in one go, as the kernel would give it.
-std::string procFile(int directory, const char* name) {
+std::optional<std::string> procFile(int directory, const char* name) {
     UniqueFd fd(::openat(directory, name, O_RDONLY | O_CLOEXEC));
+    if (!fd.valid()) return std::nullopt;
     std::string text;
-    if (!fd.valid()) return text;
     std::array<char, 4096> buffer;
     for (;;) {
         const ssize_t count = ::read(fd.get(), buffer.data(), buffer.size());
@@ -80,8 +82,9 @@ void appendNumbers(const std::string& text, std::vector<pid_t>& numbers) {
 bool listedChildren(std::vector<pid_t>& children) {
     return forEachNumberedEntry("/proc/self/task", [&](int tasks, const char* task, pid_t) {
         const std::string list = std::string(task) + "/children";
-        if (::faccessat(tasks, list.c_str(), R_OK, 0) != 0) return false;
-        appendNumbers(procFile(tasks, list.c_str()), children);
+        const std::optional<std::string> text = procFile(tasks, list.c_str());
+        if (!text) return false;
+        appendNumbers(*text, children);
         return true;
     });
 }
@@ -91,7 +94,8 @@ std::vector<pid_t> childrenFromProcessTable() {
     std::vector<pid_t> children;
     const pid_t self = ::getpid();
     forEachNumberedEntry("/proc", [&](int processes, const char* name, pid_t pid) {
-        const std::string line = procFile(processes, (std::string(name) + "/stat").c_str());
+        const std::string line =
+            procFile(processes, (std::string(name) + "/stat").c_str()).value_or("");
         // "pid (name) state ppid ...": the name may hold anything, parentheses too.
         const std::size_t close = line.rfind(')');
         if (close != std::string::npos && close + 4 < line.size() &&
@@ -101,14 +105,6 @@ std::vector<pid_t> childrenFromProcessTable() {
         return true;
     });
     return children;
-}
-
-bool hasEnded(pid_t pid) {
-    siginfo_t info{};
-    while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) < 0) {
-        if (errno != EINTR) return true;
-    }
-    return info.si_pid == pid;
 }
 
 // SIGCHLD held back while the processes are looked at and waited for, so that one ending
@@ -141,13 +137,20 @@ class HeldChildSignal {
     sigset_t before_;
 };
 
+// The processes whose parent this process is, as the kernel lists them, collected or not.
+std::vector<pid_t> childrenOfThisProcess() {
+    std::vector<pid_t> children;
+    if (!listedChildren(children)) return childrenFromProcessTable();
+    return children;
+}
+
 // This process's children that still run; those that have ended are collected on the way,
 // `child` excepted.
 std::vector<pid_t> runningChildren(pid_t child) {
     std::vector<pid_t> running;
     for (pid_t pid : childrenOfThisProcess()) {
         if (pid == child) {
-            if (!hasEnded(child)) running.push_back(pid);
+            if (!childHasEnded(child)) running.push_back(pid);
         } else if (::waitpid(pid, nullptr, WNOHANG) == 0) {
             running.push_back(pid);
         }
@@ -166,10 +169,14 @@ bool isReaperOfDescendants() {
     return ::prctl(PR_GET_CHILD_SUBREAPER, &reaper, 0, 0, 0) == 0 && reaper != 0;
 }
 
-std::vector<pid_t> childrenOfThisProcess() {
-    std::vector<pid_t> children;
-    if (!listedChildren(children)) return childrenFromProcessTable();
-    return children;
+bool childHasEnded(pid_t pid) {
+    siginfo_t info{};
+    // WNOWAIT leaves the child to be reaped by its owner: until then its process group cannot
+    // be reused.
+    while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) < 0) {
+        if (errno != EINTR) return true;  // not our child any more: nothing left to wait for
+    }
+    return info.si_pid == pid;
 }
 
 // Only this process's own children are signalled one by one: until they are collected their

@@ -7,7 +7,6 @@
 #include <sys/types.h>
 
 #include <chrono>
-#include <vector>
 
 namespace doomtools::picbatch {
 
@@ -15,8 +14,8 @@ namespace doomtools::picbatch {
 int becomeReaperOfDescendants();
 bool isReaperOfDescendants();
 
-// The processes whose parent this process is, as the kernel lists them, collected or not.
-std::vector<pid_t> childrenOfThisProcess();
+// Whether the child `pid` has ended (or is no child of this process), without collecting it.
+bool childHasEnded(pid_t pid);
 
 // Hangs up every process below this one, `child` among them: `child`'s process group, then
 // each of this process's children as it becomes one. After `grace`, or as soon as all have

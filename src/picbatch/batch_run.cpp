@@ -17,11 +17,7 @@ constexpr std::chrono::milliseconds finalPauseLength{1500};
 const Text separator(79, '-');
 
 Text failureLine(const CommandEnding& ending) {
-    if (!ending.startFailure.empty())
-        return "dmgraph failed (cannot start: " + ending.startFailure + ").";
-    if (ending.signal != 0)
-        return "dmgraph failed (killed by signal " + signalName(ending.signal) + ").";
-    return "dmgraph failed (exit status " + std::to_string(ending.exitStatus) + ").";
+    return "dmgraph failed (" + failureReason(ending) + ").";
 }
 
 void writeResultLine(Console& console, const BatchState& state) {

@@ -30,10 +30,7 @@ std::string commandWords(const Text& command) {
 }
 
 std::string result(const EntryRecord& record) {
-    const CommandEnding& ending = record.ending;
-    if (!ending.startFailure.empty()) return "failed: cannot start: " + ending.startFailure;
-    if (ending.signal != 0) return "failed: killed by signal " + signalName(ending.signal);
-    if (ending.exitStatus != 0) return "failed: exit status " + std::to_string(ending.exitStatus);
+    if (!record.ending.succeeded()) return "failed: " + failureReason(record.ending);
     return std::string(modeWords(record.mode).verb);
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "tty/append_open.hpp"
 #include "tty/held_broken_pipe.hpp"
 
 namespace doomtools::picbatch {
@@ -17,21 +18,17 @@ namespace {
     throw std::system_error(error, std::generic_category());
 }
 
-// Without O_NONBLOCK a FIFO nobody reads would hold the open, and the start, for ever; with it
-// the open fails at once (ENXIO). The writes then wait for the reader as usual.
-UniqueFd openForAppending(const std::string& path) {
-    UniqueFd fd(::open(path.c_str(),
-                       O_WRONLY | O_APPEND | O_CREAT | O_NOCTTY | O_CLOEXEC | O_NONBLOCK, 0666));
+// A FIFO nobody reads refuses the log at once rather than holding up the start.
+UniqueFd openLog(const std::string& path) {
+    UniqueFd fd = openForAppending(path, O_CREAT);
     if (!fd.valid()) throwSystemError(errno);
-    const int flags = fcntl(fd.get(), F_GETFL);
-    if (flags < 0 || fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) < 0) throwSystemError(errno);
     return fd;
 }
 
 }  // namespace
 
 AppendLog::AppendLog(std::string path, std::string header)
-    : path_(std::move(path)), header_(std::move(header)), fd_(openForAppending(path_)) {
+    : path_(std::move(path)), header_(std::move(header)), fd_(openLog(path_)) {
     struct stat status {};
     if (fstat(fd_.get(), &status) != 0) throwSystemError(errno);
     // Only a regular file can be told to be new; a device or a FIFO gets no header.
@@ -40,10 +37,14 @@ AppendLog::AppendLog(std::string path, std::string header)
 
 void AppendLog::append(std::string_view line) {
     if (!fd_.valid()) return fail(EBADF, true);
-    std::string bytes = header_;
-    bytes += line;
+    // The header goes out with the first line, in one write; every later line as it stands.
+    std::string withHeader;
+    std::string_view left = line;
+    if (!header_.empty()) {
+        withHeader = header_ + std::string(line);
+        left = withHeader;
+    }
     HeldBrokenPipe held;
-    std::string_view left = bytes;
     while (!left.empty()) {
         const ssize_t written = ::write(fd_.get(), left.data(), left.size());
         if (written < 0 && errno == EINTR) continue;

@@ -7,24 +7,17 @@
 #include <cstdlib>
 
 #include "base/run_error.hpp"
+#include "tty/append_open.hpp"
 #include "tty/held_broken_pipe.hpp"
 
 namespace doomtools::picbatch {
 
 namespace {
 
-// Without O_NONBLOCK a FIFO nobody reads would hold the open for ever; with it the open fails
-// at once (ENXIO), which is a printer that is not ready. Writes then wait for the reader, as
-// they do for a real printer.
+// A FIFO nobody reads is a printer that is not ready: the open fails at once. Writes then
+// wait for the reader, as they do for a real printer.
 int openPrinter(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return -1;
-    const int flags = fcntl(fd, F_GETFL);
-    if (flags < 0 || fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) < 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
+    return openForAppending(path).release();
 }
 
 }  // namespace

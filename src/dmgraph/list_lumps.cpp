@@ -3,9 +3,9 @@
 #include <fnmatch.h>
 
 #include <algorithm>
-#include <set>
+#include <cstdint>
+#include <unordered_set>
 
-#include "base/text.hpp"
 #include "dmgraph/command_line.hpp"
 #include "dmgraph/wad_pictures.hpp"
 #include "dosfs/list_entry.hpp"
@@ -17,28 +17,28 @@ namespace {
 // of each name is its last. Names compare as the game compares them, with only A-Z folded.
 std::vector<std::size_t> entriesFound(const WadFile& wad) {
     const std::vector<LumpEntry>& entries = wad.entries();
-    std::set<std::string> seen;
+    std::unordered_set<std::uint64_t> seen;
     std::vector<std::size_t> found;
     for (std::size_t index = entries.size(); index-- > 0;) {
-        if (seen.insert(upperCase(entries[index].name)).second) found.push_back(index);
+        if (seen.insert(entries[index].name.foldedKey()).second) found.push_back(index);
     }
     std::reverse(found.begin(), found.end());
     return found;
 }
 
 // The tool runs in the C locale, where FNM_CASEFOLD folds A-Z alone, as the lookup does.
-bool matches(std::string_view pattern, const std::string& name) {
-    return pattern.empty() ||
-           fnmatch(std::string(pattern).c_str(), name.c_str(), FNM_CASEFOLD) == 0;
+bool matches(const std::string& pattern, const std::string& name) {
+    return pattern.empty() || fnmatch(pattern.c_str(), name.c_str(), FNM_CASEFOLD) == 0;
 }
 
 }  // namespace
 
 LumpList listLumps(const WadFile& wad, std::string_view pattern, std::optional<LumpKind> kind) {
     LumpList list;
+    const std::string wanted(pattern);
     for (std::size_t index : entriesFound(wad)) {
-        const std::string& name = wad.entries()[index].name;
-        if (!matches(pattern, name)) continue;
+        const std::string name(wad.entries()[index].name);
+        if (!matches(wanted, name)) continue;
         std::vector<std::uint8_t> data = wad.read(index);
         std::optional<LumpKind> found = lumpKindAt(wad, index, data);
         if (!found || (kind && *found != *kind)) continue;

@@ -144,7 +144,7 @@ void WadFile::rewrite(std::vector<LumpEntry> entries, std::span<const std::uint8
     // The new file comes locked: no update can slip into either file between the two locks.
     UniqueFd replaced = replacement.putInPlace();
     ::close(std::exchange(fd_, replaced.release()));
-    entries_ = std::move(layout.entries);
+    takeEntries(std::move(layout.entries));
     fileSize_ = newSize;
     replacement.syncDirectory();
 }

@@ -31,22 +31,6 @@ bool isOneOf(const LumpEntry& entry, std::span<const std::string_view> names) {
                        [&](std::string_view name) { return sameLumpName(entry.name, name); });
 }
 
-struct FlatRange {
-    std::size_t opening;
-    std::size_t closing;
-};
-
-std::optional<FlatRange> findFlatRange(const std::vector<LumpEntry>& entries) {
-    std::size_t closing = entries.size();
-    while (closing > 0 && !isOneOf(entries[closing - 1], flatClosingMarkers)) --closing;
-    if (closing == 0) return std::nullopt;
-    --closing;
-    std::size_t opening = closing;
-    while (opening > 0 && !isOneOf(entries[opening - 1], flatOpeningMarkers)) --opening;
-    if (opening == 0) return std::nullopt;
-    return FlatRange{opening - 1, closing};
-}
-
 std::system_error systemError(const char* what) {
     return std::system_error(errno, std::generic_category(), what);
 }
@@ -160,7 +144,7 @@ WadFile WadFile::open(const std::string& path, bool forUpdate, WadWriteCalls cal
     WadHeader header = decodeWadHeader(startRead, fileSize);
 
     WadFile wad;
-    wad.entries_ = readDirectory(fd.get(), header, fileSize);
+    wad.takeEntries(readDirectory(fd.get(), header, fileSize));
     wad.fileSize_ = fileSize;
     wad.path_ = std::move(file);
     wad.id_ = std::move(header.id);
@@ -179,6 +163,7 @@ WadFile::WadFile(WadFile&& other) noexcept
       path_(std::move(other.path_)),
       id_(std::move(other.id_)),
       entries_(std::move(other.entries_)),
+      flats_(other.flats_),
       calls_(std::move(other.calls_)) {}
 
 WadFile& WadFile::operator=(WadFile&& other) noexcept {
@@ -192,6 +177,7 @@ WadFile& WadFile::operator=(WadFile&& other) noexcept {
         path_ = std::move(other.path_);
         id_ = std::move(other.id_);
         entries_ = std::move(other.entries_);
+        flats_ = other.flats_;
         calls_ = std::move(other.calls_);
     }
     return *this;
@@ -224,15 +210,27 @@ std::vector<std::uint8_t> WadFile::read(std::size_t index) const {
     return data;
 }
 
+// The flats lie between the last closing marker and the opening marker before it.
+void WadFile::takeEntries(std::vector<LumpEntry> entries) {
+    entries_ = std::move(entries);
+    flats_.reset();
+    std::size_t closing = entries_.size();
+    while (closing > 0 && !isOneOf(entries_[closing - 1], flatClosingMarkers)) --closing;
+    if (closing == 0) return;
+    --closing;
+    std::size_t opening = closing;
+    while (opening > 0 && !isOneOf(entries_[opening - 1], flatOpeningMarkers)) --opening;
+    if (opening == 0) return;
+    flats_ = FlatRange{opening - 1, closing};
+}
+
 bool WadFile::isFlat(std::size_t index) const {
-    std::optional<FlatRange> range = findFlatRange(entries_);
-    return range && index > range->opening && index < range->closing;
+    return flats_ && index > flats_->opening && index < flats_->closing;
 }
 
 std::optional<std::size_t> WadFile::newFlatPosition() const {
-    std::optional<FlatRange> range = findFlatRange(entries_);
-    if (!range) return std::nullopt;
-    return range->closing;
+    if (!flats_) return std::nullopt;
+    return flats_->closing;
 }
 
 void WadFile::replace(std::size_t index, std::span<const std::uint8_t> data) {
@@ -317,7 +315,7 @@ void WadFile::append(std::vector<LumpEntry> entries, std::span<const std::uint8_
     headerUncertain_ = true;
     writeAll(calls_, fd_, counts, wadCountsOffset);
     headerUncertain_ = false;
-    entries_ = std::move(entries);
+    takeEntries(std::move(entries));
     fileSize_ = newEnd;
     syncFile(calls_, fd_);
 }

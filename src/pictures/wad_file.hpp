@@ -122,6 +122,8 @@ class WadFile {
     void rewrite(std::vector<LumpEntry> entries, std::span<const std::uint8_t> data);
 
     int fd_ = -1;
+    void takeEntries(std::vector<LumpEntry> entries);
+
     bool forUpdate_ = false;
     bool nearCompactSize_ = false;
     // Set while the header is being switched: if that write fails, which header the file
@@ -130,7 +132,13 @@ class WadFile {
     std::int64_t fileSize_ = 0;
     std::string path_;  // the file itself, through any symbolic link: where a rewrite goes
     std::string id_;
+    // Set through takeEntries(), so that the flat markers' places always match the entries.
     std::vector<LumpEntry> entries_;
+    struct FlatRange {
+        std::size_t opening;
+        std::size_t closing;
+    };
+    std::optional<FlatRange> flats_;
     WadWriteCalls calls_;
 };
 

@@ -32,9 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     }
     require(image.transparent.empty() || anyTransparent, "transparency flags without a hole");
-    if (const std::optional<doomtools::dmgraph::PalettedPicture> gif =
+    if (const std::optional<doomtools::dmgraph::PalettedPicture> paletted =
             doomtools::dmgraph::fuzz::asPalettedPicture(image)) {
-        require(doomtools::dmgraph::readPng(doomtools::dmgraph::writePng(*gif, png.offsets)) == png,
+        require(doomtools::dmgraph::readPng(doomtools::dmgraph::writePng(*paletted, png.offsets)) ==
+                    png,
                 "an image or its offsets changed on the way back");
     }
     return 0;

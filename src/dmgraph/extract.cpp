@@ -10,12 +10,16 @@
 namespace doomtools::dmgraph {
 namespace {
 
-// The indices of a GIF or PNG: with -b the holes take `blackIndex`, otherwise an index of
-// their own that the file marks transparent.
-GifIndices fileIndices(const Command& command, const IndexedPicture& picture,
-                       const Palette& palette, std::uint8_t blackIndex, const char* format) {
-    if (command.blackBackground) return {indicesFilled(picture, blackIndex), std::nullopt};
-    return gifIndicesWithTransparency(picture, palette, format);
+// The picture as a GIF or PNG holds it: with -b the holes take `blackIndex`, otherwise an
+// index of their own that the file marks transparent.
+PalettedPicture palettedPicture(const Command& command, const IndexedPicture& picture,
+                                const Palette& palette, std::uint8_t blackIndex,
+                                const char* format) {
+    GifIndices chosen = command.blackBackground
+                            ? GifIndices{indicesFilled(picture, blackIndex), std::nullopt}
+                            : gifIndicesWithTransparency(picture, palette, format);
+    return {picture.width, picture.height, std::move(chosen.indices), palette,
+            chosen.transparentIndex};
 }
 
 std::vector<std::uint8_t> encodeFile(const Command& command, const LumpPicture& lump,
@@ -28,23 +32,17 @@ std::vector<std::uint8_t> encodeFile(const Command& command, const LumpPicture& 
             Rgb hole = command.blackBackground ? palette.colours[blackIndex] : keyColour;
             return writePpm(toRgb(picture, palette, hole));
         }
-        case PictureFormat::gif: {
-            GifIndices chosen = fileIndices(command, picture, palette, blackIndex, "GIF");
-            return writeGif({picture.width, picture.height, std::move(chosen.indices), palette,
-                             chosen.transparentIndex});
-        }
+        case PictureFormat::gif:
+            return writeGif(palettedPicture(command, picture, palette, blackIndex, "GIF"));
         case PictureFormat::png:
             break;
     }
-    GifIndices chosen = fileIndices(command, picture, palette, blackIndex, "PNG");
     // Only a picture lump has offsets; a flat or a raw screen is drawn where it is.
     std::optional<PictureOffsets> offsets;
     if (lump.kind == LumpKind::picture) {
         offsets = PictureOffsets{picture.leftOffset, picture.topOffset};
     }
-    return writePng({picture.width, picture.height, std::move(chosen.indices), palette,
-                     chosen.transparentIndex},
-                    offsets);
+    return writePng(palettedPicture(command, picture, palette, blackIndex, "PNG"), offsets);
 }
 
 }  // namespace

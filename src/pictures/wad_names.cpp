@@ -9,7 +9,6 @@
 namespace doomtools::dmgraph {
 
 // Only A-Z: the game's upper-casing runs in the C locale, which leaves every other byte alone.
-
 bool sameLumpName(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
                return upperCaseChar(x) == upperCaseChar(y);

@@ -10,6 +10,7 @@
 
 #include "tests/dmgraph/program_fixture.hpp"
 #include "tests/support/png_builder.hpp"
+#include "tests/support/wad_builder.hpp"
 
 namespace doomtools::dmgraph {
 namespace {
@@ -21,10 +22,6 @@ using namespace std::string_view_literals;
 
 std::string ppmHeader(int width, int height) {
     return "P6\n" + std::to_string(width) + " " + std::to_string(height) + "\n255\n";
-}
-
-std::string textOf(const test::PngBytes& bytes) {
-    return {bytes.begin(), bytes.end()};
 }
 
 // 2 x 2 RGBA, the last pixel of alpha `lastAlpha`, with a grAb of `offsets`.
@@ -211,18 +208,18 @@ class BadInputTest : public testing::TestWithParam<BadCase> {
         tool.tree.writeFile("HOLE64.PPM", ppmHeader(64, 64) + hole64);
         tool.tree.writeFile("WIDE.PPM", ppmHeader(40000, 1) + std::string(40000 * 3, '\x03'));
         const test::PngBytes png = smallPng(255);
-        tool.tree.writeFile("SHORT.PNG", textOf(test::PngBytes(png.begin(), png.end() - 20)));
-        tool.tree.writeFile("CRC.PNG", textOf(test::withBadCrc(png, "grAb")));
-        tool.tree.writeFile("HALF.PNG", textOf(smallPng(128)));
-        tool.tree.writeFile("FAR.PNG", textOf(smallPng(255, 40000)));
+        tool.tree.writeFile("SHORT.PNG", test::toText(test::PngBytes(png.begin(), png.end() - 20)));
+        tool.tree.writeFile("CRC.PNG", test::toText(test::withBadCrc(png, "grAb")));
+        tool.tree.writeFile("HALF.PNG", test::toText(smallPng(128)));
+        tool.tree.writeFile("FAR.PNG", test::toText(smallPng(255, 40000)));
         std::vector<test::PngChunk> chunks =
             test::pngChunks(test::pngLayout(1, 1, 8, test::pngGrey, {0}));
         chunks[0].data = {0, 0, 0x23, 0x28, 0, 0, 0x07, 0xD0, 8, 0, 0, 0, 0};  // 9000 x 2000
-        tool.tree.writeFile("WIDE.PNG", textOf(test::pngFile(chunks)));
+        tool.tree.writeFile("WIDE.PNG", test::toText(test::pngFile(chunks)));
         chunks =
             test::pngChunks(test::withGrab(test::pngLayout(1, 1, 8, test::pngGrey, {0}), 1, 2));
         chunks[1].data.pop_back();
-        tool.tree.writeFile("GRAB7.PNG", textOf(test::pngFile(chunks)));
+        tool.tree.writeFile("GRAB7.PNG", test::toText(test::pngFile(chunks)));
         tool.tree.writeFile("GIF.PNG", "GIF89a\x02\x00\x02\x00\xF7\x00\x00"sv);
         tool.tree.makeDirectory("PICS");
         tool.tree.makeDirectory("ADIR.GIF");

@@ -12,6 +12,7 @@
 #include "pictures/lump_codecs.hpp"
 #include "pictures/picture_files.hpp"
 #include "tests/dmgraph/program_fixture.hpp"
+#include "tests/support/wad_builder.hpp"
 
 namespace doomtools::dmgraph {
 namespace {
@@ -67,10 +68,6 @@ Bytes repeated(const std::vector<std::uint8_t>& pattern, std::size_t size) {
     Bytes bytes(size);
     for (std::size_t i = 0; i < size; ++i) bytes[i] = pattern[i % pattern.size()];
     return bytes;
-}
-
-Bytes bytesOf(const std::string& text) {
-    return {text.begin(), text.end()};
 }
 
 struct RuleCase {
@@ -178,7 +175,7 @@ TEST_P(LumpRulesTest, GivesWhatTheLumpsPlaceAndSizeAllow) {
         EXPECT_EQ(after, expected);
     }
     if (c.extractedImage) {
-        RgbImage image = readPpm(bytesOf(tool.tree.readFile(c.arguments[2])));
+        RgbImage image = readPpm(test::toBytes(tool.tree.readFile(c.arguments[2])));
         EXPECT_EQ(image.width, c.extractedImage->width);
         EXPECT_EQ(image.height, c.extractedImage->height);
         EXPECT_EQ(image.pixels, c.extractedImage->pixels);

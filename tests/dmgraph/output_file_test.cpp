@@ -17,23 +17,12 @@
 #include <vector>
 
 #include "tests/support/temp_tree.hpp"
+#include "tests/support/wad_builder.hpp"
 
 namespace doomtools::dmgraph {
 namespace {
 
 using picbatch::test::TempTree;
-
-std::vector<std::uint8_t> bytesOf(std::string_view text) {
-    return {text.begin(), text.end()};
-}
-
-std::set<std::string> namesIn(const std::filesystem::path& directory) {
-    std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(directory)) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
-}
 
 mode_t permissionsOf(const std::string& path) {
     struct stat status {};
@@ -56,20 +45,20 @@ TEST(OutputFile, NewFileHoldsTheBytesWithTheUmasksPermissions) {
     TempTree tree;
     UmaskGuard mask(027);
     const std::string target = tree.file("T.GIF");
-    writeFileReplacing(target, bytesOf("GIF89a picture"));
+    writeFileReplacing(target, test::toBytes("GIF89a picture"));
     EXPECT_EQ(tree.readFile("T.GIF"), "GIF89a picture");
     EXPECT_EQ(permissionsOf(target), 0640u);
-    EXPECT_EQ(namesIn(tree.root()), std::set<std::string>{"T.GIF"});
+    EXPECT_EQ(tree.fileNames(), std::set<std::string>{"T.GIF"});
 }
 
 TEST(OutputFile, ExistingFileIsReplacedAndKeepsItsPermissions) {
     TempTree tree;
     const std::string target = tree.writeFile("T.PPM", "an older and longer picture").string();
     ASSERT_EQ(chmod(target.c_str(), 0604), 0);
-    writeFileReplacing(target, bytesOf("P6 new"));
+    writeFileReplacing(target, test::toBytes("P6 new"));
     EXPECT_EQ(tree.readFile("T.PPM"), "P6 new");
     EXPECT_EQ(permissionsOf(target), 0604u);
-    EXPECT_EQ(namesIn(tree.root()), std::set<std::string>{"T.PPM"});
+    EXPECT_EQ(tree.fileNames(), std::set<std::string>{"T.PPM"});
 }
 
 // The name gets a new file: what else named or pointed at the old one keeps the old bytes.
@@ -77,10 +66,10 @@ TEST(OutputFile, OtherNamesOfTheOldFileKeepIt) {
     TempTree tree;
     const std::string target = tree.writeFile("T.GIF", "old picture").string();
     ASSERT_EQ(link(target.c_str(), tree.file("HARD.GIF").c_str()), 0);
-    writeFileReplacing(target, bytesOf("new"));
+    writeFileReplacing(target, test::toBytes("new"));
     EXPECT_EQ(tree.readFile("T.GIF"), "new");
     EXPECT_EQ(tree.readFile("HARD.GIF"), "old picture");
-    EXPECT_EQ(namesIn(tree.root()), (std::set<std::string>{"HARD.GIF", "T.GIF"}));
+    EXPECT_EQ(tree.fileNames(), (std::set<std::string>{"HARD.GIF", "T.GIF"}));
 }
 
 TEST(OutputFile, SymbolicLinkInTheWayIsReplacedAndWhatItNamesKept) {
@@ -88,37 +77,38 @@ TEST(OutputFile, SymbolicLinkInTheWayIsReplacedAndWhatItNamesKept) {
     tree.writeFile("OTHER.GIF", "old picture");
     const std::string target = tree.file("T.GIF");
     ASSERT_EQ(symlink("OTHER.GIF", target.c_str()), 0);
-    writeFileReplacing(target, bytesOf("new"));
+    writeFileReplacing(target, test::toBytes("new"));
     struct stat status {};
     ASSERT_EQ(lstat(target.c_str(), &status), 0);
     EXPECT_TRUE(S_ISREG(status.st_mode));
     EXPECT_EQ(tree.readFile("T.GIF"), "new");
     EXPECT_EQ(tree.readFile("OTHER.GIF"), "old picture");
-    EXPECT_EQ(namesIn(tree.root()), (std::set<std::string>{"OTHER.GIF", "T.GIF"}));
+    EXPECT_EQ(tree.fileNames(), (std::set<std::string>{"OTHER.GIF", "T.GIF"}));
 }
 
 TEST(OutputFile, LeftoverOfAKilledRunIsSteppedPastAndLeftAlone) {
     TempTree tree;
     const std::string leftover = ".dmgraph-" + std::to_string(getpid()) + "-0";
     tree.writeFile(leftover, "half a picture");
-    writeFileReplacing(tree.file("T.GIF"), bytesOf("whole"));
+    writeFileReplacing(tree.file("T.GIF"), test::toBytes("whole"));
     EXPECT_EQ(tree.readFile("T.GIF"), "whole");
     EXPECT_EQ(tree.readFile(leftover), "half a picture");
-    EXPECT_EQ(namesIn(tree.root()), (std::set<std::string>{leftover, "T.GIF"}));
+    EXPECT_EQ(tree.fileNames(), (std::set<std::string>{leftover, "T.GIF"}));
 }
 
 TEST(OutputFile, MissingDirectoryFailsWithoutCreatingAnything) {
     TempTree tree;
-    EXPECT_THROW(writeFileReplacing(tree.file("nodir/T.GIF"), bytesOf("x")), std::system_error);
-    EXPECT_TRUE(namesIn(tree.root()).empty());
+    EXPECT_THROW(writeFileReplacing(tree.file("nodir/T.GIF"), test::toBytes("x")),
+                 std::system_error);
+    EXPECT_TRUE(tree.fileNames().empty());
 }
 
 TEST(OutputFile, DirectoryInTheWayIsNotReplacedAndNoTemporaryFileStays) {
     TempTree tree;
     tree.writeFile("T.GIF/inside", "kept");
-    EXPECT_THROW(writeFileReplacing(tree.file("T.GIF"), bytesOf("x")), std::system_error);
+    EXPECT_THROW(writeFileReplacing(tree.file("T.GIF"), test::toBytes("x")), std::system_error);
     EXPECT_EQ(tree.readFile("T.GIF/inside"), "kept");
-    EXPECT_EQ(namesIn(tree.root()), std::set<std::string>{"T.GIF"});
+    EXPECT_EQ(tree.fileNames(), std::set<std::string>{"T.GIF"});
 }
 
 // A write that fails halfway, as on a full disk: the file size limit stops it. The limit is
@@ -145,7 +135,7 @@ TEST(OutputFile, WriteFailingHalfwayLeavesTheOldFile) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the write did not raise";
     EXPECT_EQ(tree.readFile("T.PPM"), "old picture");
-    EXPECT_EQ(namesIn(tree.root()), std::set<std::string>{"T.PPM"});
+    EXPECT_EQ(tree.fileNames(), std::set<std::string>{"T.PPM"});
 }
 
 // The same write killed halfway: the file size limit's signal ends the child in the middle of
@@ -171,7 +161,7 @@ TEST(OutputFile, WriteKilledHalfwayLeavesTheOldFileAndNothingElse) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the child was not killed while writing";
     EXPECT_EQ(tree.readFile("T.PPM"), "old picture");
-    EXPECT_EQ(namesIn(tree.root()), std::set<std::string>{"T.PPM"});
+    EXPECT_EQ(tree.fileNames(), std::set<std::string>{"T.PPM"});
 }
 
 }  // namespace

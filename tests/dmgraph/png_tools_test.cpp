@@ -17,6 +17,7 @@
 #include "pictures/wad_file.hpp"
 #include "tests/dmgraph/program_fixture.hpp"
 #include "tests/support/png_builder.hpp"
+#include "tests/support/wad_builder.hpp"
 
 namespace doomtools::dmgraph {
 namespace {
@@ -41,10 +42,6 @@ ShellResult shell(const std::string& command) {
     int status = pclose(pipe);
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     return result;
-}
-
-Bytes bytesOf(const std::string& text) {
-    return {text.begin(), text.end()};
 }
 
 // The pixels of the PAM that `pngtopam -alphapam` writes: RGB and alpha, 8 bits each.
@@ -91,7 +88,7 @@ TEST(PngTools, OurPngsReadTheSameInNetpbmAndPassPngcheck) {
             EXPECT_LT(grabLine, imageLine);
         }
 
-        const Bytes file = bytesOf(tool.tree.readFile("OUT.PNG"));
+        const Bytes file = test::toBytes(tool.tree.readFile("OUT.PNG"));
         std::optional<test::PngBytes> grab;
         for (const test::FoundChunk& chunk : test::chunksOf(file)) {
             if (chunk.type == "grAb") grab = chunk.data;

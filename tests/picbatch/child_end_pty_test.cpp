@@ -50,7 +50,7 @@ class ChildEndPtyTest : public ::testing::Test {
         options.workingDirectory = directory.root().string();
         program = std::make_unique<PtyProgram>(options);
         ASSERT_TRUE(program->waitForText(9, modePrompt)) << program->screenText();
-        for (std::string_view key : {"E", "\r", "\r", "g", "n"}) program->send(key);
+        answerExtractionToGif(*program);
     }
     std::string state(const std::string& name) const {
         return (directory.root() / "state" / name).string();

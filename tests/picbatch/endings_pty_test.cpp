@@ -136,7 +136,7 @@ class EndingsPtyTest : public ::testing::TestWithParam<Case> {
     // when the run is to end in its failure.
     void startToolRun() {
         if (GetParam().ending == Ending::untrappedError) program->send("\x1b\x10");  // Ctrl-Alt-P
-        for (std::string_view key : {"E", "\r", "\r", "g", "n"}) program->send(key);
+        answerExtractionToGif(*program);
         ASSERT_TRUE(program->waitForScreenText("tool working")) << program->screenText();
         toolPid = pidWrittenTo(file("state/tool"), 5s);
         grandchildPid = pidWrittenTo(file("state/grandchild"), 5s);

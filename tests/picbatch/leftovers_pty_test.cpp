@@ -75,7 +75,7 @@ class LeftoversPtyTest : public ::testing::TestWithParam<Leftover> {
         options.workingDirectory = directory.root().string();
         program = std::make_unique<PtyProgram>(options);
         ASSERT_TRUE(program->waitForText(9, modePrompt)) << program->screenText();
-        for (std::string_view key : {"E", "\r", "\r", "g", "n"}) program->send(key);
+        answerExtractionToGif(*program);
         // Read on meanwhile: a program that cannot write its screen goes no further.
         program->waitFor([&] {
             leftoverPid = pidWrittenTo(directory.file("state/leftover"), 0ms);

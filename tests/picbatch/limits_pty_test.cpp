@@ -60,11 +60,9 @@ TEST_F(LimitsPtyTest, TooFewDescriptorsIsOneLineAndStatus1) {
 TEST_F(LimitsPtyTest, AToolWithoutAProcessFailsItsEntryAndTheRunGoesOn) {
     start({WITH_LIMITS_BINARY, "--unprivileged", "nproc", "1"});
     ASSERT_TRUE(program->waitForText(9, modePrompt)) << program->screenText();
-    for (std::string_view key : {"E", "\r", "\r", "g", "n"}) program->send(key);
+    answerExtractionToGif(*program);
     const std::string failed = "dmgraph failed (cannot start: Resource temporarily unavailable).";
-    ASSERT_TRUE(program->waitFor([&] {
-        return program->screenText().find(" 3  failed.") != std::string::npos;
-    })) << program->screenText();
+    ASSERT_TRUE(program->waitForScreenText(" 3  failed.")) << program->screenText();
     const std::string screen = program->screenText();
     std::size_t failures = 0;
     for (std::size_t at = screen.find(failed); at != std::string::npos;

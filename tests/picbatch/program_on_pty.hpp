@@ -20,6 +20,12 @@ inline PtyProgram::Options programOptions(int rows = 25, int columns = 80) {
     return options;
 }
 
+// The answers of an extraction to GIF with the suggested directory and list, no black
+// background.
+inline void answerExtractionToGif(PtyProgram& program) {
+    for (const char* key : {"E", "\r", "\r", "g", "n"}) program.send(key);
+}
+
 // Keys typed before the program waits for its last key are thrown away, so keep pressing one
 // until it has ended.
 inline std::optional<int> pressKeysUntilExit(PtyProgram& program) {

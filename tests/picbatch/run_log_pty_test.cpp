@@ -47,10 +47,8 @@ class RunLogPtyTest : public ::testing::Test {
         options.workingDirectory = directory.root().string();
         program = std::make_unique<PtyProgram>(options);
         EXPECT_TRUE(program->waitForText(9, modePrompt)) << program->screenText();
-        for (std::string_view key : {"E", "\r", "\r", "g", "n"}) program->send(key);
-        EXPECT_TRUE(program->waitFor([&] {
-            return program->screenText().find(" 2  failed.") != std::string::npos;
-        })) << program->screenText();
+        answerExtractionToGif(*program);
+        EXPECT_TRUE(program->waitForScreenText(" 2  failed.")) << program->screenText();
         EXPECT_TRUE(program->waitForText(9, modePrompt, 30s)) << program->screenText();
         program->send("\x1b");
         return program->waitForExit();

@@ -471,11 +471,8 @@ TEST(WadUpdate, AFullDiskLeavesTheFileByteForByte) {
             EXPECT_TRUE(test::readWhole(path) == wadBytes) << "the WAD changed";
         }
         std::filesystem::remove(tree.root() / "small" / "FILLER");
-        std::set<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(tree.root() / "small")) {
-            names.insert(entry.path().filename().string());
-        }
-        EXPECT_EQ(names, std::set<std::string>{"DOOM.WAD"}) << "something was left beside it";
+        EXPECT_EQ(tree.fileNames("small"), std::set<std::string>{"DOOM.WAD"})
+            << "something was left beside it";
     }
     // With room, the same update rewrites the WAD: the failures above were a rewrite's too.
     WadFile wad = WadFile::open(tree.file("small/DOOM.WAD"), true);

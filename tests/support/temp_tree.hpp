@@ -45,10 +45,11 @@ class TempTree {
 
     const std::filesystem::path& root() const { return root_; }
 
-    // The names in the top directory: what a step left behind beside the file it worked on.
-    std::set<std::string> fileNames() const {
+    // The names in a directory of the tree, the top one by default: what a step left behind
+    // beside the file it worked on.
+    std::set<std::string> fileNames(const std::string& relative = "") const {
         std::set<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(root_)) {
+        for (const auto& entry : std::filesystem::directory_iterator(root_ / relative)) {
             names.insert(entry.path().filename().string());
         }
         return names;

@@ -1,12 +1,8 @@
 #include "pictures/giflib_handles.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
-#include <new>
-#include <stdexcept>
 #include <string>
-#include <utility>
 
 #include "pictures/format_error.hpp"
 
@@ -31,10 +27,6 @@ constexpr GifProblem gifProblems[] = {
     {D_GIF_ERR_NOT_ENOUGH_MEM, "not enough memory to read the GIF file"},
     {D_GIF_ERR_IMAGE_DEFECT, "the GIF image's compressed data are damaged"},
     {D_GIF_ERR_EOF_TOO_SOON, "the GIF image's data end too soon"},
-    {E_GIF_ERR_WRITE_FAILED, "the GIF file could not be written"},
-    {E_GIF_ERR_NO_COLOR_MAP, "the GIF image has no colour table"},
-    {E_GIF_ERR_DATA_TOO_BIG, "the picture holds more pixels than its GIF image"},
-    {E_GIF_ERR_NOT_ENOUGH_MEM, "not enough memory to write the GIF file"},
 };
 
 std::string gifProblem(int code) {
@@ -73,53 +65,6 @@ int GifDecoder::read(GifFileType* gif, GifByteType* buffer, int length) {
     if (count > 0) std::memcpy(buffer, self->file_.data() + self->position_, count);
     self->position_ += count;
     return static_cast<int>(count);
-}
-
-GifEncoder::GifEncoder() {
-    int error = E_GIF_SUCCEEDED;
-    gif_ = EGifOpen(this, &GifEncoder::write, &error);
-    if (gif_ == nullptr) throw FormatError(gifProblem(error));
-}
-
-GifEncoder::~GifEncoder() {
-    if (gif_ == nullptr) return;
-    int error = E_GIF_SUCCEEDED;
-    EGifCloseFile(gif_, &error);
-}
-
-void GifEncoder::check(int result) const {
-    if (result != GIF_OK) throw FormatError(gifProblem(gif_->Error));
-}
-
-std::vector<std::uint8_t> GifEncoder::finish() {
-    int error = E_GIF_SUCCEEDED;
-    if (EGifCloseFile(std::exchange(gif_, nullptr), &error) != GIF_OK) {
-        throw FormatError(gifProblem(error));
-    }
-    // giflib does not look at what writing the trailer returned.
-    if (writeFailed_) throw FormatError(gifProblem(E_GIF_ERR_WRITE_FAILED));
-    return std::move(bytes_);
-}
-
-int GifEncoder::write(GifFileType* gif, const GifByteType* buffer, int length) {
-    auto* self = static_cast<GifEncoder*>(gif->UserData);
-    if (length <= 0) return 0;
-    // An exception must not unwind through giflib's C frames: a short write is its failure.
-    try {
-        self->bytes_.insert(self->bytes_.end(), buffer, buffer + length);
-    } catch (const std::bad_alloc&) {
-        self->writeFailed_ = true;
-        return 0;
-    }
-    return length;
-}
-
-GifColourTable::GifColourTable(std::span<const GifColorType> colours) {
-    if (!std::has_single_bit(colours.size()) || colours.size() < 2 || colours.size() > 256) {
-        throw std::invalid_argument("a GIF colour table holds 2, 4, 8 ... or 256 colours");
-    }
-    map_ = GifMakeMapObject(static_cast<int>(colours.size()), colours.data());
-    if (map_ == nullptr) throw std::bad_alloc();
 }
 
 }  // namespace doomtools::dmgraph

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "pictures/giflib_handles.hpp"
+#include "tests/pictures/giflib_writer.hpp"
 
 namespace doomtools::dmgraph::test {
 

@@ -190,10 +190,10 @@ std::vector<std::uint8_t> bytesOf(std::string_view text) {
 }
 
 TEST(GifReadTest, DamagedFilesSayWhatIsWrong) {
-    GifEncoder screenOnly;
+    test::GifEncoder screenOnly;
     EGifSetGifVersion(screenOnly.get(), true);
     screenOnly.check(
-        EGifPutScreenDesc(screenOnly.get(), 4, 4, 8, 0, GifColourTable(redGreen).get()));
+        EGifPutScreenDesc(screenOnly.get(), 4, 4, 8, 0, test::GifColourTable(redGreen).get()));
     std::vector<std::uint8_t> screenWithoutImage = screenOnly.finish();
 
     struct Case {

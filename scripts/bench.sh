@@ -49,9 +49,10 @@ run python3 bench/batch_run.py build-bench/picbatch
 run python3 bench/idle_cpu.py build-bench/picbatch 10
 run build-bench/list_file_bench
 run build-bench/first_screen_bench 400 build-bench/picbatch
-run env DMGRAPH_WAD="$work/big.wad" hyperfine -N --warmup 20 --runs 300 \
-    "build-bench/dmgraph TITLEPIC -e $work/TITLEPIC.GIF" \
-    "build-bench/dmgraph TROOA1 -e $work/TROOA1.GIF" build-bench/do_nothing
+run env DMGRAPH_WAD="$work/big.wad" hyperfine -N --warmup 20 --runs 200 \
+    "build-bench/dmgraph TROOA1 -e $work/TROOA1.PNG"
+# The picture the insert rows put back.
+env DMGRAPH_WAD="$work/big.wad" build-bench/dmgraph TITLEPIC -e "$work/TITLEPIC.GIF"
 run python3 bench/paired_extract.py "$work/big.wad" build-bench/do_nothing build-bench/dmgraph
 run build-bench/extract_all_bench "$work/big.wad" gif
 run hyperfine -N --warmup 3 --runs 40 \

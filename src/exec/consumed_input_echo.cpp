@@ -11,23 +11,21 @@ namespace {
 
 constexpr char deleteKey = 0x7f;
 
+// Whether `c` is the key the terminal's control character `slot` names, where one is set.
+bool isKey(char c, const ::termios& modes, int slot) {
+    const cc_t key = modes.c_cc[slot];
+    return key != _POSIX_VDISABLE && c == static_cast<char>(key);
+}
+
 bool isSignalKey(char c, const ::termios& modes) {
     if ((modes.c_lflag & ISIG) == 0) return false;
-    for (int slot : {VINTR, VQUIT, VSUSP}) {
-        const cc_t key = modes.c_cc[slot];
-        if (key != _POSIX_VDISABLE && c == static_cast<char>(key)) return true;
-    }
-    return false;
+    return isKey(c, modes, VINTR) || isKey(c, modes, VQUIT) || isKey(c, modes, VSUSP);
 }
 
 bool isLineEnd(char c, const ::termios& modes) {
     const bool crIsNl = (modes.c_iflag & ICRNL) != 0 && (modes.c_iflag & IGNCR) == 0;
     if (c == '\n' || (c == '\r' && crIsNl)) return true;
-    auto isKey = [&modes, c](int slot) {
-        const cc_t key = modes.c_cc[slot];
-        return key != _POSIX_VDISABLE && c == static_cast<char>(key);
-    };
-    if (isKey(VEOL) || isKey(VEOL2) || isKey(VEOF)) return true;
+    if (isKey(c, modes, VEOL) || isKey(c, modes, VEOL2) || isKey(c, modes, VEOF)) return true;
     // A signal key never waits in the queue: the terminal acts on it at once.
     return isSignalKey(c, modes);
 }
@@ -54,7 +52,7 @@ std::string ConsumedInputEcho::takeEcho() {
     // A signal key empties the queue of what stood before it: that was thrown away, not
     // read (Ctrl-Alt-C comes as Esc and Ctrl-C, and only the Ctrl-C is seen).
     const std::size_t from =
-        read - std::min(read, readPastSignalKeys(pending_.substr(0, read), modes));
+        read - readPastSignalKeys(std::string_view(pending_).substr(0, read), modes);
     std::string shown;
     for (std::size_t i = from; i < read; ++i) {
         if (echoed_[i] != 0) shown += pending_[i];

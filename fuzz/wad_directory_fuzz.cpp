@@ -52,7 +52,7 @@ void decodeInMemory(std::span<const std::uint8_t> file) {
 
 void checkOpened(const doomtools::dmgraph::WadFile& wad, std::span<const std::uint8_t> file) {
     const std::vector<doomtools::dmgraph::LumpEntry>& entries = wad.entries();
-    const std::optional<std::size_t> newFlat = wad.newFlatPosition();
+    const std::optional<std::size_t> newFlat = wad.namespaceEnd(WadNamespace::flats);
     for (std::size_t i = 0; i < entries.size() && i < mostEntriesChecked; ++i) {
         const doomtools::dmgraph::LumpEntry& entry = entries[i];
         require(entry.size >= 0 && entry.name.size() <= 8, "an entry that cannot be");

@@ -200,6 +200,39 @@ TEST(Insert, PngGrabGivesAPictureItsOffsets) {
     }
 }
 
+// A picture extracted with -b comes back with its holes black: the insert is done, and told.
+TEST(Insert, APictureThatLosesEveryHoleIsWarnedOf) {
+    struct Case {
+        const char* label;
+        const char* lumpName;
+        std::vector<int> colours;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"holes made black",
+         "HOLED",
+         {5, 6, 0},
+         "dmgraph: IN.PPM: no transparent pixels, where the graphic HOLED had 14; it is now "
+         "opaque (was it extracted with -b?)\n"},
+        {"one hole kept", "HOLED", {5, -1, 0}, ""},
+        {"a picture that had none", "DUP", {5, 6, 0}, ""},
+        {"a new picture", "NEWPIC", {5, 6, 0}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ToolTree tool;
+        const int width = std::string(c.lumpName) == "DUP" ? 2 : 6;
+        const int height = std::string(c.lumpName) == "DUP" ? 2 : 9;
+        tool.tree.writeFile("IN.PPM", ppmOf(width, height, c.colours));
+        test::RunResult result = tool.run({c.lumpName, "-s", "IN.PPM"});
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.err, c.warning);
+        WadFile wad = WadFile::open("DOOM.WAD", false);
+        IndexedPicture picture = decodePicture(wad.read(*wad.find(c.lumpName)));
+        EXPECT_EQ(picture.pixels[0], 5);
+    }
+}
+
 TEST(Insert, CompactAfterInsertsDropsTheDeadBytesAndKeepsEveryLump) {
     ToolTree tool;
     tool.tree.writeFile("NEW.PPM", ppmOf(5, 5, {1, 2, -1}));

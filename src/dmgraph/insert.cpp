@@ -62,7 +62,7 @@ void insertPicture(const Command& command, const WadLocation& wad) {
         picture.topOffset = offsets.top;
     };
 
-    std::optional<std::size_t> index = file.find(command.lumpName);
+    std::optional<std::size_t> index = findLumpNamed(file, command.lumpName);
     if (index) {
         std::vector<std::uint8_t> old = aboutFile(wad.name, [&] { return file.read(*index); });
         std::optional<LumpKind> kind = lumpKindAt(file, *index, old);

@@ -12,7 +12,9 @@ std::string_view helpText() {
 
 The WAD is the file that the environment variable DMGRAPH_WAD names, else
 DOOM.WAD in the current directory. Lump names are looked up ignoring case; the
-last lump of a name counts.
+last lump of a name counts. Lists and file names write a lump name's \ as ^:
+a NAME no lump has is looked up again with each ^ read as \, so VILE^1 finds
+the lump VILE\1.
 
 PATH ends in .ppm, .gif or .png, in any case: PPM (P6 written; P6 and P3
 read), GIF, or PNG (8-bit paletted written, with a picture's offsets in a grAb
@@ -45,11 +47,14 @@ reclaims the space.
 Listing (--list): the name of each picture lump, flat and raw screen that
 extracting would find, once, in the order of the lump the game finds (the last
 of a name), one per line in CR LF, a name with a comma in double quotes: the
-list file picbatch reads, as in dmgraph --list 'TROO*' > WAD.DIR. PATTERN is
-a shell pattern (*, ?, [...]) matched in any case; [[] matches [, []] matches
-] and \\ matches \, as in 'VILE[[]*'. --kind, before or after PATTERN, keeps
-one kind. A name no list entry or command line could give back unchanged is
-left out with a line on stderr; no name to list is status 1.
+list file picbatch reads, as in dmgraph --list 'TROO*' > WAD.DIR; each \ is
+written ^. PATTERN is a shell pattern (*, ?, [...]) matched in any case, on the
+stored name or the listed one; [[] matches [, []] matches ] and \\ or ^
+matches \, as in 'VILE[[]*'. --kind, before or after PATTERN, keeps one kind.
+A name no list entry or command line could give back unchanged, that the
+picture path DIR\NAME.GIF would misread (a /, . or .., a colon second), or
+whose ^ spelling finds another lump is left out with a line on stderr; no name
+to list is status 1.
 
 Exit status: 0 success; 1 bad input or a failed operation, told in one line on
 stderr that names the file and the problem; 2 a wrong command line.

@@ -48,6 +48,41 @@ TEST(Insert, NewPictureGoesLastWithZeroOffsetsAndAnUpperCaseName) {
     EXPECT_EQ(picture, (IndexedPicture{3, 2, 0, 0, {-1, 5, 6, 0, 7, -1}}));
 }
 
+// The lump replaced is the one extracting finds under the name (as typed, else with each ^ read
+// as \); a name that finds none is a new lump, named as typed.
+TEST(Insert, NameReplacesTheLumpExtractingFindsElseAddsOneAsTyped) {
+    struct NameCase {
+        const char* typed;
+        std::size_t entry;  // in caretNamedLumps(), or past them for a new lump
+        const char* stored;
+    };
+    const NameCase cases[] = {
+        {"VILE^1", 1, "VILE\\1"},
+        {"PAIR^1", 3, "PAIR^1"},
+        {"A^B^C", 5, "A\\B\\C"},
+        {"new^1", 7, "NEW^1"},
+    };
+    for (const NameCase& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ToolTree tool;
+        const std::vector<Lump> before = test::caretNamedLumps();
+        tool.tree.writeFile("DOOM.WAD", test::wadBytes(before));
+        tool.tree.writeFile("IN.PPM", ppmOf(2, 1, {3, 4}));
+        test::RunResult result = tool.run({c.typed, "-s", "IN.PPM"});
+        ASSERT_EQ(result.status, 0) << result.err;
+
+        const std::vector<Lump> after = test::lumpsOf("DOOM.WAD");
+        ASSERT_EQ(after.size(), std::max(before.size(), c.entry + 1));
+        for (std::size_t i = 0; i < after.size(); ++i) {
+            if (i != c.entry) {
+                EXPECT_EQ(after[i], before[i]) << "entry " << i;
+            }
+        }
+        EXPECT_EQ(after[c.entry].name, c.stored);
+        EXPECT_EQ(decodePicture(after[c.entry].data).pixels, (std::vector<std::int16_t>{3, 4}));
+    }
+}
+
 TEST(Insert, NewOpaqueSquareOfSixtyFourBecomesAFlatInsideTheMarkers) {
     ToolTree tool;
     tool.tree.writeFile("NEWFLAT.GIF", "");

@@ -43,6 +43,7 @@ const TripCase tripCases[] = {
     {"everyIndexGif", "EVERYIDX", 3, LumpKind::picture, "OUT.GIF"},
     {"lastOfTwoNames", "dup", 6, LumpKind::picture, "OUT.GIF"},
     {"storedInLowerCase", "LOWER", 7, LumpKind::picture, "OUT.PPM"},
+    {"backslashWrittenAsCaret", "vile^1", 8, LumpKind::picture, "VILE^1.GIF"},
     {"flatPpm", "FLOOR1", 10, LumpKind::flat, "OUT.PPM"},
     {"flatGif", "floor1", 10, LumpKind::flat, "OUT.GIF"},
     {"rawScreenPpm", "SCREEN", 12, LumpKind::rawScreen, "OUT.PPM"},

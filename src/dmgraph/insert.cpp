@@ -70,10 +70,11 @@ void insertPicture(const Command& command, const WadLocation& wad) {
             throw FileFailure(wad.name,
                               noKindMessage(file, *index, old) + ", so it is not replaced");
         }
+        IndexedPicture replaced = aboutFile(wad.name, [&] { return decodeLump(*kind, old); });
+        keepTwinIndices(picture, replaced, palette);
         if (*kind == LumpKind::picture) {
             // A file without offsets leaves the lump those it had.
             if (!read.offsets) {
-                IndexedPicture replaced = aboutFile(wad.name, [&] { return decodePicture(old); });
                 read.offsets = PictureOffsets{replaced.leftOffset, replaced.topOffset};
             }
             takeOffsets(*read.offsets);

@@ -34,15 +34,17 @@ palette entry the picture does not use, made cyan and marked transparent. With
 
 Inserting (-s): cyan pixels, a GIF's transparent ones and a PNG's of alpha 0
 become transparent; a PNG pixel of any other alpha but full is refused. Every
-other colour takes the palette's colour nearest to it. An existing lump is
-replaced as what it is: a picture takes the offsets of a PNG's grAb chunk, or
-keeps its own; a flat must be 64 x 64 and a raw screen 320 x 200, both
-without transparent pixels. A new lump becomes a flat, placed before the
-closing flat marker, when the picture is 64 x 64 without transparent pixels
-and the WAD has flat markers; otherwise it is a picture lump, added at the end
-of the directory with the grAb's offsets, else 0, 0. The WAD is updated in
-place so that a failed or killed insert leaves it as it was; --compact
-reclaims the space.
+other colour takes the palette's colour nearest to it, at the lowest index of
+that colour. An existing lump is replaced as what it is: a picture takes the
+offsets of a PNG's grAb chunk, or keeps its own; a flat must be 64 x 64 and a
+raw screen 320 x 200, both without transparent pixels. Where a pixel keeps the
+colour the lump had there, it keeps the lump's index too (black is at 0 and at
+247), so a picture put back unchanged is the lump it was. A new lump becomes a
+flat, placed before the closing flat marker, when the picture is 64 x 64
+without transparent pixels and the WAD has flat markers; otherwise it is a
+picture lump, added at the end of the directory with the grAb's offsets, else
+0, 0. The WAD is updated in place so that a failed or killed insert leaves it
+as it was; --compact reclaims the space.
 
 Listing (--list): the name of each picture lump, flat and raw screen that
 extracting would find, once, in the order of the lump the game finds (the last

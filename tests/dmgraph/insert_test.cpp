@@ -83,6 +83,46 @@ TEST(Insert, NameReplacesTheLumpExtractingFindsElseAddsOneAsTyped) {
     }
 }
 
+// A black picture over each kind of lump: where the lump had the second black, 247, it keeps
+// it; everywhere else black is the first, 0. A picture of another shape keeps nothing, though
+// it has as many pixels.
+TEST(Insert, ReplacedLumpKeepsItsTwinIndexWhereThePixelKeepsItsColour) {
+    struct TwinCase {
+        const char* lumpName;
+        std::size_t entry;  // in fixtureLumps()
+        LumpKind kind;
+        int width;
+        int height;
+        bool sameShape;
+    };
+    const TwinCase cases[] = {
+        {"HOLED", 1, LumpKind::picture, 6, 9, true},
+        {"HOLED", 1, LumpKind::picture, 9, 6, false},
+        {"FLOOR1", 10, LumpKind::flat, 64, 64, true},
+        {"SCREEN", 12, LumpKind::rawScreen, 320, 200, true},
+    };
+    for (const TwinCase& c : cases) {
+        SCOPED_TRACE(std::string(c.lumpName) + " " + std::to_string(c.width));
+        ToolTree tool;
+        const std::vector<Lump> before = test::lumpsOf("DOOM.WAD");
+        tool.tree.writeFile("BLACK.PPM", ppmOf(c.width, c.height, {0}));
+        test::RunResult result = tool.run({c.lumpName, "-s", "BLACK.PPM"});
+        ASSERT_EQ(result.status, 0) << result.err;
+
+        const std::vector<std::int16_t> old = decodeLump(c.kind, before[c.entry].data).pixels;
+        const std::vector<std::int16_t> now =
+            decodeLump(c.kind, test::lumpsOf("DOOM.WAD")[c.entry].data).pixels;
+        ASSERT_EQ(now.size(), old.size());
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < now.size(); ++i) {
+            const std::int16_t expected = c.sameShape && old[i] == 247 ? 247 : 0;
+            EXPECT_EQ(now[i], expected) << "pixel " << i;
+            if (now[i] == 247) ++kept;
+        }
+        EXPECT_EQ(kept > 0, c.sameShape) << "the lump has some 247 to keep";
+    }
+}
+
 TEST(Insert, NewOpaqueSquareOfSixtyFourBecomesAFlatInsideTheMarkers) {
     ToolTree tool;
     tool.tree.writeFile("NEWFLAT.GIF", "");

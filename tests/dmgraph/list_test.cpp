@@ -202,7 +202,7 @@ TEST(List, AWadThatCannotBeReadIsOneLineNamingIt) {
 // What the batch front end does with a list: reads its entries with its own reader and runs
 // the tool on each, with the picture path it builds, DIR\NAME.GIF or NAME.GIF in the current
 // directory. Every name written must come back unchanged, extract to a file of its own name in
-// that directory and nowhere else, and be put back into the lump it came from.
+// that directory and nowhere else, and go back into the lump it came from byte for byte.
 TEST(List, TheBatchListReaderGivesBackEveryNameAndEachGoesOutAndBackIn) {
     ToolTree tool;
     tool.tree.writeFile("DOOM.WAD", test::wadBytes(listedLumps({"F_START", "F_END"})));
@@ -239,10 +239,9 @@ TEST(List, TheBatchListReaderGivesBackEveryNameAndEachGoesOutAndBackIn) {
     }
     EXPECT_EQ(tool.tree.fileNames(), pictures);
     EXPECT_EQ(tool.tree.fileNames("PICS"), inPics);
-    // Each insert replaced the lump it was for: none was added under the list's spelling.
-    std::vector<Lump> after = test::lumpsOf("DOOM.WAD");
-    ASSERT_EQ(after.size(), before.size());
-    for (std::size_t i = 0; i < after.size(); ++i) EXPECT_EQ(after[i].name, before[i].name);
+    // Each insert put back into the lump it was for what it held: none was added under the
+    // list's spelling, and none changed.
+    EXPECT_EQ(test::lumpsOf("DOOM.WAD"), before);
 }
 
 }  // namespace

@@ -54,7 +54,8 @@ std::size_t holesIn(const IndexedPicture& picture) {
 }
 
 void replaceLump(const Command& command, const WadLocation& wad, WadFile& file, std::size_t index,
-                 PngImage& read, IndexedPicture& picture, InsertReport& report) {
+                 const Palette& palette, const PngImage& read, IndexedPicture& picture,
+                 InsertReport& report) {
     std::vector<std::uint8_t> old = aboutFile(wad.name, [&] { return file.read(index); });
     std::optional<LumpKind> kind = lumpKindAt(file, index, old);
     if (!kind) {
@@ -67,8 +68,9 @@ void replaceLump(const Command& command, const WadLocation& wad, WadFile& file, 
                                         "; --kind chooses what a new lump becomes, and a "
                                         "replaced lump stays what it is");
     }
+    IndexedPicture replaced = aboutFile(wad.name, [&] { return decodeLump(*kind, old); });
+    keepTwinIndices(picture, replaced, palette);
     if (*kind == LumpKind::picture) {
-        IndexedPicture replaced = aboutFile(wad.name, [&] { return decodePicture(old); });
         // A file without offsets leaves the lump those it had.
         PictureOffsets offsets =
             read.offsets.value_or(PictureOffsets{replaced.leftOffset, replaced.topOffset});
@@ -87,35 +89,44 @@ void replaceLump(const Command& command, const WadLocation& wad, WadFile& file, 
     aboutFile(wad.name, [&] { file.replace(index, bytes); });
 }
 
+// The name a new lump is stored under: as typed, unless it is written with ^ for the \ of the
+// reference IWAD's lump it stands for, which a lump of the typed name in the WAD would not
+// replace in the game.
+std::string nameOfNewLump(const std::string& typed, const WadFile* reference) {
+    if (reference == nullptr || reference->find(typed)) return typed;
+    std::optional<std::size_t> index = findLumpNamed(*reference, typed);
+    return index ? std::string(reference->entries()[*index].name) : typed;
+}
+
 void addLump(const Command& command, const WadLocation& wad, WadFile& file,
              ReferenceIwad& reference, const PngImage& read, IndexedPicture& picture,
              InsertReport& report) {
     const WadFile* iwad = reference.file();
     const std::string& aboutReference = iwad != nullptr ? reference.name() : wad.name;
+    const std::string name = nameOfNewLump(command.lumpName, iwad);
     std::optional<LumpRole> chosen;
     if (command.kind) chosen = command.kind->role;
-    const LumpRole role = aboutFile(
-        aboutReference, [&] { return roleOfNewLump(command.lumpName, file, iwad, chosen); });
+    const LumpRole role =
+        aboutFile(aboutReference, [&] { return roleOfNewLump(name, file, iwad, chosen); });
     if (kindOfRole(role) == LumpKind::picture) {
         bool guessed = false;
         PictureOffsets offsets = aboutFile(aboutReference, [&] {
-            return offsetsOfNewLump(command.lumpName, role, read.offsets, picture, iwad, guessed);
+            return offsetsOfNewLump(name, role, read.offsets, picture, iwad, guessed);
         });
         picture.leftOffset = offsets.left;
         picture.topOffset = offsets.top;
         if (guessed) {
             report.warnings.push_back(
-                command.picturePath + ": no offsets for the new sprite " + command.lumpName +
+                command.picturePath + ": no offsets for the new sprite " + storedLumpName(name) +
                 ", which takes " + std::to_string(offsets.left) + ", " +
                 std::to_string(offsets.top) + " (half its width, its height)");
         }
     }
     std::vector<std::uint8_t> bytes = encodeAs(role, picture, command);
     NewLumpPlace place = placeOfNewLump(file, role);
-    aboutFile(wad.name,
-              [&] { file.insert(place.position, command.lumpName, bytes, place.enclosing); });
-    report.notes.push_back(storedLumpName(command.lumpName) + " is new to " + wad.name +
-                           ": added as a " + roleName(role));
+    aboutFile(wad.name, [&] { file.insert(place.position, name, bytes, place.enclosing); });
+    report.notes.push_back(storedLumpName(name) + " is new to " + wad.name + ": added as a " +
+                           roleName(role));
 }
 
 }  // namespace
@@ -131,8 +142,8 @@ InsertReport insertPicture(const Command& command, const WadLocation& wad,
         aboutFile(command.picturePath, [&] { return toIndexed(read.image, palette); });
 
     InsertReport report;
-    if (std::optional<std::size_t> index = file.find(command.lumpName)) {
-        replaceLump(command, wad, file, *index, read, picture, report);
+    if (std::optional<std::size_t> index = findLumpNamed(file, command.lumpName)) {
+        replaceLump(command, wad, file, *index, palette, read, picture, report);
     } else {
         addLump(command, wad, file, reference, read, picture, report);
     }
@@ -142,7 +153,7 @@ InsertReport insertPicture(const Command& command, const WadLocation& wad,
 void deleteLump(const Command& command, const WadLocation& wad) {
     WadFile file = aboutFile(wad.name, [&] { return WadFile::open(wad.hostPath, true); });
     file.keepNearCompactSize();
-    std::optional<std::size_t> index = file.find(command.lumpName);
+    std::optional<std::size_t> index = findLumpNamed(file, command.lumpName);
     if (!index) throw FileFailure(wad.name, "no lump named " + command.lumpName);
     aboutFile(wad.name, [&] { file.erase(*index); });
 }

@@ -22,6 +22,8 @@ of replacements should be, takes its palette, and a lump new to the WAD takes
 the kind, place and offsets of its lump of that name.
 KIND is sprite, flat, patch, graphic or screen (a raw screen), or the plural;
 --list also takes pictures (sprites, patches and graphics).
+Lists and file names write a lump name's \ as ^: a NAME no lump has is looked
+up again with each ^ read as \, so VILE^1 finds the lump VILE\1.
 
 PATH ends in .ppm, .gif or .png, in any case: PPM (P6 written; P6 and P3
 read), GIF, or PNG (8-bit paletted written, with a picture's offsets in a grAb
@@ -41,29 +43,34 @@ palette entry the picture does not use, made cyan and marked transparent. With
 
 Inserting (-s): cyan pixels, a GIF's transparent ones and a PNG's of alpha 0
 become transparent; a PNG pixel of any other alpha but full is refused. Every
-other colour takes the palette's colour nearest to it. An existing lump is
-replaced as what it is: a picture takes the offsets of a PNG's grAb chunk, or
-keeps its own; a flat must be 64 x 64 and a raw screen 320 x 200, both
-without transparent pixels. A picture that loses all its transparent pixels
-is warned of. A new lump is what --kind says, else what the reference IWAD's
-lump of its name is, else a sprite when its name is a new frame of a sprite
-(TROOZ1), else a graphic; it goes at the end of its namespace, before the
-closing marker, and a WAD without one gets FF_START ... F_END for flats or
-SS_START ... S_END for sprites. Its offsets are the grAb's, else the
-reference's lump's, else half the width and the height for a sprite (with a
-warning), else 0, 0. An insert that adds a lump says so on standard output,
-and --delete takes it out again. The WAD is updated in place so that a failed
-or killed insert or deletion leaves it as it was; --compact reclaims the
-space.
+other colour takes the palette's colour nearest to it, at the lowest index of
+that colour. An existing lump is replaced as what it is: a picture takes the
+offsets of a PNG's grAb chunk, or keeps its own; a flat must be 64 x 64 and a
+raw screen 320 x 200, both without transparent pixels. Where a pixel keeps the
+colour the lump had there, it keeps the lump's index too (black is at 0 and at
+247), so a picture put back unchanged is the lump it was. A picture that loses
+all its transparent pixels is warned of. A new lump is what --kind says, else
+what the reference IWAD's lump of its name is, else a sprite when its name is
+a new frame of a sprite (TROOZ1), else a graphic; it goes at the end of its
+namespace, before the closing marker, and a WAD without one gets FF_START ...
+F_END for flats or SS_START ... S_END for sprites. Its offsets are the grAb's,
+else the reference's lump's, else half the width and the height for a sprite
+(with a warning), else 0, 0. An insert that adds a lump says so on standard
+output, and --delete takes it out again. The WAD is updated in place so that a
+failed or killed insert or deletion leaves it as it was; --compact reclaims
+the space.
 
 Listing (--list): the name of each picture lump, flat and raw screen that
 extracting would find, once, in the order of the lump the game finds (the last
 of a name), one per line in CR LF, a name with a comma in double quotes: the
-list file picbatch reads, as in dmgraph --list 'TROO*' > WAD.DIR. PATTERN is
-a shell pattern (*, ?, [...]) matched in any case; [[] matches [, []] matches
-] and \\ matches \, as in 'VILE[[]*'. --kind, before or after PATTERN, keeps
-one kind. A name no list entry or command line could give back unchanged is
-left out with a line on stderr; no name to list is status 1.
+list file picbatch reads, as in dmgraph --list 'TROO*' > WAD.DIR; each \ is
+written ^. PATTERN is a shell pattern (*, ?, [...]) matched in any case, on the
+stored name or the listed one; [[] matches [, []] matches ] and \\ or ^
+matches \, as in 'VILE[[]*'. --kind, before or after PATTERN, keeps one kind.
+A name no list entry or command line could give back unchanged, that the
+picture path DIR\NAME.GIF would misread (a /, . or .., a colon second), or
+whose ^ spelling finds another lump is left out with a line on stderr; no name
+to list is status 1.
 
 Exit status: 0 success; 1 bad input or a failed operation, told in one line on
 stderr that names the file and the problem; 2 a wrong command line.

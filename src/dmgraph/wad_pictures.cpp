@@ -1,5 +1,6 @@
 #include "dmgraph/wad_pictures.hpp"
 
+#include <algorithm>
 #include <string>
 
 #include "dmgraph/lump_kind_choice.hpp"
@@ -42,9 +43,33 @@ std::vector<std::uint8_t> encodeLump(LumpKind kind, const IndexedPicture& pictur
     return encodePicture(picture);
 }
 
+std::string caretedName(std::string_view name) {
+    std::string careted(name);
+    std::replace(careted.begin(), careted.end(), '\\', '^');
+    return careted;
+}
+
+std::string backslashedName(std::string_view name) {
+    std::string backslashed(name);
+    std::replace(backslashed.begin(), backslashed.end(), '^', '\\');
+    return backslashed;
+}
+
+// The literal name first: a lump whose own name holds `^` is found as it is stored, whatever
+// other lump its name read with `\` would be.
+std::optional<std::size_t> findLumpNamed(const WadFile& wad, std::string_view name) {
+    if (std::optional<std::size_t> index = wad.find(name)) return index;
+    if (name.find('^') == std::string_view::npos) return std::nullopt;
+    return wad.find(backslashedName(name));
+}
+
 LumpPicture readPictureLump(const WadFile& wad, std::string_view name) {
-    std::optional<std::size_t> index = wad.find(name);
-    if (!index) throw FormatError("no lump named " + std::string(name));
+    std::optional<std::size_t> index = findLumpNamed(wad, name);
+    if (!index) {
+        std::string also =
+            name.find('^') == std::string_view::npos ? "" : " or " + backslashedName(name);
+        throw FormatError("no lump named " + std::string(name) + also);
+    }
     std::vector<std::uint8_t> data = wad.read(*index);
     std::optional<LumpKind> kind = lumpKindAt(wad, *index, data);
     if (!kind) throw FormatError(noKindMessage(wad, *index, data));

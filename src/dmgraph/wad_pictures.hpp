@@ -26,11 +26,21 @@ std::string noKindMessage(const WadFile& wad, std::size_t index,
 IndexedPicture decodeLump(LumpKind kind, std::span<const std::uint8_t> data);
 std::vector<std::uint8_t> encodeLump(LumpKind kind, const IndexedPicture& picture);
 
+// A lump name as lists and picture file names write it: each `\` as `^`, since `\` separates
+// directories in the paths the batch front end builds from a list entry.
+std::string caretedName(std::string_view name);
+// The lump name a name written that way stands for: each `^` read as `\`.
+std::string backslashedName(std::string_view name);
+// The lump the game finds under `name` when the WAD has one of that name; otherwise the one
+// under backslashedName(name), so that both a name given as it is stored and one written with
+// `^` find their lump. None when neither is there.
+std::optional<std::size_t> findLumpNamed(const WadFile& wad, std::string_view name);
+
 struct LumpPicture {
     LumpKind kind = LumpKind::picture;
     IndexedPicture picture;
 };
-// The lump that the game finds under `name`, decoded, and its kind. FormatError when there is
+// The lump findLumpNamed finds under `name`, decoded, and its kind. FormatError when there is
 // none or it is not a picture.
 LumpPicture readPictureLump(const WadFile& wad, std::string_view name);
 

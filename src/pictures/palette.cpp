@@ -110,6 +110,24 @@ IndexedPicture toIndexed(const RgbImage& image, const Palette& palette) {
     return picture;
 }
 
+void keepTwinIndices(IndexedPicture& fresh, const IndexedPicture& previous,
+                     const Palette& palette) {
+    if (fresh.width != previous.width || fresh.height != previous.height ||
+        fresh.pixels.size() != previous.pixels.size()) {
+        return;
+    }
+    auto isIndex = [](std::int16_t pixel) { return pixel >= 0 && pixel < 256; };
+    for (std::size_t i = 0; i < fresh.pixels.size(); ++i) {
+        const std::int16_t now = fresh.pixels[i];
+        const std::int16_t before = previous.pixels[i];
+        if (!isIndex(now) || !isIndex(before)) continue;
+        if (palette.colours[static_cast<std::size_t>(now)] ==
+            palette.colours[static_cast<std::size_t>(before)]) {
+            fresh.pixels[i] = before;
+        }
+    }
+}
+
 RgbImage toRgb(const IndexedPicture& picture, const Palette& palette, Rgb hole) {
     std::size_t count = pixelCount(picture.width, picture.height);
     if (picture.pixels.size() != count) {

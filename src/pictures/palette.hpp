@@ -30,6 +30,13 @@ std::uint8_t nearestIndex(const Palette& palette, Rgb colour);
 // the size.
 IndexedPicture toIndexed(const RgbImage& image, const Palette& palette);
 
+// Where `previous`, the lump that `fresh` replaces, has at a pixel another index of exactly
+// the colour `fresh` has there, `fresh` takes the lump's index: a colour at two indices (black
+// at 0 and 247) then comes back at the one the lump had, not the lowest, so an unchanged picture
+// goes out and back in byte for byte. Holes, and pixels that changed colour or were holes
+// before, keep what `fresh` has; a picture of another size shares no pixels and is left alone.
+void keepTwinIndices(IndexedPicture& fresh, const IndexedPicture& previous, const Palette& palette);
+
 // Indices to colours: a transparent pixel becomes `hole` (the key colour or black) and is
 // flagged transparent only when `hole` is the key colour: then `transparent` holds one flag per
 // pixel, otherwise it is empty. std::invalid_argument when the pixels do not match the size or

@@ -82,6 +82,10 @@ void PrintTo(const BadCase& c, std::ostream* out) {
 
 const BadCase badCases[] = {
     {"unknownLump", {"NOSUCH", "-e", "X.GIF"}, {}, "dmgraph: DOOM.WAD: no lump named NOSUCH"},
+    {"unknownLumpWithCarets",
+     {"VILE^2", "-e", "X.GIF"},
+     {},
+     "dmgraph: DOOM.WAD: no lump named VILE^2 or VILE\\2"},
     {"notAPicture",
      {"NOTAPIC", "-e", "X.PPM"},
      {},

@@ -83,6 +83,29 @@ TEST(Extract, GifOfAPictureUsingEveryIndexKeepsEveryColour) {
     EXPECT_TRUE(image.transparent[256]);
 }
 
+// A name is looked up as typed first, and only when no lump has it, again with each ^ read as
+// \: the spelling lists use for \ finds its lump, and a lump whose own name holds ^ is found
+// as it is stored.
+TEST(Extract, NameFindsItsLumpAsTypedElseWithCaretsAsBackslashes) {
+    struct NameCase {
+        const char* typed;
+        std::size_t entry;  // in caretNamedLumps()
+    };
+    const NameCase cases[] = {
+        {"VILE^1", 1}, {"vile^1", 1}, {"VILE\\1", 1}, {"PAIR^1", 3}, {"PAIR\\1", 2},
+        {"CAR^ET", 4}, {"A^B^C", 5},  {"A\\B^C", 5},  {"A^B\\C", 6},
+    };
+    ToolTree tool;
+    const std::vector<test::Lump> lumps = test::caretNamedLumps();
+    tool.tree.writeFile("DOOM.WAD", test::wadBytes(lumps));
+    for (const NameCase& c : cases) {
+        SCOPED_TRACE(c.typed);
+        RgbImage image = extracted(tool, c.typed, "OUT.PPM", false);
+        const auto index = static_cast<std::size_t>(decodePicture(lumps[c.entry].data).pixels[0]);
+        EXPECT_EQ(image.pixels, std::vector<Rgb>{test::twinPalette().colours[index]});
+    }
+}
+
 TEST(Extract, ExistingFileInAnotherCaseIsReplaced) {
     ToolTree tool;
     tool.tree.writeFile("pics/holed.ppm", "old");

@@ -48,6 +48,81 @@ TEST(Insert, NewPictureGoesLastWithZeroOffsetsAndAnUpperCaseName) {
     EXPECT_EQ(picture, (IndexedPicture{3, 2, 0, 0, {-1, 5, 6, 0, 7, -1}}));
 }
 
+// The lump replaced is the one extracting finds under the name (as typed, else with each ^ read
+// as \); a name that finds none is a new lump, named as typed.
+TEST(Insert, NameReplacesTheLumpExtractingFindsElseAddsOneAsTyped) {
+    struct NameCase {
+        const char* typed;
+        std::size_t entry;  // in caretNamedLumps(), or past them for a new lump
+        const char* stored;
+    };
+    const NameCase cases[] = {
+        {"VILE^1", 1, "VILE\\1"},
+        {"PAIR^1", 3, "PAIR^1"},
+        {"A^B^C", 5, "A\\B\\C"},
+        {"new^1", 7, "NEW^1"},
+    };
+    for (const NameCase& c : cases) {
+        SCOPED_TRACE(c.typed);
+        ToolTree tool;
+        const std::vector<Lump> before = test::caretNamedLumps();
+        tool.tree.writeFile("DOOM.WAD", test::wadBytes(before));
+        tool.tree.writeFile("IN.PPM", ppmOf(2, 1, {3, 4}));
+        test::RunResult result = tool.run({c.typed, "-s", "IN.PPM"});
+        ASSERT_EQ(result.status, 0) << result.err;
+
+        const std::vector<Lump> after = test::lumpsOf("DOOM.WAD");
+        ASSERT_EQ(after.size(), std::max(before.size(), c.entry + 1));
+        for (std::size_t i = 0; i < after.size(); ++i) {
+            if (i != c.entry) {
+                EXPECT_EQ(after[i], before[i]) << "entry " << i;
+            }
+        }
+        EXPECT_EQ(after[c.entry].name, c.stored);
+        EXPECT_EQ(decodePicture(after[c.entry].data).pixels, (std::vector<std::int16_t>{3, 4}));
+    }
+}
+
+// A black picture over each kind of lump: where the lump had the second black, 247, it keeps
+// it; everywhere else black is the first, 0. A picture of another shape keeps nothing, though
+// it has as many pixels.
+TEST(Insert, ReplacedLumpKeepsItsTwinIndexWhereThePixelKeepsItsColour) {
+    struct TwinCase {
+        const char* lumpName;
+        std::size_t entry;  // in fixtureLumps()
+        LumpKind kind;
+        int width;
+        int height;
+        bool sameShape;
+    };
+    const TwinCase cases[] = {
+        {"HOLED", 1, LumpKind::picture, 6, 9, true},
+        {"HOLED", 1, LumpKind::picture, 9, 6, false},
+        {"FLOOR1", 10, LumpKind::flat, 64, 64, true},
+        {"SCREEN", 12, LumpKind::rawScreen, 320, 200, true},
+    };
+    for (const TwinCase& c : cases) {
+        SCOPED_TRACE(std::string(c.lumpName) + " " + std::to_string(c.width));
+        ToolTree tool;
+        const std::vector<Lump> before = test::lumpsOf("DOOM.WAD");
+        tool.tree.writeFile("BLACK.PPM", ppmOf(c.width, c.height, {0}));
+        test::RunResult result = tool.run({c.lumpName, "-s", "BLACK.PPM"});
+        ASSERT_EQ(result.status, 0) << result.err;
+
+        const std::vector<std::int16_t> old = decodeLump(c.kind, before[c.entry].data).pixels;
+        const std::vector<std::int16_t> now =
+            decodeLump(c.kind, test::lumpsOf("DOOM.WAD")[c.entry].data).pixels;
+        ASSERT_EQ(now.size(), old.size());
+        std::size_t kept = 0;
+        for (std::size_t i = 0; i < now.size(); ++i) {
+            const std::int16_t expected = c.sameShape && old[i] == 247 ? 247 : 0;
+            EXPECT_EQ(now[i], expected) << "pixel " << i;
+            if (now[i] == 247) ++kept;
+        }
+        EXPECT_EQ(kept > 0, c.sameShape) << "the lump has some 247 to keep";
+    }
+}
+
 TEST(Insert, ReplacedFlatStaysInsideTheMarkers) {
     ToolTree tool;
     tool.tree.writeFile("FLOOR1.PPM", ppmOf(64, 64, {3, 4, 5}));

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -26,8 +27,9 @@ struct FlatMarkers {
 };
 
 // Names that repeat (in another case too), a name that the game finds on a lump that is no
-// picture, lumps of no kind, flats between `markers`, and names no list entry or command line
-// gives back.
+// picture, lumps of no kind, flats between `markers`, names no list entry or command line
+// gives back, names a picture path would take out of its directory, and names with `\` or `^`
+// that the tool finds again, or another lump or none, under the list's spelling.
 std::vector<Lump> listedLumps(const FlatMarkers& markers) {
     Bytes picture = encodePicture({2, 2, 0, 0, {1, 2, 3, 4}});
     Bytes notAPicture{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
@@ -53,6 +55,17 @@ std::vector<Lump> listedLumps(const FlatMarkers& markers) {
         {"TITLEPIC", picture},
         {"--TROO", picture},
         {"ESC\x1B", picture},
+        {"..\\..\\X", picture},
+        {"A/B", picture},
+        {".", picture},
+        {"..", picture},
+        {"C:X", picture},
+        {"AB:C", picture},
+        {"A*?B", picture},
+        {"CAR^ET", picture},
+        {"PAIR\\1", picture},
+        {"PAIR^1", picture},
+        {"A^B\\C", picture},
     };
 }
 
@@ -64,6 +77,21 @@ const char* const optionNote =
 const char* const controlNote =
     "dmgraph: DOOM.WAD: lump ESC\\033 left out of the list: its name holds a blank, control or "
     "non-ASCII byte\n";
+const char* const pathNotes =
+    "dmgraph: DOOM.WAD: lump A/B left out of the list: its name holds /, which a picture path "
+    "reads as a directory\n"
+    "dmgraph: DOOM.WAD: lump . left out of the list: its name is ., which a path reads as a "
+    "directory\n"
+    "dmgraph: DOOM.WAD: lump .. left out of the list: its name is .., which a path reads as a "
+    "directory\n"
+    "dmgraph: DOOM.WAD: lump C:X left out of the list: its name has a colon second, which a "
+    "picture path in the current directory reads as a drive\n";
+const char* const twinNote =
+    "dmgraph: DOOM.WAD: lump PAIR\\1 left out of the list: its name written with ^ for \\, "
+    "PAIR^1, finds the lump PAIR^1\n";
+const char* const lostNote =
+    "dmgraph: DOOM.WAD: lump A^B\\C left out of the list: its name written with ^ for \\, "
+    "A^B^C, finds no lump\n";
 
 struct ListCase {
     std::string label;
@@ -80,17 +108,22 @@ void PrintTo(const ListCase& c, std::ostream* out) {
 const ListCase listCases[] = {
     {"everything",
      {},
-     "TROOB1\r\n\"A,B\"\r\nVILE[1\r\nVILE\\1\r\nVILE]1\r\nFLOOR1\r\nFLOOR2\r\nSCREEN\r\n"
-     "trooa1\r\nTITLEPIC\r\n",
-     std::string(quoteFirstNote) + optionNote + controlNote},
+     "TROOB1\r\n\"A,B\"\r\nVILE[1\r\nVILE^1\r\nVILE]1\r\nFLOOR1\r\nFLOOR2\r\nSCREEN\r\n"
+     "trooa1\r\nTITLEPIC\r\n..^..^X\r\nAB:C\r\nA*?B\r\nCAR^ET\r\nPAIR^1\r\n",
+     std::string(quoteFirstNote) + optionNote + controlNote + pathNotes + twinNote + lostNote},
     {"prefix", {"TROO*"}, "TROOB1\r\ntrooa1\r\n", ""},
     {"prefixInLowerCase", {"troo*"}, "TROOB1\r\ntrooa1\r\n", ""},
-    {"suffix", {"*1"}, "TROOB1\r\nVILE[1\r\nVILE\\1\r\nVILE]1\r\nFLOOR1\r\ntrooa1\r\n", ""},
+    {"suffix",
+     {"*1"},
+     "TROOB1\r\nVILE[1\r\nVILE^1\r\nVILE]1\r\nFLOOR1\r\ntrooa1\r\nPAIR^1\r\n",
+     twinNote},
     {"questionMarks", {"?ROOB?"}, "TROOB1\r\n", ""},
-    {"anyOneCharacter", {"VILE?1"}, "VILE[1\r\nVILE\\1\r\nVILE]1\r\n", ""},
+    {"anyOneCharacter", {"VILE?1"}, "VILE[1\r\nVILE^1\r\nVILE]1\r\n", ""},
     {"openingBracket", {"VILE[[]*"}, "VILE[1\r\n", ""},
     {"closingBracket", {"VILE[]]*"}, "VILE]1\r\n", ""},
-    {"escapedBackslash", {"VILE\\\\*"}, "VILE\\1\r\n", ""},
+    {"escapedBackslash", {"VILE\\\\*"}, "VILE^1\r\n", ""},
+    {"caretForBackslash", {"VILE^*"}, "VILE^1\r\n", ""},
+    {"literalCaret", {"CAR^*"}, "CAR^ET\r\n", ""},
     {"range", {"FLOOR[2-9]"}, "FLOOR2\r\n", ""},
     {"commaQuoted", {"*,*"}, "\"A,B\"\r\n", ""},
     {"flats", {"--kind", "flats"}, "FLOOR1\r\nFLOOR2\r\n", ""},
@@ -167,29 +200,48 @@ TEST(List, AWadThatCannotBeReadIsOneLineNamingIt) {
 }
 
 // What the batch front end does with a list: reads its entries with its own reader and runs
-// the tool on each. Every name written must come back unchanged and extract.
-TEST(List, TheBatchListReaderGivesBackEveryNameAndEachExtracts) {
+// the tool on each, with the picture path it builds, DIR\NAME.GIF or NAME.GIF in the current
+// directory. Every name written must come back unchanged, extract to a file of its own name in
+// that directory and nowhere else, and go back into the lump it came from byte for byte.
+TEST(List, TheBatchListReaderGivesBackEveryNameAndEachGoesOutAndBackIn) {
     ToolTree tool;
     tool.tree.writeFile("DOOM.WAD", test::wadBytes(listedLumps({"F_START", "F_END"})));
     test::RunResult listed = tool.run({"--list"});
     ASSERT_EQ(listed.status, 0) << listed.err;
     tool.tree.writeFile("WAD.DIR", listed.out);
+    tool.tree.makeDirectory("PICS");
 
     ListFile list;
     list.open("WAD.DIR");
     std::vector<std::string> names;
     try {
-        for (int i = 0; i < 20; ++i) names.push_back(readFileItem(list));
+        for (int i = 0; i < 40; ++i) names.push_back(readFileItem(list));
     } catch (const RunError& error) {
         EXPECT_EQ(error.number(), inputPastEndOfFile);
     }
-    EXPECT_EQ(names,
-              (std::vector<std::string>{"TROOB1", "A,B", "VILE[1", "VILE\\1", "VILE]1", "FLOOR1",
-                                        "FLOOR2", "SCREEN", "trooa1", "TITLEPIC"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"TROOB1", "A,B", "VILE[1", "VILE^1", "VILE]1",
+                                               "FLOOR1", "FLOOR2", "SCREEN", "trooa1", "TITLEPIC",
+                                               "..^..^X", "AB:C", "A*?B", "CAR^ET", "PAIR^1"}));
+    const std::vector<Lump> before = test::lumpsOf("DOOM.WAD");
+    std::set<std::string> pictures{"DOOM.WAD", "WAD.DIR", "PICS"};
+    std::set<std::string> inPics;
     for (const std::string& name : names) {
-        test::RunResult extracted = tool.run({name, "-e", "OUT.PPM"});
-        EXPECT_EQ(extracted.status, 0) << name << ": " << extracted.err;
+        for (const char* directory : {"PICS\\", ""}) {
+            const std::string path = directory + name + ".GIF";
+            for (const char* step : {"-e", "-s"}) {
+                test::RunResult result = tool.run({name, step, path});
+                EXPECT_EQ(result.status, 0)
+                    << name << " " << step << " " << path << ": " << result.err;
+            }
+        }
+        pictures.insert(name + ".GIF");
+        inPics.insert(name + ".GIF");
     }
+    EXPECT_EQ(tool.tree.fileNames(), pictures);
+    EXPECT_EQ(tool.tree.fileNames("PICS"), inPics);
+    // Each insert put back into the lump it was for what it held: none was added under the
+    // list's spelling, and none changed.
+    EXPECT_EQ(test::lumpsOf("DOOM.WAD"), before);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "dmgraph/lump_kind_choice.hpp"
+#include "dmgraph/wad_pictures.hpp"
 #include "pictures/lump_codecs.hpp"
 #include "pictures/picture_files.hpp"
 #include "pictures/wad_file.hpp"
@@ -42,6 +43,7 @@ std::string iwadWith(int spriteLeft) {
         {"PLAYPAL", test::playpalOf(test::twinPalette())},
         marker("S_START"),
         {"TROOA1", pictureLump(6, 9, spriteLeft, 22)},
+        {"VILE\\1", pictureLump(6, 9, 12, 34)},
         marker("S_END"),
         marker("P_START"),
         {"WALL1", pictureLump(8, 8, 33, 44)},
@@ -186,6 +188,13 @@ const NewLumpCase newLumpCases[] = {
      WadNamespace::sprites,
      {11, 22},
      "TROOA1 is new to MOD.WAD: added as a sprite"},
+    {"caretStandsForTheIwadsBackslash",
+     Pwad::made,
+     {{"vile^1", smallFile}},
+     "SS_START VILE\\1 S_END",
+     WadNamespace::sprites,
+     {12, 34},
+     "VILE\\1 is new to MOD.WAD: added as a sprite"},
     {"nameInNeitherIsAGraphic",
      Pwad::made,
      {{"ABCDA1", smallFile}},
@@ -240,7 +249,8 @@ const NewLumpCase newLumpCases[] = {
     {"newFrameInTheIwadGoesBeforeItsSpriteEnd",
      Pwad::theIwadItself,
      {{"TROOZ1", grabFile}},
-     "PLAYPAL S_START TROOA1 TROOZ1 S_END P_START WALL1 P_END TITLEPIC F_START FLOOR1 F_END "
+     "PLAYPAL S_START TROOA1 VILE\\1 TROOZ1 S_END P_START WALL1 P_END TITLEPIC F_START FLOOR1 "
+     "F_END "
      "SCREEN",
      WadNamespace::sprites,
      {5, 6},
@@ -248,7 +258,7 @@ const NewLumpCase newLumpCases[] = {
     {"newPatchInTheIwadGoesBeforeItsPatchEnd",
      Pwad::theIwadItself,
      {{"WALL2", smallFile, {"--kind", "patch"}}},
-     "PLAYPAL S_START TROOA1 S_END P_START WALL1 WALL2 P_END TITLEPIC F_START FLOOR1 F_END "
+     "PLAYPAL S_START TROOA1 VILE\\1 S_END P_START WALL1 WALL2 P_END TITLEPIC F_START FLOOR1 F_END "
      "SCREEN",
      WadNamespace::patches,
      {0, 0},
@@ -312,7 +322,7 @@ TEST_P(NewLumpTest, LandsWhereTheGameLooksWithItsOffsets) {
     const std::string path = wad.value_or("DOOM.WAD");
     EXPECT_EQ(directoryOf(path), c.directory);
     WadFile file = WadFile::open(path, false);
-    std::optional<std::size_t> index = file.find(c.inserts.back().name);
+    std::optional<std::size_t> index = findLumpNamed(file, c.inserts.back().name);
     ASSERT_TRUE(index);
     EXPECT_EQ(file.namespaceOf(*index), c.space);
     std::vector<std::uint8_t> data = file.read(*index);

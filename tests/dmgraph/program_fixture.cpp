@@ -139,6 +139,15 @@ std::vector<Lump> fixtureLumps() {
     };
 }
 
+std::vector<Lump> caretNamedLumps() {
+    std::vector<Lump> lumps{{"PLAYPAL", playpalOf(twinPalette())}};
+    for (const char* name : {"VILE\\1", "PAIR\\1", "PAIR^1", "CAR^ET", "A\\B\\C", "A^B\\C"}) {
+        const auto index = static_cast<std::int16_t>(10 + lumps.size());
+        lumps.push_back({name, encodePicture({1, 1, 0, 0, {index}})});
+    }
+    return lumps;
+}
+
 ToolTree::ToolTree() {
     tree.writeFile("DOOM.WAD", wadBytes(fixtureLumps()));
     EXPECT_EQ(chdir(tree.root().c_str()), 0);

@@ -48,6 +48,10 @@ Bytes rawScreenOf(std::uint8_t first);
 // differing), a lump stored as "lower", VILE\1, F_START FLOOR1 F_END, SCREEN.
 std::vector<Lump> fixtureLumps();
 
+// PLAYPAL, then lumps whose names hold `\` or `^`, the lump at entry i a 1 x 1 picture of
+// index 10 + i: VILE\1, PAIR\1, PAIR^1, CAR^ET, A\B\C, A^B\C.
+std::vector<Lump> caretNamedLumps();
+
 struct RunResult {
     int status = -1;
     std::string out;

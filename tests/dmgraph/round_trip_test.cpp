@@ -1,6 +1,7 @@
-// Every kind of picture lump goes out to a file and back in without a change anyone could
-// see: the same colours, the same offsets, and every other lump byte for byte as it was. A PNG
-// also comes back after an editor has saved it as RGBA, its holes made alpha 0.
+// Every kind of picture lump goes out to a file and back in byte for byte: the same colours at
+// the same indices (a colour the palette holds twice too), the same offsets, and every other
+// lump as it was. A PNG also comes back after an editor has saved it as RGBA, its holes made
+// alpha 0.
 
 #include <gtest/gtest.h>
 
@@ -43,6 +44,7 @@ const TripCase tripCases[] = {
     {"everyIndexGif", "EVERYIDX", 3, LumpKind::picture, "OUT.GIF"},
     {"lastOfTwoNames", "dup", 6, LumpKind::picture, "OUT.GIF"},
     {"storedInLowerCase", "LOWER", 7, LumpKind::picture, "OUT.PPM"},
+    {"backslashWrittenAsCaret", "vile^1", 8, LumpKind::picture, "VILE^1.GIF"},
     {"flatPpm", "FLOOR1", 10, LumpKind::flat, "OUT.PPM"},
     {"flatGif", "floor1", 10, LumpKind::flat, "OUT.GIF"},
     {"rawScreenPpm", "SCREEN", 12, LumpKind::rawScreen, "OUT.PPM"},
@@ -105,9 +107,7 @@ TEST_P(RoundTripTest, ComesBackAsItWent) {
     const std::vector<Lump> after = test::lumpsOf("DOOM.WAD");
     ASSERT_EQ(after.size(), before.size());
     for (std::size_t i = 0; i < before.size(); ++i) {
-        if (i != c.entry) {
-            EXPECT_EQ(after[i], before[i]) << "entry " << i << " changed";
-        }
+        EXPECT_EQ(after[i], before[i]) << "entry " << i << " changed";
     }
     const Palette palette = test::twinPalette();
     IndexedPicture old = decodeLump(c.kind, before[c.entry].data);

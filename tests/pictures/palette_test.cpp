@@ -146,6 +146,37 @@ TEST(PaletteTest, TwinsComeBackAsTheSameColoursThroughOtherIndices) {
     EXPECT_EQ(toRgb(back, palette, keyColour), image);
 }
 
+// A replaced lump's twin index is kept pixel by pixel, only where the new pixel is exactly its
+// colour, and only between pictures of one shape.
+TEST(PaletteTest, KeepTwinIndicesTakesTheLumpsIndexOfTheSameColourOnly) {
+    struct TwinCase {
+        const char* why;
+        IndexedPicture fresh;
+        IndexedPicture previous;
+        std::vector<std::int16_t> kept;
+    };
+    const std::int16_t hole = transparentPixel;
+    const TwinCase cases[] = {
+        {"black was at 5", {1, 1, 0, 0, {0}}, {1, 1, 0, 0, {5}}, {5}},
+        {"white was at 9, the last of three", {1, 1, 0, 0, {1}}, {1, 1, 0, 0, {9}}, {9}},
+        {"white was at 3, not the lowest", {1, 1, 0, 0, {1}}, {1, 1, 0, 0, {3}}, {3}},
+        {"another colour before", {1, 1, 0, 0, {2}}, {1, 1, 0, 0, {4}}, {2}},
+        {"a hole before", {1, 1, 0, 0, {0}}, {1, 1, 0, 0, {hole}}, {0}},
+        {"a hole now", {1, 1, 0, 0, {hole}}, {1, 1, 0, 0, {5}}, {hole}},
+        {"pixel by pixel", {4, 1, 0, 0, {0, 1, 0, 2}}, {4, 1, 0, 0, {5, 3, 0, 5}}, {5, 3, 0, 2}},
+        {"the same pixels in another shape", {2, 1, 0, 0, {0, 1}}, {1, 2, 0, 0, {5, 9}}, {0, 1}},
+        {"another size", {1, 1, 0, 0, {0}}, {2, 1, 0, 0, {5, 5}}, {0}},
+    };
+    const Palette palette = paletteWithTwins();
+    for (const TwinCase& c : cases) {
+        IndexedPicture fresh = c.fresh;
+        keepTwinIndices(fresh, c.previous, palette);
+        EXPECT_EQ(fresh.pixels, c.kept) << c.why;
+        EXPECT_EQ(fresh.width, c.fresh.width) << c.why;
+        EXPECT_EQ(fresh.height, c.fresh.height) << c.why;
+    }
+}
+
 TEST(PaletteTest, MismatchedPixelsAreRefused) {
     const Palette palette = paletteWithTwins();
     EXPECT_THROW(toIndexed(RgbImage{2, 2, {black}, {}}, palette), std::invalid_argument);

@@ -52,7 +52,6 @@ void decodeInMemory(std::span<const std::uint8_t> file) {
 
 void checkOpened(const doomtools::dmgraph::WadFile& wad, std::span<const std::uint8_t> file) {
     const std::vector<doomtools::dmgraph::LumpEntry>& entries = wad.entries();
-    const std::optional<std::size_t> newFlat = wad.newFlatPosition();
     for (std::size_t i = 0; i < entries.size() && i < mostEntriesChecked; ++i) {
         const doomtools::dmgraph::LumpEntry& entry = entries[i];
         require(entry.size >= 0 && entry.name.size() <= 8, "an entry that cannot be");
@@ -69,7 +68,11 @@ void checkOpened(const doomtools::dmgraph::WadFile& wad, std::span<const std::ui
         const std::optional<std::size_t> found = wad.find(entry.name);
         require(found && *found >= i && sameNameIgnoringCase(entries[*found].name, entry.name),
                 "a lump not found by its own name");
-        if (wad.isFlat(i)) require(newFlat && i < *newFlat, "a flat after the closing marker");
+        // A lump inside a namespace lies before the marker where a new one of it goes.
+        const doomtools::dmgraph::WadNamespace space = wad.namespaceOf(i);
+        const std::optional<std::size_t> end = wad.namespaceEnd(space);
+        require(space == doomtools::dmgraph::WadNamespace::none || (end && i < *end),
+                "a lump of a namespace after its closing marker");
     }
 }
 

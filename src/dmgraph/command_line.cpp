@@ -37,21 +37,38 @@ void checkLumpName(const std::string& name) {
     }
 }
 
+// One word, singular or plural, for each choice: the same words for listing and inserting.
 struct KindWord {
-    std::string_view word;
-    LumpKind kind;
+    std::string_view singular;
+    std::string_view plural;
+    KindChoice choice;
 };
-constexpr std::array<KindWord, 3> kindWords{{
-    {"pictures", LumpKind::picture},
-    {"flats", LumpKind::flat},
-    {"screens", LumpKind::rawScreen},
+constexpr std::array<KindWord, 6> kindWords{{
+    {"sprite", "sprites", {LumpRole::sprite}},
+    {"flat", "flats", {LumpRole::flat}},
+    {"patch", "patches", {LumpRole::patch}},
+    {"graphic", "graphics", {LumpRole::graphic}},
+    {"screen", "screens", {LumpRole::rawScreen}},
+    {"picture", "pictures", {std::nullopt}},
 }};
 
-LumpKind kindOfWord(const std::string& word) {
+constexpr std::string_view kindWordsListed =
+    "sprites, flats, patches, graphics, screens or pictures";
+constexpr std::string_view kindWordsInserted = "sprite, flat, patch, graphic or screen";
+
+KindChoice kindOfWord(const std::string& word, std::string_view taken) {
     for (const KindWord& entry : kindWords) {
-        if (entry.word == word) return entry.kind;
+        if (entry.singular == word || entry.plural == word) return entry.choice;
     }
-    throw UsageError("unknown kind " + word + ": --kind takes pictures, flats or screens");
+    throw UsageError("unknown kind " + word + ": --kind takes " + std::string(taken));
+}
+
+// `--kind WORD` at `rest[i]`, once only.
+KindChoice takeKind(std::span<const std::string> rest, std::size_t& i,
+                    const std::optional<KindChoice>& already, std::string_view taken) {
+    if (already) throw UsageError("--kind is given twice");
+    if (i + 1 == rest.size()) throw UsageError("--kind must be followed by " + std::string(taken));
+    return kindOfWord(rest[++i], taken);
 }
 
 // What follows --list: at most one pattern and one --kind, in either order, since a user adds
@@ -63,11 +80,7 @@ Command parseList(std::span<const std::string> rest) {
     for (std::size_t i = 0; i < rest.size(); ++i) {
         const std::string& argument = rest[i];
         if (argument == "--kind") {
-            if (command.listedKind) throw UsageError("--kind is given twice");
-            if (i + 1 == rest.size()) {
-                throw UsageError("--kind must be followed by pictures, flats or screens");
-            }
-            command.listedKind = kindOfWord(rest[++i]);
+            command.kind = takeKind(rest, i, command.kind, kindWordsListed);
         } else if (argument.starts_with("--")) {
             throw UsageError("unknown option " + argument + " after --list");
         } else if (patternGiven) {
@@ -82,7 +95,48 @@ Command parseList(std::span<const std::string> rest) {
     return command;
 }
 
+// The words after NAME -e PATH or NAME -s PATH: -b for an extraction, --kind for an insert.
+void parseSwitches(std::span<const std::string> rest, Command& command) {
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        if (rest[i] == "-b" && command.action == Action::extract && !command.blackBackground) {
+            command.blackBackground = true;
+        } else if (rest[i] == "-b") {
+            throw UsageError(command.blackBackground ? "-b is given twice"
+                                                     : "-b goes only with -e");
+        } else if (rest[i] == "--kind" && command.action == Action::insert) {
+            command.kind = takeKind(rest, i, command.kind, kindWordsInserted);
+            if (!command.kind->role) {
+                throw UsageError(
+                    "--kind " + rest[i] +
+                    " names several kinds; an insert takes one: " + std::string(kindWordsInserted));
+            }
+        } else if (rest[i] == "--kind") {
+            throw UsageError("--kind goes only with -s or --list");
+        } else {
+            throw UsageError("unexpected argument " + rest[i]);
+        }
+    }
+}
+
+// The one argument after --new-wad or --delete.
+std::string loneArgument(std::span<const std::string> arguments, const char* what) {
+    if (arguments.size() < 2) throw UsageError(arguments[0] + " must be followed by " + what);
+    if (arguments.size() > 2) {
+        throw UsageError(arguments[0] + " takes one argument, not also " + arguments[2]);
+    }
+    return arguments[1];
+}
+
 }  // namespace
+
+bool KindChoice::admits(LumpRole candidate) const {
+    if (role) return *role == candidate;
+    return kindOfRole(candidate) == LumpKind::picture;
+}
+
+std::string kindChoiceName(const KindChoice& choice) {
+    return choice.role ? roleName(*choice.role) : "picture";
+}
 
 // A lump name is stored in 8 bytes; blanks and control bytes would not survive the batch
 // front end's command line or the directory's NUL padding, and a name that reads as one of the
@@ -112,6 +166,20 @@ std::optional<PictureFormat> formatOfPath(std::string_view path) {
 Command parseCommandLine(std::span<const std::string> arguments) {
     if (arguments.empty()) throw UsageError("no lump name and picture file given");
     if (arguments[0] == "--list") return parseList(arguments.subspan(1));
+    if (arguments[0] == "--new-wad") {
+        Command command;
+        command.action = Action::newWad;
+        command.newWadPath = loneArgument(arguments, "the name of the new WAD");
+        if (command.newWadPath.empty()) throw UsageError("the name of the new WAD is empty");
+        return command;
+    }
+    if (arguments[0] == "--delete") {
+        Command command;
+        command.action = Action::deleteLump;
+        command.lumpName = loneArgument(arguments, "the name of the lump");
+        checkLumpName(command.lumpName);
+        return command;
+    }
     for (const LoneOption& option : loneOptions) {
         if (arguments[0] != option.spelling) continue;
         if (arguments.size() > 1) throw UsageError(arguments[0] + " takes no other argument");
@@ -146,13 +214,7 @@ Command parseCommandLine(std::span<const std::string> arguments) {
     }
     command.format = *format;
 
-    std::span<const std::string> rest = arguments.subspan(3);
-    if (!rest.empty() && rest[0] == "-b") {
-        if (command.action == Action::insert) throw UsageError("-b goes only with -e");
-        command.blackBackground = true;
-        rest = rest.subspan(1);
-    }
-    if (!rest.empty()) throw UsageError("unexpected argument " + rest[0]);
+    parseSwitches(arguments.subspan(3), command);
     return command;
 }
 

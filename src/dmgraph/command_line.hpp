@@ -1,7 +1,8 @@
 #pragma once
-// The tool's command line, as the batch front end builds it: NAME -e PATH [-b] or NAME -s PATH,
-// or one of --help, --version and --compact alone; or, typed by a user making a batch list,
-// --list [PATTERN] [--kind KIND], the pattern and --kind in either order.
+// The tool's command line, as the batch front end builds it: NAME -e PATH [-b] or NAME -s PATH;
+// or one of --help, --version and --compact alone; or, typed by a user making a batch list or a
+// WAD of their own: NAME -s PATH --kind KIND, --list [PATTERN] [--kind KIND] (the pattern and
+// --kind in either order), --new-wad FILE and --delete NAME.
 
 #include <optional>
 #include <span>
@@ -9,22 +10,32 @@
 #include <string>
 #include <string_view>
 
-#include "pictures/lump_codecs.hpp"
+#include "dmgraph/lump_kind_choice.hpp"
 
 namespace doomtools::dmgraph {
 
 enum class PictureFormat { ppm, gif, png };
 
-enum class Action { help, version, compact, extract, insert, list };
+enum class Action { help, version, compact, extract, insert, list, newWad, deleteLump };
+
+// What --kind names: one role, or with --list every lump in the picture format at once.
+struct KindChoice {
+    std::optional<LumpRole> role;  // none: sprites, patches and graphics alike ("pictures")
+    bool admits(LumpRole candidate) const;
+    bool operator==(const KindChoice&) const = default;
+};
+// The word for the choice in messages: "sprite", "raw screen", "picture".
+std::string kindChoiceName(const KindChoice& choice);
 
 struct Command {
     Action action = Action::help;
     std::string lumpName;     // as given; looked up ignoring case
     std::string picturePath;  // as given, DOS or host style
+    std::string newWadPath;   // --new-wad: the file made, as given
     PictureFormat format = PictureFormat::ppm;
-    bool blackBackground = false;        // -b: transparent pixels written black
-    std::string pattern;                 // --list: the names listed; empty lists every one
-    std::optional<LumpKind> listedKind;  // --list --kind: the one kind listed
+    bool blackBackground = false;    // -b: transparent pixels written black
+    std::string pattern;             // --list: the names listed; empty lists every one
+    std::optional<KindChoice> kind;  // --kind: the kind listed, or a new lump's role
     bool operator==(const Command&) const = default;
 };
 

@@ -47,10 +47,10 @@ std::vector<std::uint8_t> encodeFile(const Command& command, const LumpPicture& 
 
 }  // namespace
 
-void extractPicture(const Command& command, const WadLocation& wad) {
+void extractPicture(const Command& command, const WadLocation& wad, ReferenceIwad& reference) {
     WadFile file = aboutFile(wad.name, [&] { return WadFile::open(wad.hostPath, false); });
     LumpPicture lump = aboutFile(wad.name, [&] { return readPictureLump(file, command.lumpName); });
-    Palette palette = aboutFile(wad.name, [&] { return wadPalette(file); });
+    Palette palette = playPalette(file, wad, reference);
     if (!command.blackBackground && holds(palette, keyColour)) {
         throw FileFailure(wad.name,
                           "its palette holds the colour that marks transparent pixels, cyan (0, "

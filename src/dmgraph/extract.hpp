@@ -7,6 +7,8 @@
 namespace doomtools::dmgraph {
 
 // FileFailure naming the WAD or the picture file when either is at fault.
-void extractPicture(const Command& command, const WadLocation& wad);
+// A WAD without a palette of its own, such as a PWAD of replacements, is shown in the
+// reference IWAD's.
+void extractPicture(const Command& command, const WadLocation& wad, ReferenceIwad& reference);
 
 }  // namespace doomtools::dmgraph

@@ -1,11 +1,13 @@
 #include "dmgraph/insert.hpp"
 
+#include <algorithm>
 #include <new>
 
 #include "dmgraph/file_failure.hpp"
 #include "dmgraph/input_file.hpp"
 #include "dmgraph/key_colour.hpp"
 #include "dmgraph/lump_kind_choice.hpp"
+#include "dmgraph/new_lump.hpp"
 #include "dmgraph/wad_pictures.hpp"
 #include "dosfs/host_file_path.hpp"
 #include "pictures/picture_files.hpp"
@@ -34,61 +36,115 @@ PngImage readImage(const Command& command) {
 }
 
 // The lump's bytes as `kind`; a problem is the picture file's, told with the lump it was for.
-std::vector<std::uint8_t> encodeAs(LumpKind kind, const IndexedPicture& picture,
+std::vector<std::uint8_t> encodeAs(LumpRole role, const IndexedPicture& picture,
                                    const Command& command) {
     try {
-        return encodeLump(kind, picture);
+        return encodeLump(kindOfRole(role), picture);
     } catch (const FormatError& error) {
-        throw FileFailure(command.picturePath, "as the " + std::string(kindName(kind)) + " " +
+        throw FileFailure(command.picturePath, "as the " + std::string(roleName(role)) + " " +
                                                    command.lumpName + ": " + error.what());
     } catch (const std::bad_alloc&) {
         throw FileFailure(command.picturePath, "out of memory");
     }
 }
 
+std::size_t holesIn(const IndexedPicture& picture) {
+    return static_cast<std::size_t>(
+        std::count(picture.pixels.begin(), picture.pixels.end(), transparentPixel));
+}
+
+void replaceLump(const Command& command, const WadLocation& wad, WadFile& file, std::size_t index,
+                 PngImage& read, IndexedPicture& picture, InsertReport& report) {
+    std::vector<std::uint8_t> old = aboutFile(wad.name, [&] { return file.read(index); });
+    std::optional<LumpKind> kind = lumpKindAt(file, index, old);
+    if (!kind) {
+        throw FileFailure(wad.name, noKindMessage(file, index, old) + ", so it is not replaced");
+    }
+    const LumpRole role = roleOf(*kind, file.namespaceOf(index));
+    if (command.kind && !command.kind->admits(role)) {
+        throw FileFailure(wad.name, "lump " + command.lumpName + " is a " + roleName(role) +
+                                        ", not a " + kindChoiceName(*command.kind) +
+                                        "; --kind chooses what a new lump becomes, and a "
+                                        "replaced lump stays what it is");
+    }
+    if (*kind == LumpKind::picture) {
+        IndexedPicture replaced = aboutFile(wad.name, [&] { return decodePicture(old); });
+        // A file without offsets leaves the lump those it had.
+        PictureOffsets offsets =
+            read.offsets.value_or(PictureOffsets{replaced.leftOffset, replaced.topOffset});
+        picture.leftOffset = offsets.left;
+        picture.topOffset = offsets.top;
+        // Holes written black by an extraction with -b come back as black pixels.
+        const std::size_t holes = holesIn(replaced);
+        if (holes > 0 && holesIn(picture) == 0) {
+            report.warnings.push_back(command.picturePath + ": no transparent pixels, where the " +
+                                      roleName(role) + " " + command.lumpName + " had " +
+                                      std::to_string(holes) +
+                                      "; it is now opaque (was it extracted with -b?)");
+        }
+    }
+    std::vector<std::uint8_t> bytes = encodeAs(role, picture, command);
+    aboutFile(wad.name, [&] { file.replace(index, bytes); });
+}
+
+void addLump(const Command& command, const WadLocation& wad, WadFile& file,
+             ReferenceIwad& reference, const PngImage& read, IndexedPicture& picture,
+             InsertReport& report) {
+    const WadFile* iwad = reference.file();
+    const std::string& aboutReference = iwad != nullptr ? reference.name() : wad.name;
+    std::optional<LumpRole> chosen;
+    if (command.kind) chosen = command.kind->role;
+    const LumpRole role = aboutFile(
+        aboutReference, [&] { return roleOfNewLump(command.lumpName, file, iwad, chosen); });
+    if (kindOfRole(role) == LumpKind::picture) {
+        bool guessed = false;
+        PictureOffsets offsets = aboutFile(aboutReference, [&] {
+            return offsetsOfNewLump(command.lumpName, role, read.offsets, picture, iwad, guessed);
+        });
+        picture.leftOffset = offsets.left;
+        picture.topOffset = offsets.top;
+        if (guessed) {
+            report.warnings.push_back(
+                command.picturePath + ": no offsets for the new sprite " + command.lumpName +
+                ", which takes " + std::to_string(offsets.left) + ", " +
+                std::to_string(offsets.top) + " (half its width, its height)");
+        }
+    }
+    std::vector<std::uint8_t> bytes = encodeAs(role, picture, command);
+    NewLumpPlace place = placeOfNewLump(file, role);
+    aboutFile(wad.name,
+              [&] { file.insert(place.position, command.lumpName, bytes, place.enclosing); });
+    report.notes.push_back(storedLumpName(command.lumpName) + " is new to " + wad.name +
+                           ": added as a " + roleName(role));
+}
+
 }  // namespace
 
-void insertPicture(const Command& command, const WadLocation& wad) {
+InsertReport insertPicture(const Command& command, const WadLocation& wad,
+                           ReferenceIwad& reference) {
     PngImage read = aboutFile(command.picturePath, [&] { return readImage(command); });
     WadFile file = aboutFile(wad.name, [&] { return WadFile::open(wad.hostPath, true); });
     // A batch of inserts then needs no manual --compact, and the WAD cannot grow without end.
     file.keepNearCompactSize();
-    Palette palette = aboutFile(wad.name, [&] { return wadPalette(file); });
+    Palette palette = playPalette(file, wad, reference);
     IndexedPicture picture =
         aboutFile(command.picturePath, [&] { return toIndexed(read.image, palette); });
-    // Offsets from the file count for a picture lump only: a flat or a raw screen has none.
-    auto takeOffsets = [&picture](const PictureOffsets& offsets) {
-        picture.leftOffset = offsets.left;
-        picture.topOffset = offsets.top;
-    };
 
-    std::optional<std::size_t> index = file.find(command.lumpName);
-    if (index) {
-        std::vector<std::uint8_t> old = aboutFile(wad.name, [&] { return file.read(*index); });
-        std::optional<LumpKind> kind = lumpKindAt(file, *index, old);
-        if (!kind) {
-            throw FileFailure(wad.name,
-                              noKindMessage(file, *index, old) + ", so it is not replaced");
-        }
-        if (*kind == LumpKind::picture) {
-            // A file without offsets leaves the lump those it had.
-            if (!read.offsets) {
-                IndexedPicture replaced = aboutFile(wad.name, [&] { return decodePicture(old); });
-                read.offsets = PictureOffsets{replaced.leftOffset, replaced.topOffset};
-            }
-            takeOffsets(*read.offsets);
-        }
-        std::vector<std::uint8_t> bytes = encodeAs(*kind, picture, command);
-        aboutFile(wad.name, [&] { file.replace(*index, bytes); });
-        return;
+    InsertReport report;
+    if (std::optional<std::size_t> index = file.find(command.lumpName)) {
+        replaceLump(command, wad, file, *index, read, picture, report);
+    } else {
+        addLump(command, wad, file, reference, read, picture, report);
     }
+    return report;
+}
 
-    std::optional<std::size_t> flatPosition = file.newFlatPosition();
-    LumpKind kind = kindOfNewLump(picture, flatPosition.has_value(), read.offsets.has_value());
-    if (kind == LumpKind::picture && read.offsets) takeOffsets(*read.offsets);
-    std::vector<std::uint8_t> bytes = encodeAs(kind, picture, command);
-    std::size_t position = kind == LumpKind::flat ? *flatPosition : file.entries().size();
-    aboutFile(wad.name, [&] { file.insert(position, command.lumpName, bytes); });
+void deleteLump(const Command& command, const WadLocation& wad) {
+    WadFile file = aboutFile(wad.name, [&] { return WadFile::open(wad.hostPath, true); });
+    file.keepNearCompactSize();
+    std::optional<std::size_t> index = file.find(command.lumpName);
+    if (!index) throw FileFailure(wad.name, "no lump named " + command.lumpName);
+    aboutFile(wad.name, [&] { file.erase(*index); });
 }
 
 }  // namespace doomtools::dmgraph

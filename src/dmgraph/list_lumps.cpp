@@ -33,7 +33,7 @@ bool matches(const std::string& pattern, const std::string& name) {
 
 }  // namespace
 
-LumpList listLumps(const WadFile& wad, std::string_view pattern, std::optional<LumpKind> kind) {
+LumpList listLumps(const WadFile& wad, std::string_view pattern, std::optional<KindChoice> kind) {
     LumpList list;
     const std::string wanted(pattern);
     for (std::size_t index : entriesFound(wad)) {
@@ -41,7 +41,7 @@ LumpList listLumps(const WadFile& wad, std::string_view pattern, std::optional<L
         if (!matches(wanted, name)) continue;
         std::vector<std::uint8_t> data = wad.read(index);
         std::optional<LumpKind> found = lumpKindAt(wad, index, data);
-        if (!found || (kind && *found != *kind)) continue;
+        if (!found || (kind && !kind->admits(roleOf(*found, wad.namespaceOf(index))))) continue;
 
         std::string leftOut = "lump " + name + " left out of the list: ";
         if (std::optional<std::string> problem = unnameableBecause(name)) {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "pictures/lump_codecs.hpp"
+#include "dmgraph/command_line.hpp"
 #include "pictures/wad_file.hpp"
 
 namespace doomtools::dmgraph {
@@ -20,10 +20,11 @@ struct LumpList {
 };
 
 // Each name whose lump the game finds (the last of that name, ignoring case) is a picture,
-// flat or raw screen as extracting decides it and, when `kind` is given, of that kind; and,
+// flat or raw screen as extracting decides it and, when `kind` is given, of a role it admits
+// (a sprite, a patch or a graphic by where it lies); and,
 // when `pattern` is not empty, matches it as a shell pattern in any case. Names are listed
 // once, in the order of the entries the game finds, so a name given again by a later lump
 // takes that lump's place. FormatError when the WAD cannot be read.
-LumpList listLumps(const WadFile& wad, std::string_view pattern, std::optional<LumpKind> kind);
+LumpList listLumps(const WadFile& wad, std::string_view pattern, std::optional<KindChoice> kind);
 
 }  // namespace doomtools::dmgraph

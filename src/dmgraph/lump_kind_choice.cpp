@@ -1,7 +1,5 @@
 #include "dmgraph/lump_kind_choice.hpp"
 
-#include <algorithm>
-
 namespace doomtools::dmgraph {
 namespace {
 
@@ -29,13 +27,54 @@ std::string whyNoKind(std::span<const std::uint8_t> data, bool betweenFlatMarker
            ")";
 }
 
-LumpKind kindOfNewLump(const IndexedPicture& picture, bool wadHasFlatMarkers,
-                       bool fileGaveOffsets) {
-    if (fileGaveOffsets) return LumpKind::picture;
-    bool flatShaped = picture.width == flatSide && picture.height == flatSide;
-    bool opaque = std::none_of(picture.pixels.begin(), picture.pixels.end(),
-                               [](std::int16_t pixel) { return pixel == transparentPixel; });
-    return wadHasFlatMarkers && flatShaped && opaque ? LumpKind::flat : LumpKind::picture;
+LumpKind kindOfRole(LumpRole role) {
+    switch (role) {
+        case LumpRole::flat:
+            return LumpKind::flat;
+        case LumpRole::rawScreen:
+            return LumpKind::rawScreen;
+        case LumpRole::sprite:
+        case LumpRole::patch:
+        case LumpRole::graphic:
+            break;
+    }
+    return LumpKind::picture;
+}
+
+WadNamespace namespaceOfRole(LumpRole role) {
+    switch (role) {
+        case LumpRole::sprite:
+            return WadNamespace::sprites;
+        case LumpRole::flat:
+            return WadNamespace::flats;
+        case LumpRole::patch:
+            return WadNamespace::patches;
+        case LumpRole::graphic:
+        case LumpRole::rawScreen:
+            break;
+    }
+    return WadNamespace::none;
+}
+
+LumpRole roleOf(LumpKind kind, WadNamespace space) {
+    switch (kind) {
+        case LumpKind::flat:
+            return LumpRole::flat;
+        case LumpKind::rawScreen:
+            return LumpRole::rawScreen;
+        case LumpKind::picture:
+            break;
+    }
+    switch (space) {
+        case WadNamespace::sprites:
+            return LumpRole::sprite;
+        case WadNamespace::patches:
+            return LumpRole::patch;
+        case WadNamespace::flats:
+        case WadNamespace::none:
+            break;
+    }
+    return LumpRole::graphic;
 }
 
 const char* kindName(LumpKind kind) {
@@ -48,6 +87,22 @@ const char* kindName(LumpKind kind) {
             return "raw screen";
     }
     return "picture";
+}
+
+const char* roleName(LumpRole role) {
+    switch (role) {
+        case LumpRole::sprite:
+            return "sprite";
+        case LumpRole::flat:
+            return "flat";
+        case LumpRole::patch:
+            return "patch";
+        case LumpRole::graphic:
+            return "graphic";
+        case LumpRole::rawScreen:
+            return "raw screen";
+    }
+    return "graphic";
 }
 
 }  // namespace doomtools::dmgraph

@@ -1,5 +1,6 @@
 #pragma once
-// Which kind of picture lump a lump is, and which kind a new one becomes.
+// Which kind of picture lump a lump is: how its bytes read, and what it is to the game by
+// where it lies.
 
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +10,7 @@
 
 #include "pictures/images.hpp"
 #include "pictures/lump_codecs.hpp"
+#include "pictures/wad_file.hpp"
 
 namespace doomtools::dmgraph {
 
@@ -21,12 +23,19 @@ std::optional<LumpKind> kindOfLump(std::span<const std::uint8_t> data, bool betw
 // Why kindOfLump finds no kind, worded to follow "lump NAME".
 std::string whyNoKind(std::span<const std::uint8_t> data, bool betweenFlatMarkers);
 
-// A new lump: a flat when the picture is 64 x 64 without transparent pixels, the WAD has flat
-// markers to put it between and the file gave no offsets; else a picture. Offsets belong to
-// pictures alone, so a file that gives them (a PNG's grAb) asks for one.
-LumpKind kindOfNewLump(const IndexedPicture& picture, bool wadHasFlatMarkers, bool fileGaveOffsets);
+// What a picture lump is to the game: the kind its bytes are and the namespace it must lie in.
+// A sprite, a patch and a graphic are all pictures; only their place tells them apart.
+enum class LumpRole { sprite, flat, patch, graphic, rawScreen };
+
+LumpKind kindOfRole(LumpRole role);
+WadNamespace namespaceOfRole(LumpRole role);
+// An existing lump of `kind` lying in `space`. A picture between flat markers cannot be, so it
+// is not asked for.
+LumpRole roleOf(LumpKind kind, WadNamespace space);
 
 // "picture", "flat" or "raw screen", for messages.
 const char* kindName(LumpKind kind);
+// "sprite", "flat", "patch", "graphic" or "raw screen", for messages.
+const char* roleName(LumpRole role);
 
 }  // namespace doomtools::dmgraph

@@ -9,6 +9,6 @@
 
 int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-    return doomtools::dmgraph::runDmgraph(arguments, std::getenv("DMGRAPH_WAD"), std::cout,
-                                          std::cerr);
+    return doomtools::dmgraph::runDmgraph(
+        arguments, {std::getenv("DMGRAPH_WAD"), std::getenv("DMGRAPH_IWAD")}, std::cout, std::cerr);
 }

@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "dmgraph/command_line.hpp"
 #include "dmgraph/extract.hpp"
@@ -15,6 +16,7 @@
 #include "dmgraph/shown_name.hpp"
 #include "dmgraph/usage_text.hpp"
 #include "dmgraph/wad_location.hpp"
+#include "dosfs/host_file_path.hpp"
 #include "pictures/wad_file.hpp"
 
 namespace doomtools::dmgraph {
@@ -41,18 +43,41 @@ int writeList(const Command& command, const WadLocation& wad, std::ostream& out,
               std::ostream& err) {
     WadFile file = aboutFile(wad.name, [&] { return WadFile::open(wad.hostPath, false); });
     LumpList list =
-        aboutFile(wad.name, [&] { return listLumps(file, command.pattern, command.listedKind); });
+        aboutFile(wad.name, [&] { return listLumps(file, command.pattern, command.kind); });
     for (const std::string& note : list.leftOut) tell(err, wad.name + ": " + note);
     if (list.entries.empty()) {
-        std::string what = command.listedKind ? std::string(kindName(*command.listedKind))
-                                              : "picture, flat or raw screen";
+        std::string what =
+            command.kind ? kindChoiceName(*command.kind) : "picture, flat or raw screen";
         std::string matching = command.pattern.empty() ? "" : " matches " + command.pattern;
         throw FileFailure(wad.name, "no " + what + " lump" + matching + " to list");
     }
     return printText(list.entries, out, err);
 }
 
-int perform(const Command& command, const char* wadVariable, std::ostream& out, std::ostream& err) {
+// Notes on standard output, warnings as problems are told; both only once the WAD is updated.
+int tellInsert(const InsertReport& report, std::ostream& out, std::ostream& err) {
+    for (const std::string& warning : report.warnings) tell(err, warning);
+    for (const std::string& note : report.notes) out << shownName(note) << '\n';
+    out << std::flush;
+    if (out) return exitSuccess;
+    tell(err, "cannot write to standard output");
+    return exitFailure;
+}
+
+void makeWad(const Command& command) {
+    const std::string& name = command.newWadPath;
+    aboutFile(name, [&] {
+        try {
+            createEmptyWad(hostPathFor(name));
+        } catch (const std::system_error& error) {
+            if (error.code() != std::errc::file_exists) throw;
+            throw FileFailure(name, "exists already; --new-wad makes a new file and changes none");
+        }
+    });
+}
+
+int perform(const Command& command, WadVariables variables, std::ostream& out, std::ostream& err) {
+    const char* wadVariable = variables.wad;
     switch (command.action) {
         case Action::help:
             return printText(helpText(), out, err);
@@ -63,11 +88,22 @@ int perform(const Command& command, const char* wadVariable, std::ostream& out, 
             aboutFile(wad.name, [&] { compactWad(wad.hostPath); });
             return exitSuccess;
         }
-        case Action::extract:
-            extractPicture(command, locateWad(wadVariable));
+        case Action::extract: {
+            WadLocation wad = locateWad(wadVariable);
+            ReferenceIwad reference(variables.iwad, wad);
+            extractPicture(command, wad, reference);
             return exitSuccess;
-        case Action::insert:
-            insertPicture(command, locateWad(wadVariable));
+        }
+        case Action::insert: {
+            WadLocation wad = locateWad(wadVariable);
+            ReferenceIwad reference(variables.iwad, wad);
+            return tellInsert(insertPicture(command, wad, reference), out, err);
+        }
+        case Action::newWad:
+            makeWad(command);
+            return exitSuccess;
+        case Action::deleteLump:
+            deleteLump(command, locateWad(wadVariable));
             return exitSuccess;
         case Action::list:
             return writeList(command, locateWad(wadVariable), out, err);
@@ -77,7 +113,7 @@ int perform(const Command& command, const char* wadVariable, std::ostream& out, 
 
 }  // namespace
 
-int runDmgraph(std::span<const std::string> arguments, const char* wadVariable, std::ostream& out,
+int runDmgraph(std::span<const std::string> arguments, WadVariables variables, std::ostream& out,
                std::ostream& err) {
     Command command;
     try {
@@ -88,7 +124,7 @@ int runDmgraph(std::span<const std::string> arguments, const char* wadVariable, 
     }
     // Whatever goes wrong is told in one line: nothing may end the tool unexplained.
     try {
-        return perform(command, wadVariable, out, err);
+        return perform(command, variables, out, err);
     } catch (const FileFailure& failure) {
         tell(err, failure.file + ": " + failure.what());
     } catch (const std::bad_alloc&) {

@@ -11,10 +11,18 @@ inline constexpr int exitSuccess = 0;
 inline constexpr int exitFailure = 1;  // bad input or a failed operation
 inline constexpr int exitUsage = 2;    // a wrong command line
 
-// The arguments after the program's name; `wadVariable` is DMGRAPH_WAD's value, null when
-// unset. Help and version go to `out`; every problem is one line on `err`. Silent on success
-// otherwise.
-int runDmgraph(std::span<const std::string> arguments, const char* wadVariable, std::ostream& out,
+// The environment variables that name the WADs; null when unset.
+struct WadVariables {
+    // Implicit, so that a run that names no IWAD reads as the WAD alone.
+    WadVariables(const char* wadValue = nullptr, const char* iwadValue = nullptr)
+        : wad(wadValue), iwad(iwadValue) {}
+    const char* wad;   // DMGRAPH_WAD: the WAD worked on
+    const char* iwad;  // DMGRAPH_IWAD: the IWAD it is played with
+};
+
+// The arguments after the program's name. Help, version, a list and an insert's note of a lump
+// it added go to `out`; every problem and warning is one line on `err`. Silent otherwise.
+int runDmgraph(std::span<const std::string> arguments, WadVariables variables, std::ostream& out,
                std::ostream& err);
 
 }  // namespace doomtools::dmgraph

@@ -4,15 +4,24 @@ namespace doomtools::dmgraph {
 
 std::string_view helpText() {
     return R"(Usage: dmgraph NAME -e PATH [-b]  write lump NAME to the picture file PATH
-       dmgraph NAME -s PATH       put the picture file PATH in as lump NAME
+       dmgraph NAME -s PATH [--kind KIND]
+                                  put the picture file PATH in as lump NAME
+       dmgraph --new-wad FILE     write an empty PWAD to fill with inserts
+       dmgraph --delete NAME      take lump NAME out of the WAD
        dmgraph --compact          rewrite the WAD without unused space
-       dmgraph --list [PATTERN] [--kind pictures|flats|screens]
+       dmgraph --list [PATTERN] [--kind KIND]
                                   write a batch list of the WAD's pictures
        dmgraph --help | --version
 
 The WAD is the file that the environment variable DMGRAPH_WAD names, else
 DOOM.WAD in the current directory. Lump names are looked up ignoring case; the
-last lump of a name counts.
+last lump of a name counts. The reference IWAD, the one the WAD is played
+with, is the file DMGRAPH_IWAD names, else DOOM.WAD in the current directory
+when that is not the WAD itself: a WAD without a PLAYPAL of its own, as a PWAD
+of replacements should be, takes its palette, and a lump new to the WAD takes
+the kind, place and offsets of its lump of that name.
+KIND is sprite, flat, patch, graphic or screen (a raw screen), or the plural;
+--list also takes pictures (sprites, patches and graphics).
 
 PATH ends in .ppm, .gif or .png, in any case: PPM (P6 written; P6 and P3
 read), GIF, or PNG (8-bit paletted written, with a picture's offsets in a grAb
@@ -35,12 +44,17 @@ become transparent; a PNG pixel of any other alpha but full is refused. Every
 other colour takes the palette's colour nearest to it. An existing lump is
 replaced as what it is: a picture takes the offsets of a PNG's grAb chunk, or
 keeps its own; a flat must be 64 x 64 and a raw screen 320 x 200, both
-without transparent pixels. A new lump becomes a flat, placed before the
-closing flat marker, when the picture is 64 x 64 without transparent pixels
-and the WAD has flat markers; otherwise it is a picture lump, added at the end
-of the directory with the grAb's offsets, else 0, 0. The WAD is updated in
-place so that a failed or killed insert leaves it as it was; --compact
-reclaims the space.
+without transparent pixels. A picture that loses all its transparent pixels
+is warned of. A new lump is what --kind says, else what the reference IWAD's
+lump of its name is, else a sprite when its name is a new frame of a sprite
+(TROOZ1), else a graphic; it goes at the end of its namespace, before the
+closing marker, and a WAD without one gets FF_START ... F_END for flats or
+SS_START ... S_END for sprites. Its offsets are the grAb's, else the
+reference's lump's, else half the width and the height for a sprite (with a
+warning), else 0, 0. An insert that adds a lump says so on standard output,
+and --delete takes it out again. The WAD is updated in place so that a failed
+or killed insert or deletion leaves it as it was; --compact reclaims the
+space.
 
 Listing (--list): the name of each picture lump, flat and raw screen that
 extracting would find, once, in the order of the lump the game finds (the last

@@ -1,4 +1,5 @@
-// The rewrite of a WAD without dead bytes.
+// WADs written whole, beside their name and then given it: the rewrite without dead bytes, and
+// the new empty WAD.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -147,6 +148,21 @@ void WadFile::rewrite(std::vector<LumpEntry> entries, std::span<const std::uint8
     takeEntries(std::move(layout.entries));
     fileSize_ = newSize;
     replacement.syncDirectory();
+}
+
+void createEmptyWad(const std::string& path, const WadWriteCalls& calls) {
+    WadReplacement file(path, calls);
+    // Made as any new file is: what the umask leaves of read and write for all.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    if (::fchmod(file.fd(), 0666 & ~mask) != 0) {
+        throw std::system_error(errno, std::generic_category(), "cannot set the file mode");
+    }
+    writeAll(calls, file.fd(),
+             encodeWadHeader({"PWAD", 0, static_cast<std::int32_t>(wadHeaderSize)}), 0);
+    syncFile(calls, file.fd());
+    file.putInPlaceAsNew();
+    file.syncDirectory();
 }
 
 void compactWad(const std::string& path, const WadWriteCalls& calls) {

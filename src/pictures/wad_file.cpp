@@ -23,12 +23,25 @@
 namespace doomtools::dmgraph {
 namespace {
 
-constexpr std::array<std::string_view, 2> flatOpeningMarkers = {"F_START", "FF_START"};
-constexpr std::array<std::string_view, 2> flatClosingMarkers = {"F_END", "FF_END"};
+// Each namespace's markers, both spellings of each end, in the order of WadNamespace after none.
+struct NamespaceMarkers {
+    std::array<std::string_view, 2> opening;
+    std::array<std::string_view, 2> closing;
+};
+constexpr std::array<NamespaceMarkers, 3> namespaceMarkers{{
+    {{"S_START", "SS_START"}, {"S_END", "SS_END"}},
+    {{"F_START", "FF_START"}, {"F_END", "FF_END"}},
+    {{"P_START", "PP_START"}, {"P_END", "PP_END"}},
+}};
 
-bool isOneOf(const LumpEntry& entry, std::span<const std::string_view> names) {
-    return std::any_of(names.begin(), names.end(),
-                       [&](std::string_view name) { return sameLumpName(entry.name, name); });
+std::size_t slotOf(WadNamespace space) {
+    return static_cast<std::size_t>(space) - 1;
+}
+
+// Compared as the lookup compares names, one number per entry.
+bool isOneOf(const LumpEntry& entry, const std::array<std::string_view, 2>& names) {
+    const std::uint64_t key = entry.name.foldedKey();
+    return key == LumpName(names[0]).foldedKey() || key == LumpName(names[1]).foldedKey();
 }
 
 std::system_error systemError(const char* what) {
@@ -163,7 +176,7 @@ WadFile::WadFile(WadFile&& other) noexcept
       path_(std::move(other.path_)),
       id_(std::move(other.id_)),
       entries_(std::move(other.entries_)),
-      flats_(other.flats_),
+      namespaces_(other.namespaces_),
       calls_(std::move(other.calls_)) {}
 
 WadFile& WadFile::operator=(WadFile&& other) noexcept {
@@ -177,7 +190,7 @@ WadFile& WadFile::operator=(WadFile&& other) noexcept {
         path_ = std::move(other.path_);
         id_ = std::move(other.id_);
         entries_ = std::move(other.entries_);
-        flats_ = other.flats_;
+        namespaces_ = other.namespaces_;
         calls_ = std::move(other.calls_);
     }
     return *this;
@@ -210,27 +223,48 @@ std::vector<std::uint8_t> WadFile::read(std::size_t index) const {
     return data;
 }
 
-// The flats lie between the last closing marker and the opening marker before it.
+// Each namespace lies between its last closing marker and the opening marker before it.
 void WadFile::takeEntries(std::vector<LumpEntry> entries) {
     entries_ = std::move(entries);
-    flats_.reset();
-    std::size_t closing = entries_.size();
-    while (closing > 0 && !isOneOf(entries_[closing - 1], flatClosingMarkers)) --closing;
-    if (closing == 0) return;
-    --closing;
-    std::size_t opening = closing;
-    while (opening > 0 && !isOneOf(entries_[opening - 1], flatOpeningMarkers)) --opening;
-    if (opening == 0) return;
-    flats_ = FlatRange{opening - 1, closing};
+    for (std::size_t slot = 0; slot < namespaceMarkers.size(); ++slot) {
+        const NamespaceMarkers& markers = namespaceMarkers[slot];
+        std::optional<MarkedRange>& range = namespaces_[slot];
+        range.reset();
+        std::size_t closing = entries_.size();
+        while (closing > 0 && !isOneOf(entries_[closing - 1], markers.closing)) --closing;
+        if (closing == 0) continue;
+        --closing;
+        std::size_t opening = closing;
+        while (opening > 0 && !isOneOf(entries_[opening - 1], markers.opening)) --opening;
+        if (opening == 0) continue;
+        range = MarkedRange{opening - 1, closing};
+    }
 }
 
-bool WadFile::isFlat(std::size_t index) const {
-    return flats_ && index > flats_->opening && index < flats_->closing;
+WadNamespace WadFile::namespaceOf(std::size_t index) const {
+    for (WadNamespace space : {WadNamespace::flats, WadNamespace::sprites, WadNamespace::patches}) {
+        const std::optional<MarkedRange>& range = namespaces_[slotOf(space)];
+        if (range && index > range->opening && index < range->closing) return space;
+    }
+    return WadNamespace::none;
 }
 
-std::optional<std::size_t> WadFile::newFlatPosition() const {
-    if (!flats_) return std::nullopt;
-    return flats_->closing;
+std::optional<std::size_t> WadFile::namespaceEnd(WadNamespace space) const {
+    if (space == WadNamespace::none || !namespaces_[slotOf(space)]) return std::nullopt;
+    return namespaces_[slotOf(space)]->closing;
+}
+
+MarkerPair newMarkersFor(WadNamespace space) {
+    switch (space) {
+        case WadNamespace::sprites:
+            return {"SS_START", "S_END"};
+        case WadNamespace::flats:
+            return {"FF_START", "F_END"};
+        case WadNamespace::patches:
+        case WadNamespace::none:
+            break;
+    }
+    return {"PP_START", "P_END"};
 }
 
 void WadFile::replace(std::size_t index, std::span<const std::uint8_t> data) {
@@ -243,13 +277,26 @@ void WadFile::replace(std::size_t index, std::span<const std::uint8_t> data) {
 }
 
 void WadFile::insert(std::size_t position, std::string_view name,
-                     std::span<const std::uint8_t> data) {
+                     std::span<const std::uint8_t> data, std::optional<MarkerPair> enclosing) {
     if (position > entries_.size()) throw std::out_of_range("WadFile::insert: position");
+    const auto offset = static_cast<std::int32_t>(std::min(fileSize_, largestWadOffset));
+    std::vector<LumpEntry> added{{offset, checkedLumpSize(data), LumpName(storedLumpName(name))}};
+    if (enclosing) {
+        // Markers point where their neighbour's data lies, as the game's own WADs have them.
+        added.insert(added.begin(), {offset, 0, LumpName(enclosing->opening)});
+        added.push_back({offset, 0, LumpName(enclosing->closing)});
+    }
     std::vector<LumpEntry> entries = entries_;
-    LumpEntry entry{static_cast<std::int32_t>(std::min(fileSize_, largestWadOffset)),
-                    checkedLumpSize(data), LumpName(storedLumpName(name))};
-    entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(position), std::move(entry));
+    entries.insert(entries.begin() + static_cast<std::ptrdiff_t>(position), added.begin(),
+                   added.end());
     update(std::move(entries), data);
+}
+
+void WadFile::erase(std::size_t index) {
+    if (index >= entries_.size()) throw std::out_of_range("WadFile::erase: index");
+    std::vector<LumpEntry> entries = entries_;
+    entries.erase(entries.begin() + static_cast<std::ptrdiff_t>(index));
+    update(std::move(entries), {});
 }
 
 std::int64_t WadFile::compactSize() const {

@@ -3,6 +3,7 @@
 // does, and updated in place so that a process killed at any moment leaves either the old
 // WAD or the new one whole.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -43,6 +44,19 @@ struct WadWriteCalls {
 };
 WadWriteCalls systemWriteCalls();
 
+// The parts of the directory that the game reads by place rather than by name: a lump between
+// a pair of these markers is a sprite, a flat or a wall patch to it.
+enum class WadNamespace { none, sprites, flats, patches };
+
+// The names of a new pair of markers around a namespace. In a WAD loaded after the game's own,
+// the doubled opening (SS_START, FF_START) keeps the game's own opening marker the one its
+// last-match lookup finds, so that its namespace runs on into this one's.
+struct MarkerPair {
+    std::string_view opening;
+    std::string_view closing;
+};
+MarkerPair newMarkersFor(WadNamespace space);
+
 class WadFile {
   public:
     // Reads and checks the header and the directory: an IWAD or PWAD identification, every
@@ -72,13 +86,17 @@ class WadFile {
     // A marker reads as nothing, whatever its offset. FormatError if the file has shrunk.
     std::vector<std::uint8_t> read(std::size_t index) const;
 
-    // The flats are the entries strictly between one pair of flat markers, either spelling
-    // at either end (F_START or FF_START, then F_END or FF_END): the last closing marker, as
-    // the game's last-match lookup finds F_END, and the last opening marker before it. An
-    // opening marker after that closing one, or a marker without its partner, opens nothing.
-    bool isFlat(std::size_t index) const;
-    // Where a new flat goes: the index of that closing marker; none without a pair.
-    std::optional<std::size_t> newFlatPosition() const;
+    // A namespace is the entries strictly between one pair of its markers, either spelling
+    // at either end (for flats F_START or FF_START, then F_END or FF_END; S_ and SS_ for
+    // sprites, P_ and PP_ for patches): the last closing marker, as the game's last-match
+    // lookup finds F_END, and the last opening marker before it. An opening marker after that
+    // closing one, or a marker without its partner, opens nothing. Flats come first where
+    // pairs overlap, since a flat is raw bytes that no other reading fits.
+    WadNamespace namespaceOf(std::size_t index) const;
+    bool isFlat(std::size_t index) const { return namespaceOf(index) == WadNamespace::flats; }
+    // Where a new lump of `space` goes, at its end: the index of that closing marker; none
+    // without a pair (or for no namespace).
+    std::optional<std::size_t> namespaceEnd(WadNamespace space) const;
 
     // Points entry `index` at `data`, appended after the end of the file with a new
     // directory; only then is the header switched to it. The entry keeps its place and name.
@@ -91,8 +109,13 @@ class WadFile {
     // reading, or after a failure while the header was being switched.
     void replace(std::size_t index, std::span<const std::uint8_t> data);
     // Adds an entry named `name` (stored in upper case) before `position` (entries().size()
-    // appends), in the same way. FormatError for a name the directory cannot hold.
-    void insert(std::size_t position, std::string_view name, std::span<const std::uint8_t> data);
+    // appends), in the same way; with `enclosing`, inside a new pair of those markers, all in
+    // the one update. FormatError for a name the directory cannot hold.
+    void insert(std::size_t position, std::string_view name, std::span<const std::uint8_t> data,
+                std::optional<MarkerPair> enclosing = std::nullopt);
+    // Takes entry `index` out of the directory, in the same way: its bytes stay where they
+    // are, unreferenced, for any program still reading at the old offsets.
+    void erase(std::size_t index);
 
     // From now on, an update that would leave the file larger than growthLimit() of its new
     // compact size and the lump it writes rewrites it instead, as compact() does, with the
@@ -132,15 +155,21 @@ class WadFile {
     std::int64_t fileSize_ = 0;
     std::string path_;  // the file itself, through any symbolic link: where a rewrite goes
     std::string id_;
-    // Set through takeEntries(), so that the flat markers' places always match the entries.
+    // Set through takeEntries(), so that the markers' places always match the entries.
     std::vector<LumpEntry> entries_;
-    struct FlatRange {
+    struct MarkedRange {
         std::size_t opening;
         std::size_t closing;
     };
-    std::optional<FlatRange> flats_;
+    // By WadNamespace, none left out.
+    std::array<std::optional<MarkedRange>, 3> namespaces_;
     WadWriteCalls calls_;
 };
+
+// Writes a WAD of no lumps, a PWAD, at `path`, whole or not at all: a file of that name that
+// exists, or appears meanwhile, is left as it is and refused (std::system_error with
+// file_exists). std::system_error when the directory does not take the file.
+void createEmptyWad(const std::string& path, const WadWriteCalls& calls = systemWriteCalls());
 
 // Opens the WAD for update and rewrites it, as WadFile::compact does.
 void compactWad(const std::string& path, const WadWriteCalls& calls = systemWriteCalls());

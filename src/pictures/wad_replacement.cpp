@@ -133,6 +133,24 @@ UniqueFd WadReplacement::putInPlace() {
     return std::move(fd_);
 }
 
+// linkat() and link() never replace a name, so a file that appears under the target's name
+// meanwhile is kept, and this one is refused.
+UniqueFd WadReplacement::putInPlaceAsNew() {
+    std::string targetName = target_.filename().string();
+    if (name_.empty()) {
+        if (calls_.linkUnnamed(fd_.get(), directory_.get(), targetName.c_str()) != 0) {
+            throw systemError("cannot create it");
+        }
+        return std::move(fd_);
+    }
+    if (::linkat(directory_.get(), name_.c_str(), directory_.get(), targetName.c_str(), 0) != 0) {
+        throw systemError("cannot create it");
+    }
+    ::unlinkat(directory_.get(), name_.c_str(), 0);
+    name_.clear();
+    return std::move(fd_);
+}
+
 void removeLeftoverReplacements(const std::filesystem::path& target) {
     std::filesystem::path directory = target.parent_path();
     if (directory.empty()) directory = ".";

@@ -25,6 +25,9 @@ class WadReplacement {
     // Renames the file over the target and hands it over, still locked. std::system_error
     // when it cannot be named or renamed; the target is then untouched.
     UniqueFd putInPlace();
+    // Gives the file the target's name only where no file has it, and hands it over.
+    // std::system_error (file_exists when the name is taken); the target is then untouched.
+    UniqueFd putInPlaceAsNew();
     // Syncs the directory, so that the rename survives a power cut. std::system_error when the
     // sync fails.
     void syncDirectory() const;

@@ -73,6 +73,7 @@ struct BadCase {
     std::vector<std::string> arguments;
     std::optional<std::string> wadVariable;
     std::string message;  // the whole line, or its start when it ends in ": "
+    std::optional<std::string> iwadVariable = std::nullopt;
 };
 
 void PrintTo(const BadCase& c, std::ostream* out) {
@@ -101,10 +102,35 @@ const BadCase badCases[] = {
      {"HOLED", "-e", "X.GIF"},
      "NODIR\\DOOM.WAD",
      "dmgraph: NODIR\\DOOM.WAD: no directory NODIR"},
-    {"noPalette",
+    {"noPaletteAndNoIwad",
      {"HOLED", "-e", "X.GIF"},
      "NOPAL.WAD",
-     "dmgraph: NOPAL.WAD: no PLAYPAL lump, whose palette the pictures need"},
+     "dmgraph: NOPAL.WAD: no PLAYPAL lump, whose palette the pictures need; put the IWAD it is "
+     "played with beside it as DOOM.WAD, or name the IWAD in DMGRAPH_IWAD",
+     "NOPAL.WAD"},
+    {"noPaletteInEither",
+     {"HOLED", "-s", "GOOD.PPM"},
+     "NOPAL.WAD",
+     "dmgraph: NOPAL.WAD: no PLAYPAL lump, whose palette the pictures need, and the IWAD "
+     "NOPAL2.WAD has none either; name in DMGRAPH_IWAD the IWAD it is played with",
+     "NOPAL2.WAD"},
+    {"missingIwad", {"HOLED", "-e", "X.GIF"}, "NOPAL.WAD", "dmgraph: NONE.WAD: ", "NONE.WAD"},
+    {"damagedIwad", {"HOLED", "-e", "X.GIF"}, "NOPAL.WAD", "dmgraph: BROKEN.WAD: ", "BROKEN.WAD"},
+    {"newLumpWouldHideTheIwadsNonPicture",
+     {"PLAYPAL", "-s", "GOOD.PPM"},
+     "NOPAL.WAD",
+     "dmgraph: DOOM.WAD: lump PLAYPAL is not a picture, a flat or a raw screen (as a picture: "},
+    {"kindOfAReplacedLumpIsKept",
+     {"HOLED", "-s", "GOOD.PPM", "--kind", "sprite"},
+     {},
+     "dmgraph: DOOM.WAD: lump HOLED is a graphic, not a sprite; --kind chooses what a new lump "
+     "becomes, and a replaced lump stays what it is"},
+    {"newWadThatExists",
+     {"--new-wad", "doom.wad"},
+     {},
+     "dmgraph: doom.wad: exists already; --new-wad makes a new file and changes none"},
+    {"newWadInAMissingDirectory", {"--new-wad", "NODIR\\MOD.WAD"}, {}, "dmgraph: NODIR\\MOD.WAD: "},
+    {"deleteUnknownLump", {"--delete", "NOSUCH"}, {}, "dmgraph: DOOM.WAD: no lump named NOSUCH"},
     {"paletteHoldsTheKeyColour",
      {"HOLED", "-e", "X.PPM"},
      "CYAN.WAD",
@@ -146,7 +172,7 @@ const BadCase badCases[] = {
     {"pngGrabPastALumpsOffsets",
      {"HOLED", "-s", "FAR.PNG"},
      {},
-     "dmgraph: FAR.PNG: as the picture HOLED: the picture's offsets 40000, 2 are outside -32768 "
+     "dmgraph: FAR.PNG: as the graphic HOLED: the picture's offsets 40000, 2 are outside -32768 "
      "to 32767"},
     {"gifAsPng",
      {"HOLED", "-s", "GIF.PNG"},
@@ -199,6 +225,7 @@ class BadInputTest : public testing::TestWithParam<BadCase> {
         tool.tree.writeFile("CYAN.WAD", cyanWad());
         tool.tree.writeFile("TWINLESS.WAD", twinlessWad());
         tool.tree.writeFile("NOPAL.WAD", paletteLessWad());
+        tool.tree.writeFile("NOPAL2.WAD", paletteLessWad());
         tool.tree.writeFile("GOOD.PPM", ppmHeader(2, 2) + std::string(12, '\x01'));
         tool.tree.writeFile("SHORT.PPM", ppmHeader(2, 2) + std::string(5, '\x01'));
         tool.tree.writeFile("BAD.GIF", "GIF89a\x02\x00\x02\x00\xF7\x00\x00junk"sv);
@@ -231,7 +258,7 @@ class BadInputTest : public testing::TestWithParam<BadCase> {
 TEST_P(BadInputTest, OneLineNamesTheFileAndNothingChanges) {
     const BadCase& c = GetParam();
     const auto before = snapshot(tool.tree);
-    test::RunResult result = tool.run(c.arguments, c.wadVariable);
+    test::RunResult result = tool.run(c.arguments, c.wadVariable, c.iwadVariable);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
     ASSERT_FALSE(result.err.empty());

@@ -25,7 +25,7 @@ void PrintTo(const Command& c, std::ostream* out) {
     *out << "action " << static_cast<int>(c.action) << " lump \"" << c.lumpName << "\" path \""
          << c.picturePath << "\" format " << static_cast<int>(c.format)
          << (c.blackBackground ? " -b" : "") << " pattern \"" << c.pattern << "\" kind "
-         << (c.listedKind ? static_cast<int>(*c.listedKind) : -1);
+         << (c.kind ? kindChoiceName(*c.kind) : "none") << " new WAD \"" << c.newWadPath << "\"";
 }
 
 namespace {
@@ -35,16 +35,39 @@ void PrintTo(const LineCase& c, std::ostream* out) {
 }
 
 Command extract(std::string name, std::string path, PictureFormat format, bool black = false) {
-    return {Action::extract, std::move(name), std::move(path), format, black, {}, std::nullopt};
+    Command command;
+    command.action = Action::extract;
+    command.lumpName = std::move(name);
+    command.picturePath = std::move(path);
+    command.format = format;
+    command.blackBackground = black;
+    return command;
 }
-Command insert(std::string name, std::string path, PictureFormat format) {
-    return {Action::insert, std::move(name), std::move(path), format, false, {}, std::nullopt};
+Command insert(std::string name, std::string path, PictureFormat format,
+               std::optional<LumpRole> role = std::nullopt) {
+    Command command = extract(std::move(name), std::move(path), format);
+    command.action = Action::insert;
+    if (role) command.kind = KindChoice{role};
+    return command;
 }
-Command list(std::string pattern, std::optional<LumpKind> kind = std::nullopt) {
+constexpr KindChoice everyPicture{std::nullopt};
+Command list(std::string pattern, std::optional<KindChoice> kind = std::nullopt) {
     Command command;
     command.action = Action::list;
     command.pattern = std::move(pattern);
-    command.listedKind = kind;
+    command.kind = kind;
+    return command;
+}
+Command newWad(std::string path) {
+    Command command;
+    command.action = Action::newWad;
+    command.newWadPath = std::move(path);
+    return command;
+}
+Command deletion(std::string name) {
+    Command command;
+    command.action = Action::deleteLump;
+    command.lumpName = std::move(name);
     return command;
 }
 Command lone(Action action) {
@@ -87,23 +110,73 @@ const LineCase lineCases[] = {
     {"listPattern", {"--list", "TROO*"}, list("TROO*"), ""},
     {"listKindAfterPattern",
      {"--list", "*PIC", "--kind", "screens"},
-     list("*PIC", LumpKind::rawScreen),
+     list("*PIC", KindChoice{LumpRole::rawScreen}),
      ""},
-    {"listKindBeforePattern", {"--list", "--kind", "flats", "F?"}, list("F?", LumpKind::flat), ""},
-    {"listKindAlone", {"--list", "--kind", "pictures"}, list("", LumpKind::picture), ""},
+    {"listKindBeforePattern",
+     {"--list", "--kind", "flats", "F?"},
+     list("F?", KindChoice{LumpRole::flat}),
+     ""},
+    {"listKindAlone", {"--list", "--kind", "pictures"}, list("", everyPicture), ""},
+    {"listSprites", {"--list", "--kind", "sprites"}, list("", KindChoice{LumpRole::sprite}), ""},
+    {"listKindInTheSingular",
+     {"--list", "--kind", "patch"},
+     list("", KindChoice{LumpRole::patch}),
+     ""},
+    {"listGraphics", {"--list", "--kind", "graphics"}, list("", KindChoice{LumpRole::graphic}), ""},
     {"listPatternLikeASwitch", {"--list", "-e"}, list("-e"), ""},
     {"listWrongKind",
-     {"--list", "--kind", "sprites"},
+     {"--list", "--kind", "walls"},
      {},
-     "unknown kind sprites: --kind takes pictures, flats or screens"},
+     "unknown kind walls: --kind takes sprites, flats, patches, graphics, screens or pictures"},
     {"listKindInUpperCase",
      {"--list", "--kind", "FLATS"},
      {},
-     "unknown kind FLATS: --kind takes pictures, flats or screens"},
+     "unknown kind FLATS: --kind takes sprites, flats, patches, graphics, screens or pictures"},
     {"listKindWithoutWord",
      {"--list", "A*", "--kind"},
      {},
-     "--kind must be followed by pictures, flats or screens"},
+     "--kind must be followed by sprites, flats, patches, graphics, screens or pictures"},
+    {"insertAsSprite",
+     {"TROOZ1", "-s", "TROOZ1.GIF", "--kind", "sprite"},
+     insert("TROOZ1", "TROOZ1.GIF", PictureFormat::gif, LumpRole::sprite),
+     ""},
+    {"insertAsFlatInThePlural",
+     {"MYFLAT", "-s", "MYFLAT.PNG", "--kind", "flats"},
+     insert("MYFLAT", "MYFLAT.PNG", PictureFormat::png, LumpRole::flat),
+     ""},
+    {"insertAsEveryPicture",
+     {"A", "-s", "A.GIF", "--kind", "pictures"},
+     {},
+     "--kind pictures names several kinds; an insert takes one: sprite, flat, patch, graphic or "
+     "screen"},
+    {"insertAsUnknownKind",
+     {"A", "-s", "A.GIF", "--kind", "wall"},
+     {},
+     "unknown kind wall: --kind takes sprite, flat, patch, graphic or screen"},
+    {"insertKindTwice",
+     {"A", "-s", "A.GIF", "--kind", "flat", "--kind", "flat"},
+     {},
+     "--kind is given twice"},
+    {"extractWithKind",
+     {"A", "-e", "A.GIF", "--kind", "flat"},
+     {},
+     "--kind goes only with -s or --list"},
+    {"newWad", {"--new-wad", "mod.wad"}, newWad("mod.wad"), ""},
+    {"newWadWithoutName",
+     {"--new-wad"},
+     {},
+     "--new-wad must be followed by the name of the new WAD"},
+    {"newWadTwoNames",
+     {"--new-wad", "a.wad", "b.wad"},
+     {},
+     "--new-wad takes one argument, not also b.wad"},
+    {"newWadEmptyName", {"--new-wad", ""}, {}, "the name of the new WAD is empty"},
+    {"delete", {"--delete", "trooz1"}, deletion("trooz1"), ""},
+    {"deleteWithoutName", {"--delete"}, {}, "--delete must be followed by the name of the lump"},
+    {"deleteLongName",
+     {"--delete", "TITLEPICS"},
+     {},
+     "lump name TITLEPICS is longer than 8 characters"},
     {"listKindTwice",
      {"--list", "--kind", "flats", "--kind", "flats"},
      {},
@@ -133,7 +206,7 @@ const LineCase lineCases[] = {
      {},
      "picture file T.BMP must end in .ppm, .gif or .png"},
     {"blackWithInsert", {"TITLEPIC", "-s", "T.GIF", "-b"}, {}, "-b goes only with -e"},
-    {"extraAfterBlack", {"TITLEPIC", "-e", "T.GIF", "-b", "-b"}, {}, "unexpected argument -b"},
+    {"blackTwice", {"TITLEPIC", "-e", "T.GIF", "-b", "-b"}, {}, "-b is given twice"},
     {"extraAfterPath", {"TITLEPIC", "-e", "T.GIF", "X"}, {}, "unexpected argument X"},
     {"emptyName", {"", "-e", "T.GIF"}, {}, "the lump name is empty"},
     {"noNameBeforeExtract", {"-e", "pics\\.GIF"}, {}, "no lump name before -e"},

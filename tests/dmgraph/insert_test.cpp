@@ -38,7 +38,7 @@ TEST(Insert, NewPictureGoesLastWithZeroOffsetsAndAnUpperCaseName) {
     const std::vector<Lump> before = test::lumpsOf("DOOM.WAD");
     test::RunResult result = tool.run({"newpic", "-s", "NEW.PPM"});
     ASSERT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.out + result.err, "");
+    EXPECT_EQ(result.out + result.err, "NEWPIC is new to DOOM.WAD: added as a graphic\n");
 
     const std::vector<Lump> after = test::lumpsOf("DOOM.WAD");
     expectOldLumpsKept(before, after, before.size());
@@ -48,20 +48,18 @@ TEST(Insert, NewPictureGoesLastWithZeroOffsetsAndAnUpperCaseName) {
     EXPECT_EQ(picture, (IndexedPicture{3, 2, 0, 0, {-1, 5, 6, 0, 7, -1}}));
 }
 
-TEST(Insert, NewOpaqueSquareOfSixtyFourBecomesAFlatInsideTheMarkers) {
+TEST(Insert, ReplacedFlatStaysInsideTheMarkers) {
     ToolTree tool;
-    tool.tree.writeFile("NEWFLAT.GIF", "");
-    tool.tree.writeFile("NEWFLAT.PPM", ppmOf(64, 64, {3, 4, 5}));
+    tool.tree.writeFile("FLOOR1.PPM", ppmOf(64, 64, {3, 4, 5}));
     const std::vector<Lump> before = test::lumpsOf("DOOM.WAD");
-    ASSERT_EQ(tool.run({"NEWFLAT", "-s", "newflat.ppm"}).status, 0);
+    ASSERT_EQ(tool.run({"floor1", "-s", "floor1.ppm"}).status, 0);
 
     const std::vector<Lump> after = test::lumpsOf("DOOM.WAD");
-    const std::size_t flatEnd = 11;  // F_END in fixtureLumps()
-    expectOldLumpsKept(before, after, flatEnd);
-    EXPECT_EQ(after[flatEnd].name, "NEWFLAT");
-    EXPECT_EQ(after[flatEnd + 1].name, "F_END");
-    EXPECT_TRUE(WadFile::open("DOOM.WAD", false).isFlat(flatEnd));
-    EXPECT_EQ(decodeFlat(after[flatEnd].data).pixels[4], 4);
+    ASSERT_EQ(after.size(), before.size());
+    const std::size_t flat = 10;  // FLOOR1 in fixtureLumps()
+    EXPECT_EQ(after[flat].name, "FLOOR1");
+    EXPECT_TRUE(WadFile::open("DOOM.WAD", false).isFlat(flat));
+    EXPECT_EQ(decodeFlat(after[flat].data).pixels[4], 4);
 }
 
 TEST(Insert, NewSquareWithAHoleIsAPicture) {
@@ -118,7 +116,7 @@ struct GrabCase {
 };
 
 // A grAb gives a picture lump its offsets, replaced or new; without one a replaced picture
-// keeps its own and a new one has 0, 0. A flat or a raw screen has no offsets to take.
+// keeps its own and a new graphic has 0, 0. A flat or a raw screen has no offsets to take.
 TEST(Insert, PngGrabGivesAPictureItsOffsets) {
     const GrabCase cases[] = {
         {"replaced picture with grAb",
@@ -164,7 +162,13 @@ TEST(Insert, PngGrabGivesAPictureItsOffsets) {
          PictureOffsets{5, 6},
          LumpKind::picture,
          {5, 6}},
-        {"new opaque square without grAb is a flat", "NEWFLAT", 64, 64, {}, LumpKind::flat, {0, 0}},
+        {"new opaque square without grAb is a picture too",
+         "NEWFLAT",
+         64,
+         64,
+         {},
+         LumpKind::picture,
+         {0, 0}},
         {"replaced raw screen ignores grAb",
          "SCREEN",
          320,
@@ -183,7 +187,7 @@ TEST(Insert, PngGrabGivesAPictureItsOffsets) {
         tool.tree.writeFile("IN.PNG", pngOf(c.width, c.height, colours, c.grab));
         test::RunResult result = tool.run({c.lumpName, "-s", "IN.PNG"});
         ASSERT_EQ(result.status, 0) << result.err;
-        EXPECT_EQ(result.out + result.err, "");
+        EXPECT_EQ(result.err, "");
 
         WadFile wad = WadFile::open("DOOM.WAD", false);
         std::optional<std::size_t> index = wad.find(c.lumpName);
@@ -193,6 +197,39 @@ TEST(Insert, PngGrabGivesAPictureItsOffsets) {
         IndexedPicture picture = decodeLump(c.kind, data);
         EXPECT_EQ((PictureOffsets{picture.leftOffset, picture.topOffset}), c.expected);
         EXPECT_EQ(picture.pixels[1], 5);
+    }
+}
+
+// A picture extracted with -b comes back with its holes black: the insert is done, and told.
+TEST(Insert, APictureThatLosesEveryHoleIsWarnedOf) {
+    struct Case {
+        const char* label;
+        const char* lumpName;
+        std::vector<int> colours;
+        const char* warning;
+    };
+    const Case cases[] = {
+        {"holes made black",
+         "HOLED",
+         {5, 6, 0},
+         "dmgraph: IN.PPM: no transparent pixels, where the graphic HOLED had 14; it is now "
+         "opaque (was it extracted with -b?)\n"},
+        {"one hole kept", "HOLED", {5, -1, 0}, ""},
+        {"a picture that had none", "DUP", {5, 6, 0}, ""},
+        {"a new picture", "NEWPIC", {5, 6, 0}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ToolTree tool;
+        const int width = std::string(c.lumpName) == "DUP" ? 2 : 6;
+        const int height = std::string(c.lumpName) == "DUP" ? 2 : 9;
+        tool.tree.writeFile("IN.PPM", ppmOf(width, height, c.colours));
+        test::RunResult result = tool.run({c.lumpName, "-s", "IN.PPM"});
+        ASSERT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.err, c.warning);
+        WadFile wad = WadFile::open("DOOM.WAD", false);
+        IndexedPicture picture = decodePicture(wad.read(*wad.find(c.lumpName)));
+        EXPECT_EQ(picture.pixels[0], 5);
     }
 }
 

@@ -1,4 +1,4 @@
-// Which kind an existing lump is taken for, and which kind a new lump becomes.
+// Which kind an existing lump is taken for.
 
 #include "dmgraph/lump_kind_choice.hpp"
 
@@ -88,46 +88,6 @@ TEST_P(ExistingLumpKindTest, IsTakenForItsKindOrSaysWhyNot) {
 
 INSTANTIATE_TEST_SUITE_P(Lumps, ExistingLumpKindTest, testing::ValuesIn(existingCases),
                          [](const testing::TestParamInfo<ExistingCase>& row) {
-                             return row.param.label;
-                         });
-
-IndexedPicture pictureOf(int width, int height, int holes) {
-    IndexedPicture picture{width, height, 0, 0, {}};
-    picture.pixels.assign(static_cast<std::size_t>(width * height), 7);
-    for (int i = 0; i < holes; ++i) picture.pixels[static_cast<std::size_t>(i) * 3] = -1;
-    return picture;
-}
-
-struct NewCase {
-    std::string label;
-    IndexedPicture picture;
-    bool wadHasFlatMarkers;
-    LumpKind kind;
-    bool fileGaveOffsets = false;
-};
-
-void PrintTo(const NewCase& c, std::ostream* out) {
-    *out << c.label;
-}
-
-const NewCase newCases[] = {
-    {"opaqueSquareWithMarkers", pictureOf(64, 64, 0), true, LumpKind::flat},
-    {"opaqueSquareWithoutMarkers", pictureOf(64, 64, 0), false, LumpKind::picture},
-    {"squareWithAHole", pictureOf(64, 64, 1), true, LumpKind::picture},
-    {"notSquare", pictureOf(64, 65, 0), true, LumpKind::picture},
-    {"screenSized", pictureOf(320, 200, 0), true, LumpKind::picture},
-    {"opaqueSquareWithOffsets", pictureOf(64, 64, 0), true, LumpKind::picture, true},
-};
-
-class NewLumpKindTest : public testing::TestWithParam<NewCase> {};
-
-TEST_P(NewLumpKindTest, BecomesAFlatOnlyWhenItCanBeOne) {
-    const NewCase& c = GetParam();
-    EXPECT_EQ(kindOfNewLump(c.picture, c.wadHasFlatMarkers, c.fileGaveOffsets), c.kind);
-}
-
-INSTANTIATE_TEST_SUITE_P(Pictures, NewLumpKindTest, testing::ValuesIn(newCases),
-                         [](const testing::TestParamInfo<NewCase>& row) {
                              return row.param.label;
                          });
 

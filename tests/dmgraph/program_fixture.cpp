@@ -144,12 +144,15 @@ ToolTree::ToolTree() {
     EXPECT_EQ(chdir(tree.root().c_str()), 0);
 }
 
-RunResult ToolTree::run(std::vector<std::string> arguments,
-                        std::optional<std::string> wadVariable) const {
+RunResult ToolTree::run(std::vector<std::string> arguments, std::optional<std::string> wadVariable,
+                        std::optional<std::string> iwadVariable) const {
     std::ostringstream out;
     std::ostringstream err;
     RunResult result;
-    result.status = runDmgraph(arguments, wadVariable ? wadVariable->c_str() : nullptr, out, err);
+    result.status = runDmgraph(arguments,
+                               {wadVariable ? wadVariable->c_str() : nullptr,
+                                iwadVariable ? iwadVariable->c_str() : nullptr},
+                               out, err);
     result.out = out.str();
     result.err = err.str();
     return result;

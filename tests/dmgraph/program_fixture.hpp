@@ -64,7 +64,8 @@ class ToolTree {
     ToolTree();
 
     RunResult run(std::vector<std::string> arguments,
-                  std::optional<std::string> wadVariable = std::nullopt) const;
+                  std::optional<std::string> wadVariable = std::nullopt,
+                  std::optional<std::string> iwadVariable = std::nullopt) const;
 
     picbatch::test::TempTree tree;
 

@@ -2,7 +2,9 @@
 // the flat namespace in every marker form.
 
 #include <gtest/gtest.h>
+
 #include <sys/stat.h>
+#include <cctype>
 
 #include <functional>
 #include <sstream>
@@ -256,19 +258,22 @@ INSTANTIATE_TEST_SUITE_P(
                       Lookup{"@1", 8}, Lookup{"`1", std::nullopt}));
 
 // A layout is a list of words: those ending in _START or _END are markers, the others lumps.
-struct FlatLayout {
+struct NamespaceLayout {
     const char* layout;
-    const char* flats;  // the lumps isFlat accepts, in order
-    std::optional<std::size_t> newFlatPosition;
+    // Each lump's namespace in order: s a sprite, f a flat, p a patch, - none.
+    const char* spaces;
+    // Where a new sprite, flat and patch goes: the closing marker's index, or - for none.
+    const char* ends;
 };
 
-std::ostream& operator<<(std::ostream& out, const FlatLayout& flat) {
-    return out << flat.layout;
+std::ostream& operator<<(std::ostream& out, const NamespaceLayout& layout) {
+    return out << layout.layout;
 }
 
-class FlatLayouts : public ::testing::TestWithParam<FlatLayout> {};
+class NamespaceLayouts : public ::testing::TestWithParam<NamespaceLayout> {};
 
-bool isMarkerWord(const std::string& word) {
+bool isMarkerWord(std::string word) {
+    for (char& c : word) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     auto endsWith = [&](std::string_view end) {
         return word.size() >= end.size() &&
                word.compare(word.size() - end.size(), end.size(), end.data()) == 0;
@@ -276,7 +281,7 @@ bool isMarkerWord(const std::string& word) {
     return endsWith("_START") || endsWith("_END");
 }
 
-TEST_P(FlatLayouts, FollowOnePairOfMarkers) {
+TEST_P(NamespaceLayouts, FollowOnePairOfMarkersEach) {
     TempTree tree;
     WadBuilder builder;
     std::istringstream words(GetParam().layout);
@@ -284,34 +289,49 @@ TEST_P(FlatLayouts, FollowOnePairOfMarkers) {
         if (isMarkerWord(word)) {
             builder.marker(word);
         } else {
-            builder.lump(word, "flat");
+            builder.lump(word, "lump");
         }
     }
     WadFile wad = WadFile::open(builder.write(tree.file("X.WAD")), false);
-    std::string flats;
+    std::string spaces;
     for (std::size_t i = 0; i < wad.entries().size(); ++i) {
-        if (wad.isFlat(i) && wad.entries()[i].size > 0) {
-            flats += (flats.empty() ? "" : " ") + std::string(wad.entries()[i].name);
-        }
+        if (wad.entries()[i].size == 0) continue;
+        constexpr const char letters[] = "-sfp";
+        spaces += letters[static_cast<int>(wad.namespaceOf(i))];
     }
-    EXPECT_EQ(flats, GetParam().flats);
-    EXPECT_EQ(wad.newFlatPosition(), GetParam().newFlatPosition);
+    EXPECT_EQ(spaces, GetParam().spaces);
+    std::string ends;
+    for (WadNamespace space : {WadNamespace::sprites, WadNamespace::flats, WadNamespace::patches}) {
+        std::optional<std::size_t> end = wad.namespaceEnd(space);
+        ends += (ends.empty() ? "" : " ") + (end ? std::to_string(*end) : "-");
+    }
+    EXPECT_EQ(ends, GetParam().ends);
+    EXPECT_EQ(wad.namespaceEnd(WadNamespace::none), std::nullopt);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Table, FlatLayouts,
+    Table, NamespaceLayouts,
     ::testing::Values(
-        FlatLayout{"PLAYPAL F_START A B F_END C", "A B", 4},
-        FlatLayout{"FF_START A FF_END", "A", 2}, FlatLayout{"FF_START A F_END", "A", 2},
-        FlatLayout{"F_START A FF_END", "A", 2}, FlatLayout{"f_start A f_end", "A", 2},
-        FlatLayout{"F_START F1_START A F1_END F2_START F2_END F_END B", "A", 6},
-        FlatLayout{"A B C", "", std::nullopt},
+        NamespaceLayout{"PLAYPAL F_START A B F_END C", "-ff-", "- 4 -"},
+        NamespaceLayout{"FF_START A FF_END", "f", "- 2 -"},
+        NamespaceLayout{"FF_START A F_END", "f", "- 2 -"},
+        NamespaceLayout{"F_START A FF_END", "f", "- 2 -"},
+        NamespaceLayout{"f_start A f_end", "f", "- 2 -"},
+        NamespaceLayout{"F_START F1_START A F1_END F2_START F2_END F_END B", "f-", "- 6 -"},
+        NamespaceLayout{"A B C", "---", "- - -"},
         // The later pair wins, as the game's lookup finds the last F_END.
-        FlatLayout{"F_START A F_END B FF_START C FF_END", "C", 6},
+        NamespaceLayout{"F_START A F_END B FF_START C FF_END", "--f", "- 6 -"},
         // An opening marker after the last closing one opens nothing.
-        FlatLayout{"F_START A F_END FF_START B", "A", 2}, FlatLayout{"F_START A", "", std::nullopt},
-        FlatLayout{"A F_END", "", std::nullopt}, FlatLayout{"F_END A F_START B", "", std::nullopt},
-        FlatLayout{"S_START A S_END", "", std::nullopt}));
+        NamespaceLayout{"F_START A F_END FF_START B", "f-", "- 2 -"},
+        NamespaceLayout{"F_START A", "-", "- - -"}, NamespaceLayout{"A F_END", "-", "- - -"},
+        NamespaceLayout{"F_END A F_START B", "--", "- - -"},
+        // The game's own order of namespaces, each in either spelling.
+        NamespaceLayout{"S_START A S_END P_START P1_START B P1_END P_END F_START C F_END", "spf",
+                        "2 10 7"},
+        NamespaceLayout{"SS_START A S_END PP_START B PP_END FF_START C F_END D", "spf-", "2 8 5"},
+        NamespaceLayout{"S_START A SS_END X", "s-", "2 - -"},
+        // Markers of one namespace open nothing in another.
+        NamespaceLayout{"S_START A F_END", "-", "- - -"}));
 
 }  // namespace
 }  // namespace doomtools::dmgraph

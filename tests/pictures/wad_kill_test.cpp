@@ -133,9 +133,15 @@ const Operation operations[] = {
     {"replace", [](WadFile& wad) { wad.replace(4, std::vector<std::uint8_t>(3000, 'T')); }},
     {"insert a flat",
      [](WadFile& wad) {
-         wad.insert(wad.newFlatPosition().value(), "FLOOR2", std::vector<std::uint8_t>(4096, 6));
+         wad.insert(wad.namespaceEnd(WadNamespace::flats).value(), "FLOOR2",
+                    std::vector<std::uint8_t>(4096, 6));
      }},
     {"insert last", [](WadFile& wad) { wad.insert(6, "NEW", toBytes("new lump")); }},
+    {"insert inside new markers",
+     [](WadFile& wad) {
+         wad.insert(6, "TROOA1", toBytes("sprite"), MarkerPair{"SS_START", "S_END"});
+     }},
+    {"erase", [](WadFile& wad) { wad.erase(4); }},
 };
 
 struct Outcome {

@@ -125,7 +125,7 @@ INSTANTIATE_TEST_SUITE_P(
                [](WadFile& wad, auto data) { replaceNamed(wad, "VILE[1", data); }, sampleNames, 3},
         Update{"insert a flat", std::string(4096, 'f'),
                [](WadFile& wad, auto data) {
-                   wad.insert(wad.newFlatPosition().value(), "floor2", data);
+                   wad.insert(wad.namespaceEnd(WadNamespace::flats).value(), "floor2", data);
                },
                namesWith(7, "FLOOR2"), 7},
         Update{"insert first", "first", [](WadFile& wad, auto data) { wad.insert(0, "A", data); },
@@ -133,6 +133,41 @@ INSTANTIATE_TEST_SUITE_P(
         Update{"insert last", "last",
                [](WadFile& wad, auto data) { wad.insert(wad.entries().size(), "Vile]2", data); },
                namesWith(9, "VILE]2"), 9}));
+
+// A new pair of markers comes with its lump in the same update, pointing where the lump lies;
+// an erased entry leaves the others as they were, its bytes where they lay.
+TEST(WadUpdate, InsertsInsideNewMarkersAndErases) {
+    TempTree tree;
+    std::string path = sampleWad().write(tree.file("DOOM.WAD"));
+    WadSnapshot before = snapshotOf(path);
+    const std::int64_t sizeBefore = sizeOf(path);
+    {
+        WadFile wad = WadFile::open(path, true);
+        wad.insert(9, "flat2", toBytes(std::string(4096, 'g')), MarkerPair{"FF_START", "F_END"});
+        EXPECT_EQ(wad.namespaceOf(10), WadNamespace::flats);
+        EXPECT_EQ(wad.namespaceEnd(WadNamespace::flats), 11u);
+    }
+    WadSnapshot after = snapshotOf(path);
+    std::vector<std::string> names = sampleNames;
+    names.insert(names.end(), {"FF_START", "FLAT2", "F_END"});
+    ASSERT_EQ(namesOf(after), names);
+    EXPECT_EQ(after.entries[9].offset, sizeBefore);
+    EXPECT_EQ(after.entries[9].size, 0);
+    EXPECT_EQ(after.entries[10].offset, sizeBefore);
+    EXPECT_EQ(after.entries[11].size, 0);
+
+    WadFile wad = WadFile::open(path, true);
+    wad.erase(2);
+    WadSnapshot erased = snapshotOf(path);
+    names.erase(names.begin() + 2);
+    ASSERT_EQ(namesOf(erased), names);
+    for (std::size_t i = 0; i < erased.entries.size(); ++i) {
+        std::size_t old = i < 2 ? i : i + 1;
+        EXPECT_EQ(erased.entries[i], after.entries[old]) << "entry " << i;
+        EXPECT_EQ(erased.lumps[i], after.lumps[old]) << "entry " << i;
+    }
+    EXPECT_EQ(namesOf(before).size(), sampleNames.size());
+}
 
 TEST(WadUpdate, SuccessiveUpdatesBuildOnEachOther) {
     TempTree tree;
@@ -179,7 +214,8 @@ TEST(WadUpdate, InsertCostDoesNotGrowWithTheLumps) {
         std::string path = builder.write(tree.file("X.WAD"));
         CountingCalls counting;
         WadFile wad = WadFile::open(path, true, counting.calls());
-        wad.insert(wad.newFlatPosition().value(), "FLOOR2", std::vector<std::uint8_t>(4096, 3));
+        wad.insert(wad.namespaceEnd(WadNamespace::flats).value(), "FLOOR2",
+                   std::vector<std::uint8_t>(4096, 3));
         costs.push_back(counting.bytesWritten);
     }
     // The data, a directory of 11 entries and the header's eight bytes.

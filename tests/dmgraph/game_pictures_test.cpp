@@ -1,8 +1,10 @@
-// The game judges the pictures: Debian's Doom engine plays freedoom2.wad with a PWAD of edited
-// pictures on a virtual display of the test's own, and its screenshots must show them: the
-// edited title picture on the title screen, and at the start of the first level a recoloured
-// pistol and recoloured floor and ceiling flats. Each check is made on a run of the IWAD alone
-// too, beside it, where it must fail: a check that passes there proves nothing.
+// The game judges the pictures: pictures extracted from freedoom2.wad by dmgraph, edited, and put
+// into an empty PWAD through picbatch, as a user makes a replacement WAD. Debian's Doom engine
+// then plays freedoom2.wad with the PWAD on a virtual display of the test's own, and its
+// screenshots must show them: the edited title picture on the title screen, and at the start of
+// the first level a recoloured pistol and recoloured floor and ceiling flats. Each check is made
+// on a run of the IWAD alone too, beside it, where it must fail: a check that passes there
+// proves nothing.
 
 #include <gtest/gtest.h>
 
@@ -18,12 +20,14 @@
 #include <string>
 #include <vector>
 
+#include "dmgraph/gif_indices.hpp"
 #include "dmgraph/wad_pictures.hpp"
-#include "pictures/lump_codecs.hpp"
 #include "pictures/palette.hpp"
+#include "pictures/picture_files.hpp"
 #include "pictures/wad_file.hpp"
 #include "tests/dmgraph/game_display.hpp"
 #include "tests/dmgraph/program_fixture.hpp"
+#include "tests/picbatch/program_on_pty.hpp"
 #include "tests/support/temp_tree.hpp"
 #include "tests/support/wad_builder.hpp"
 
@@ -45,7 +49,7 @@ constexpr int frameHeight = 200;
 constexpr int colourTolerance = 6;
 
 // The share of the title screen's pixels that must show the picture's colour at their place:
-// all of them did, but a scaler that blended the boundaries between its rows may be allowed.
+// every one did here, and the margin lets pass a scaler that blends where rows meet.
 constexpr double titleShare = 0.98;
 
 // Colours that keep their hue in every light the engine draws them in (see shadesOf).
@@ -69,8 +73,12 @@ struct Area {
     int right;
     int bottom;
 };
-// Where the pistol is drawn: the bottom middle of the view.
-constexpr Area pistolAreas[] = {{130, 120, 200, 168}};
+// The raised pistol at the bottom middle of the view: the offsets of the IWAD's sprite (-138,
+// -104) put its top left at column 139, row 120, and its lowest 16 rows behind the status bar.
+// Its area holds it and the view around it.
+constexpr int pistolLeft = 139;
+constexpr int pistolTop = 120;
+constexpr Area pistolAreas[] = {{130, 110, 200, 168}};
 // The floor beside the pistol, down to the status bar.
 constexpr Area floorAreas[] = {{0, 140, 130, 166}, {200, 150, 320, 166}};
 // The ceiling of the passage, less a strip across it that lies too dark to tell colours apart.
@@ -80,10 +88,13 @@ constexpr Area wallAreas[] = {{0, 0, 320, 55}};
 constexpr Area judgedAreas[] = {pistolAreas[0],  floorAreas[0],   floorAreas[1],
                                 ceilingAreas[0], ceilingAreas[1], wallAreas[0]};
 
-// The share of an area's pixels that show the pistol, the floor and the ceiling in their
-// edited colours: the pistol covers about two fifths of its area, the floor and the ceiling
-// nearly all of theirs.
-constexpr double pistolShare = 0.25;
+// The share of the pistol's own pixels that must show in its edited colour, and the most of the
+// rest of its area that may (all of the first and none of the rest did): a pistol drawn 16 rows
+// higher, as with a top offset of 0, shows three tenths of the rest.
+constexpr double pistolCovered = 0.9;
+constexpr double pistolSpilled = 0.1;
+// The share of the floor's and the ceiling's areas that must show in their edited colours:
+// nearly all of them did.
 constexpr double flatShare = 0.8;
 
 int distance(Rgb a, Rgb b) {
@@ -113,11 +124,10 @@ double shareShowing(const RgbImage& shot, const RgbImage& frame) {
     return static_cast<double>(alike) / static_cast<double>(shot.pixels.size());
 }
 
-// The share of the screenshot's pixels inside the areas whose colour passes `like`.
-template <typename Like>
-double shareIn(const RgbImage& shot, std::span<const Area> areas, Like like) {
-    long long inside = 0;
-    long long alike = 0;
+// Calls `visit` with the index of each of the screenshot's pixels inside the areas, and the
+// frame's column and row it shows.
+template <typename Visit>
+void forEachIn(const RgbImage& shot, std::span<const Area> areas, Visit visit) {
     for (int y = 0; y < shot.height; ++y) {
         const int row = frameCoordinate(y, shot.height, frameHeight);
         for (int x = 0; x < shot.width; ++x) {
@@ -126,12 +136,27 @@ double shareIn(const RgbImage& shot, std::span<const Area> areas, Like like) {
                 return column >= area.left && column < area.right && row >= area.top &&
                        row < area.bottom;
             };
-            if (std::none_of(areas.begin(), areas.end(), within)) continue;
-            ++inside;
-            if (like(static_cast<std::size_t>(y * shot.width + x))) ++alike;
+            if (std::any_of(areas.begin(), areas.end(), within)) {
+                visit(static_cast<std::size_t>(y * shot.width + x), column, row);
+            }
         }
     }
-    return inside == 0 ? 0 : static_cast<double>(alike) / static_cast<double>(inside);
+}
+
+double shareOf(long long part, long long whole) {
+    return whole == 0 ? 0 : static_cast<double>(part) / static_cast<double>(whole);
+}
+
+// The share of the screenshot's pixels inside the areas whose colour passes `like`.
+template <typename Like>
+double shareIn(const RgbImage& shot, std::span<const Area> areas, Like like) {
+    long long inside = 0;
+    long long alike = 0;
+    forEachIn(shot, areas, [&](std::size_t pixel, int, int) {
+        ++inside;
+        if (like(pixel)) ++alike;
+    });
+    return shareOf(alike, inside);
 }
 
 // The share of the areas' pixels that are alike in two screenshots.
@@ -224,6 +249,9 @@ class GameRun {
     test::OwnedProcess game_;
 };
 
+// The two programs as the build made them, dmgraph found by picbatch first on PATH.
+constexpr const char* dmgraphProgram = DMGRAPH_BINARY;
+
 class GamePictures : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -236,27 +264,74 @@ class GamePictures : public ::testing::Test {
         const WadFile iwad = WadFile::open(tree.file("DOOM.WAD"), false);
         palette = wadPalette(iwad);
         colormap = iwad.read(iwad.find("COLORMAP").value());
-        title = readPictureLump(iwad, "TITLEPIC").picture;
+
+        runTool("mod.wad", {"--new-wad", "mod.wad"});
+        ASSERT_EQ(tree.readFile("mod.wad"), std::string("PWAD\0\0\0\0\x0c\0\0\0", 12));
+        tree.makeDirectory("pics");
+        title = extracted("TITLEPIC");
         editedTitle = chequered(title, blue);
-        editedPistol = filled(readPictureLump(iwad, pistolSprite).picture, green);
-        editedFloor = filled(readPictureLump(iwad, floorFlat).picture, blue);
-        editedCeiling = filled(readPictureLump(iwad, ceilingFlat).picture, red);
-        writeModWad();
+        editedPistol = filled(extracted(pistolSprite), green);
+        editedFloor = filled(extracted(floorFlat), blue);
+        editedCeiling = filled(extracted(ceilingFlat), red);
+        for (const auto& [name, picture] :
+             {std::pair{"TITLEPIC", &editedTitle}, std::pair{pistolSprite, &editedPistol},
+              std::pair{floorFlat, &editedFloor}, std::pair{ceilingFlat, &editedCeiling}}) {
+            writePicture(name, *picture);
+        }
+        tree.writeFile("PICS.DIR", std::string("TITLEPIC\r\n") + pistolSprite + "\r\n" + floorFlat +
+                                       "\r\n" + ceilingFlat + "\r\n");
+        insertThroughPicbatch();
     }
 
-    // The replacements, with the markers that make the engine take them as a sprite and as
-    // flats: the doubled opening markers leave the IWAD's own ranges whole.
-    void writeModWad() const {
-        test::WadBuilder()
-            .lump("TITLEPIC", encodePicture(editedTitle))
-            .marker("SS_START")
-            .lump(pistolSprite, encodePicture(editedPistol))
-            .marker("S_END")
-            .marker("FF_START")
-            .lump(floorFlat, encodeFlat(editedFloor))
-            .lump(ceilingFlat, encodeFlat(editedCeiling))
-            .marker("F_END")
-            .write(tree.root() / "mod.wad");
+    // dmgraph run in the tree on the WAD named, to its end.
+    void runTool(const std::string& wad, std::vector<std::string> arguments) const {
+        test::ProcessOptions options;
+        options.arguments = {dmgraphProgram};
+        options.arguments.insert(options.arguments.end(), arguments.begin(), arguments.end());
+        options.environment = {"DMGRAPH_WAD=" + wad};
+        options.workingDirectory = tree.root();
+        options.log = tree.root() / "dmgraph.log";
+        test::outputOf(options);
+    }
+
+    // The lump as dmgraph extracts it from the IWAD into pics/NAME.GIF, read back in palette
+    // indices.
+    IndexedPicture extracted(const std::string& name) const {
+        runTool("DOOM.WAD", {name, "-e", "pics/" + name + ".GIF"});
+        const std::string file = tree.readFile("pics/" + name + ".GIF");
+        return toIndexed(readGif(test::toBytes(file)), palette);
+    }
+
+    void writePicture(const std::string& name, const IndexedPicture& picture) const {
+        const GifIndices indices = gifIndicesWithTransparency(picture, palette, "GIF");
+        const Bytes file = writeGif(
+            {picture.width, picture.height, indices.indices, palette, indices.transparentIndex});
+        tree.writeFile("pics/" + name + ".GIF", test::toText(file));
+    }
+
+    // The edited pictures go into the empty PWAD as a user puts them there: picbatch on a
+    // terminal inserting the list's GIFs, running the real dmgraph on mod.wad beside the IWAD,
+    // which tells dmgraph where each new lump goes (a sprite between sprite markers, a flat
+    // between flat markers) and the pistol's offsets, which a GIF cannot carry.
+    void insertThroughPicbatch() const {
+        picbatch::test::PtyProgram::Options options = picbatch::test::programOptions();
+        options.environment.push_back("DMGRAPH_WAD=mod.wad");
+        options.environment.push_back(
+            "PATH=" + std::filesystem::path(dmgraphProgram).parent_path().string() +
+            ":/usr/bin:/bin");
+        options.workingDirectory = tree.root().string();
+        picbatch::test::PtyProgram picbatch(options);
+        ASSERT_TRUE(picbatch.waitForText(9, picbatch::test::modePrompt)) << picbatch.screenText();
+        picbatch.send("I");
+        ASSERT_TRUE(picbatch.waitForText(9, "directory (EX: C:\\DOOM\\DOOMPIC)?"));
+        picbatch.send("pics\r");
+        ASSERT_TRUE(picbatch.waitForText(11, "Location and name of .DIR file"));
+        picbatch.send("PICS\r");
+        ASSERT_TRUE(picbatch.waitForText(13, "file format? _"));
+        picbatch.send("G");
+        // Every run of the tool has ended when the summary shows: the WAD is whole.
+        ASSERT_TRUE(picbatch.waitForScreenText(" 4  GIF images inserted."))
+            << picbatch.screenText();
     }
 
     // The engine with the PWAD or without it.
@@ -286,6 +361,30 @@ class GamePictures : public ::testing::Test {
         const std::vector<Rgb> shades = shadesOf(index);
         return shareIn(shot, areas,
                        [&](std::size_t pixel) { return anyNear(shot.pixels[pixel], shades); });
+    }
+
+    // How much of the pistol's own pixels shows in its edited colour, where the engine draws the
+    // sprite, and how much of the rest of its area.
+    struct PistolShown {
+        double covered = 0;
+        double spilled = 0;
+        bool enough() const { return covered >= pistolCovered && spilled <= pistolSpilled; }
+    };
+    PistolShown pistolShown(const RgbImage& shot) const {
+        const std::vector<Rgb> shades = shadesOf(green);
+        long long own = 0, ownShown = 0, rest = 0, restShown = 0;
+        forEachIn(shot, pistolAreas, [&](std::size_t pixel, int column, int row) {
+            const int x = column - pistolLeft;
+            const int y = row - pistolTop;
+            const bool itsOwn =
+                x >= 0 && x < editedPistol.width && y >= 0 && y < editedPistol.height &&
+                editedPistol.pixels[static_cast<std::size_t>(y * editedPistol.width + x)] !=
+                    transparentPixel;
+            const bool shown = anyNear(shot.pixels[pixel], shades);
+            (itsOwn ? own : rest) += 1;
+            (itsOwn ? ownShown : restShown) += shown ? 1 : 0;
+        });
+        return {shareOf(ownShown, own), shareOf(restShown, rest)};
     }
 
     picbatch::test::TempTree tree;
@@ -326,21 +425,23 @@ TEST_F(GamePictures, TheFirstLevelShowsTheEditedPistolAndFlats) {
     const auto withPwad = startGame("pwad", true, firstLevel);
     const auto alone = startGame("iwad", false, firstLevel);
 
-    const auto pistol = [&](const RgbImage& shot) {
-        return shareOfShades(shot, pistolAreas, green);
-    };
     const auto floor = [&](const RgbImage& shot) { return shareOfShades(shot, floorAreas, blue); };
     const auto ceiling = [&](const RgbImage& shot) {
         return shareOfShades(shot, ceilingAreas, red);
     };
+    const auto told = [&](const RgbImage& shot) {
+        const PistolShown pistol = pistolShown(shot);
+        return "pistol " + std::to_string(pistol.covered) + " covered, " +
+               std::to_string(pistol.spilled) + " around; floor " + std::to_string(floor(shot)) +
+               ", ceiling " + std::to_string(ceiling(shot));
+    };
     const test::ScreenWait modded =
         withPwad->waitFor([&, rest = AtRest()](const RgbImage& shot) mutable {
-            return rest(shot) && pistol(shot) >= pistolShare && floor(shot) >= flatShare &&
+            return rest(shot) && pistolShown(shot).enough() && floor(shot) >= flatShare &&
                    ceiling(shot) >= flatShare;
         });
-    ASSERT_TRUE(modded.shown) << "after " << modded.after.count() << " ms: pistol "
-                              << pistol(modded.last) << ", floor " << floor(modded.last)
-                              << ", ceiling " << ceiling(modded.last) << "\n"
+    ASSERT_TRUE(modded.shown) << "after " << modded.after.count() << " ms: " << told(modded.last)
+                              << "\n"
                               << withPwad->logTail();
 
     // The IWAD's run is judged once it shows the same view, at rest: the wall over the passage
@@ -351,9 +452,13 @@ TEST_F(GamePictures, TheFirstLevelShowsTheEditedPistolAndFlats) {
         });
     ASSERT_TRUE(plain.shown) << "the IWAD's run never came to rest on the same view\n"
                              << alone->logTail();
-    EXPECT_LT(pistol(*plain.shown), pistolShare) << "the IWAD's pistol passes for the edited one";
-    EXPECT_LT(floor(*plain.shown), flatShare) << "the IWAD's floor passes for the edited one";
-    EXPECT_LT(ceiling(*plain.shown), flatShare) << "the IWAD's ceiling passes for the edited one";
+    const RgbImage& unmodded = *plain.shown;
+    EXPECT_FALSE(pistolShown(unmodded).enough())
+        << "the IWAD's pistol passes for the edited one: " << told(unmodded);
+    EXPECT_LT(floor(unmodded), flatShare)
+        << "the IWAD's floor passes for the edited one: " << told(unmodded);
+    EXPECT_LT(ceiling(unmodded), flatShare)
+        << "the IWAD's ceiling passes for the edited one: " << told(unmodded);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,8 +25,9 @@ using Clock = std::chrono::steady_clock;
 
 // In the child, between fork and exec: only calls that are safe there, then _exit on failure.
 [[noreturn]] void execInChild(const ProcessOptions& options, char* const argv[],
-                              char* const environment[], int outputFd) {
+                              char* const environment[], int outputFd, pid_t test) {
     setpgid(0, 0);
+    if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != test) _exit(126);
     // The test's own signal mask is not the program's.
     sigset_t none;
     sigemptyset(&none);
@@ -38,7 +40,12 @@ using Clock = std::chrono::steady_clock;
     dup2(nothing, STDIN_FILENO);
     dup2(outputFd >= 0 ? outputFd : log, STDOUT_FILENO);
     dup2(log, STDERR_FILENO);
-    if (options.readinessDescriptor >= 0) dup2(options.readinessDescriptor, 3);
+    // A descriptor that is 3 already keeps its close-on-exec flag through dup2.
+    if (options.readinessDescriptor == 3) {
+        fcntl(3, F_SETFD, 0);
+    } else if (options.readinessDescriptor >= 0) {
+        dup2(options.readinessDescriptor, 3);
+    }
     close_range(options.readinessDescriptor >= 0 ? 4 : 3, ~0U, 0);
     if (!options.workingDirectory.empty() && chdir(options.workingDirectory.c_str()) != 0) {
         _exit(126);
@@ -76,9 +83,10 @@ pid_t start(const ProcessOptions& options, int outputFd) {
     std::vector<std::string> environment = environmentFor(options);
     const std::vector<char*> argv = pointersTo(arguments);
     const std::vector<char*> envp = pointersTo(environment);
+    const pid_t test = getpid();
     const pid_t pid = fork();
     if (pid < 0) throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
-    if (pid == 0) execInChild(options, argv.data(), envp.data(), outputFd);
+    if (pid == 0) execInChild(options, argv.data(), envp.data(), outputFd, test);
     // Set on both sides, so that the group exists before either goes on.
     setpgid(pid, pid);
     return pid;
@@ -93,9 +101,13 @@ std::optional<int> statusOf(int status) {
 }  // namespace
 
 OwnedProcess::OwnedProcess(const ProcessOptions& options)
-    : started_(Clock::now()), pid_(start(options, -1)) {}
+    : started_(Clock::now()), endsOnRequest_(options.endsOnRequest), pid_(start(options, -1)) {}
 
 OwnedProcess::~OwnedProcess() {
+    if (endsOnRequest_ && running()) {
+        kill(pid_, SIGTERM);
+        waitForExit(1s);
+    }
     // The group too: a server's helpers, and whatever the program left behind it.
     kill(-pid_, SIGKILL);
     if (!status_) {
@@ -193,6 +205,7 @@ VirtualDisplay::VirtualDisplay(int width, int height, const std::filesystem::pat
                          "-nolisten", "tcp"};
     options.log = log;
     options.readinessDescriptor = ready[1];
+    options.endsOnRequest = true;
     try {
         server_.emplace(options);
     } catch (...) {

@@ -30,10 +30,15 @@ struct ProcessOptions {
     // Given to the program as its descriptor 3, for a server that tells through it that it is
     // ready; the caller keeps its own copy.
     int readinessDescriptor = -1;
+    // Asked to end with SIGTERM first, as a server that removes its socket then wants; SIGKILL
+    // follows when it has not ended within a second. Otherwise SIGKILL at once: the game
+    // ignores SIGTERM.
+    bool endsOnRequest = false;
 };
 
 // A process in a group of its own, which the destructor kills (the whole group, helpers
-// included) and reaps.
+// included) and reaps. Should the test itself be killed, as by a timeout, the kernel kills the
+// process with it.
 class OwnedProcess {
   public:
     explicit OwnedProcess(const ProcessOptions& options);
@@ -50,6 +55,7 @@ class OwnedProcess {
 
   private:
     std::chrono::steady_clock::time_point started_;
+    bool endsOnRequest_ = false;
     pid_t pid_ = -1;
     std::optional<int> status_;
 };

@@ -25,9 +25,12 @@ installMissingPackages() {
 programPackages=(g++ cmake ninja-build pkg-config libvterm-dev libgif-dev libspng-dev)
 # What the tests add: the second compiler (Debian's default clang lacks std::source_location),
 # its fuzzing runtime, the test frameworks, the game data of the round trip over every
-# picture of a real WAD, and the PNG tools that dmgraph's PNGs are checked against (netpbm's
-# pngtopam and pnmtopng, pngcheck).
-testPackages=(clang-16 libclang-rt-16-dev libgtest-dev libgmock-dev freedoom netpbm pngcheck)
+# picture of a real WAD, the PNG tools that dmgraph's PNGs are checked against (netpbm's
+# pngtopam and pnmtopng, pngcheck), and what lets the game itself judge a PWAD's pictures:
+# its engine, dsda-doom, a virtual X display for it to draw on (xvfb) and the screenshot
+# tool xwd (in x11-apps).
+testPackages=(clang-16 libclang-rt-16-dev libgtest-dev libgmock-dev freedoom netpbm pngcheck
+    dsda-doom xvfb x11-apps)
 # What making and checking the Debian package adds: dpkg-shlibdeps, which names the library
 # packages the programs need; file, with which the package generator finds the programs among
 # the files it packs; and man, which reads the manual pages as a user would.

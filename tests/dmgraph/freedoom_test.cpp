@@ -24,9 +24,9 @@ namespace doomtools::dmgraph {
 namespace {
 
 using test::Bytes;
+using test::freedoomWad;
 using test::Lump;
 
-constexpr const char* freedoomWad = "/usr/share/games/doom/freedoom2.wad";
 constexpr int reportedFailures = 10;
 
 // The problem of one step, or empty when it went well.

@@ -16,6 +16,9 @@ namespace doomtools::dmgraph::test {
 
 using Bytes = std::vector<std::uint8_t>;
 
+// Debian's freedoom package's Doom II game data, where the package puts it.
+inline constexpr const char* freedoomWad = "/usr/share/games/doom/freedoom2.wad";
+
 struct Lump {
     std::string name;
     Bytes data;

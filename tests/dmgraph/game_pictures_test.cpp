@@ -26,6 +26,7 @@
 #include "pictures/picture_files.hpp"
 #include "pictures/wad_file.hpp"
 #include "tests/dmgraph/game_display.hpp"
+#include "tests/dmgraph/picbatch_session.hpp"
 #include "tests/dmgraph/program_fixture.hpp"
 #include "tests/picbatch/program_on_pty.hpp"
 #include "tests/support/temp_tree.hpp"
@@ -314,21 +315,13 @@ class GamePictures : public ::testing::Test {
     // which tells dmgraph where each new lump goes (a sprite between sprite markers, a flat
     // between flat markers) and the pistol's offsets, which a GIF cannot carry.
     void insertThroughPicbatch() const {
-        picbatch::test::PtyProgram::Options options = picbatch::test::programOptions();
-        options.environment.push_back("DMGRAPH_WAD=mod.wad");
-        options.environment.push_back(
-            "PATH=" + std::filesystem::path(dmgraphProgram).parent_path().string() +
-            ":/usr/bin:/bin");
-        options.workingDirectory = tree.root().string();
-        picbatch::test::PtyProgram picbatch(options);
-        ASSERT_TRUE(picbatch.waitForText(9, picbatch::test::modePrompt)) << picbatch.screenText();
-        picbatch.send("I");
-        ASSERT_TRUE(picbatch.waitForText(9, "directory (EX: C:\\DOOM\\DOOMPIC)?"));
-        picbatch.send("pics\r");
-        ASSERT_TRUE(picbatch.waitForText(11, "Location and name of .DIR file"));
-        picbatch.send("PICS\r");
-        ASSERT_TRUE(picbatch.waitForText(13, "file format? _"));
-        picbatch.send("G");
+        std::unique_ptr<picbatch::test::PtyProgram> session =
+            test::startPicbatchSession(tree.root().string(), {"DMGRAPH_WAD=mod.wad"});
+        picbatch::test::PtyProgram& picbatch = *session;
+        ASSERT_TRUE(test::answerQuestions(picbatch, {{"(E)xtracting or (I)nserting?", "I"},
+                                                     {"Image source directory", "pics\r"},
+                                                     {"Location and name of .DIR file", "PICS\r"},
+                                                     {"file format?", "G"}}));
         // Every run of the tool has ended when the summary shows: the WAD is whole.
         ASSERT_TRUE(picbatch.waitForScreenText(" 4  GIF images inserted."))
             << picbatch.screenText();

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/dmgraph/picbatch_session.hpp"
 #include "tests/dmgraph/program_fixture.hpp"
 #include "tests/picbatch/program_on_pty.hpp"
 #include "tests/support/temp_tree.hpp"
@@ -45,15 +46,14 @@ class VileNamesPtyTest : public ::testing::Test {
             GTEST_SKIP() << freedoomWad << " is absent: install Debian's freedoom package";
         }
         std::filesystem::copy_file(freedoomWad, tree.root() / "FREEDOOM2.WAD");
-        tree.makeDirectory("bin");
-        std::filesystem::create_symlink(DMGRAPH_BINARY, tree.file("bin/dmgraph"));
         tree.makeDirectory("pics");
     }
 
     // The list a user makes for picbatch, written by the built tool as a user would run it.
     std::vector<std::string> makeList() {
         const std::string command = "cd '" + tree.root().string() +
-                                    "' && DMGRAPH_WAD=FREEDOOM2.WAD bin/dmgraph --list 'VILE*' "
+                                    "' && DMGRAPH_WAD=FREEDOOM2.WAD " DMGRAPH_BINARY
+                                    " --list 'VILE*' "
                                     "> WAD.DIR 2> list.err";
         EXPECT_EQ(std::system(command.c_str()), 0) << tree.readFile("list.err");
         EXPECT_EQ(tree.readFile("list.err"), "");
@@ -61,20 +61,8 @@ class VileNamesPtyTest : public ::testing::Test {
     }
 
     void start() {
-        PtyProgram::Options options = picbatch::test::programOptions();
-        options.environment.push_back("PATH=" + tree.file("bin") + ":/usr/bin:/bin");
-        options.environment.push_back("DMGRAPH_WAD=FREEDOOM2.WAD");
-        options.workingDirectory = tree.root().string();
-        program = std::make_unique<PtyProgram>(options);
+        program = test::startPicbatchSession(tree.root().string(), {"DMGRAPH_WAD=FREEDOOM2.WAD"});
         ASSERT_TRUE(program->waitForText(9, modePrompt)) << program->screenText();
-    }
-
-    // Answers each question once it is asked: a key typed before is not taken for it.
-    void answer(const std::vector<std::pair<const char*, const char*>>& steps) {
-        for (const auto& [question, keys] : steps) {
-            ASSERT_TRUE(program->waitForScreenText(question)) << program->screenText();
-            program->send(keys);
-        }
     }
 
     bool screenHas(const std::string& text, std::chrono::milliseconds timeout) {
@@ -99,11 +87,11 @@ TEST_F(VileNamesPtyTest, EveryFrameGoesOutThroughPicbatchAndBackByteForByte) {
     const std::string count = " 145  GIF images";
 
     ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_NO_FATAL_FAILURE(answer({{"(E)xtracting or (I)nserting?", "E"},
-                                    {"Image destination directory", "pics\r"},
-                                    {"Location and name of .DIR file", "\r"},
-                                    {"file format?", "g"},
-                                    {"black backround (Y/N)?", "n"}}));
+    ASSERT_TRUE(test::answerQuestions(*program, {{"(E)xtracting or (I)nserting?", "E"},
+                                                 {"Image destination directory", "pics\r"},
+                                                 {"Location and name of .DIR file", "\r"},
+                                                 {"file format?", "g"},
+                                                 {"black backround (Y/N)?", "n"}}));
     ASSERT_TRUE(screenHas(count + " created.", runTimeout)) << program->screenText();
     EXPECT_TRUE(screenHas(" 145  images worked with.", 1s)) << program->screenText();
     EXPECT_TRUE(screenHas("Writing pics\\" + names.back() + ".GIF!", 1s)) << program->screenText();
@@ -111,10 +99,10 @@ TEST_F(VileNamesPtyTest, EveryFrameGoesOutThroughPicbatchAndBackByteForByte) {
     EXPECT_EQ(tree.fileNames("pics"), files);
 
     ASSERT_TRUE(program->waitForText(9, modePrompt, 30s)) << program->screenText();
-    ASSERT_NO_FATAL_FAILURE(answer({{"(E)xtracting or (I)nserting?", "I"},
-                                    {"Image source directory", "pics\r"},
-                                    {"Location and name of .DIR file", "\r"},
-                                    {"file format?", "g"}}));
+    ASSERT_TRUE(test::answerQuestions(*program, {{"(E)xtracting or (I)nserting?", "I"},
+                                                 {"Image source directory", "pics\r"},
+                                                 {"Location and name of .DIR file", "\r"},
+                                                 {"file format?", "g"}}));
     ASSERT_TRUE(screenHas(count + " inserted.", runTimeout)) << program->screenText();
     // The result line names DOOM.WAD whichever WAD the tool was given.
     EXPECT_TRUE(screenHas("Image " + names.back() + ".GIF inserted into DOOM.WAD.", 1s))

@@ -21,6 +21,9 @@ if [[ $(id -u) -ne 0 ]]; then
 fi
 source "$checkout/scripts/packages.sh"
 installMissingPackages debootstrap tmux git
+# A tmux server of its own, so that neither the user's sessions nor anyone else's server
+# can end the pane, or be ended by this script.
+tmux() { command tmux -L picbatch-fresh-root "$@"; }
 
 # The suite this machine runs and the first mirror its sources name for it.
 suite=$(. /etc/os-release && echo "$VERSION_CODENAME")

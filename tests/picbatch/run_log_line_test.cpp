@@ -1,7 +1,10 @@
 #include "picbatch/run_log_line.hpp"
 
 #include <gtest/gtest.h>
+
 #include <signal.h>
+#include <cstdlib>
+#include <ctime>
 
 #include <string>
 
@@ -178,6 +181,24 @@ TEST(RunLogLineTest, TimesAreUtcWithSecondsAndRunTimesHaveMilliseconds) {
     EXPECT_EQ(logSeconds(1'499'999ns), "0.001");
     EXPECT_EQ(logSeconds(999'500'000ns), "1.000");
     EXPECT_EQ(logSeconds(3'600'007ms), "3600.007");
+}
+
+// A machine that keeps its clock in UTC would hide a time written in the local zone: the
+// times are asked again in a zone three and a half hours west, given as a rule that needs no
+// zone files.
+TEST(RunLogLineTest, TimesAreUtcInAnyLocalZone) {
+    const char* saved = std::getenv("TZ");
+    const std::string kept = saved != nullptr ? saved : "";
+    ASSERT_EQ(::setenv("TZ", "XST+03:30", 1), 0);
+    ::tzset();
+    EXPECT_EQ(logTime(WallClock::time_point(951868800s)), "2000-03-01T00:00:00Z");
+    EXPECT_EQ(logTime(when), "2024-05-01T09:30:12Z");
+    if (saved != nullptr) {
+        ::setenv("TZ", kept.c_str(), 1);
+    } else {
+        ::unsetenv("TZ");
+    }
+    ::tzset();
 }
 
 }  // namespace

@@ -79,6 +79,20 @@ TEST(Compaction, DropsDeadBytesAndKeepsEveryLump) {
     EXPECT_EQ(tree.fileNames(), std::set<std::string>{"DOOM.WAD"});
 }
 
+// A lump wholly inside a longer one, ending before it: the run they share ends where the
+// longer one does, so that its tail is copied too.
+TEST(Compaction, KeepsTheTailOfALumpAroundAShorterOne) {
+    TempTree tree;
+    WadBuilder builder("PWAD");
+    builder.lump("OUTER", "outer lump, longer").alias("INNER", 0, 2, 3).deadBytes(5);
+    std::string path = builder.write(tree.file("X.WAD"));
+    WadSnapshot before = snapshotOf(path);
+    compactWad(path);
+    WadSnapshot after = snapshotOf(path);
+    EXPECT_EQ(after.lumps, before.lumps);
+    EXPECT_EQ(after.entries[1].offset, after.entries[0].offset + 2);
+}
+
 TEST(Compaction, KeepsTheModeAndTheLinkItWentThrough) {
     TempTree tree;
     std::string path = wadWithDeadBytes(tree);
@@ -126,6 +140,26 @@ TEST(Compaction, FailureLeavesTheOriginalAndNoTemporaryFile) {
         FailingCalls failing{fail};
         EXPECT_THROW(compactWad(path, failing.hooks()), std::system_error);
         EXPECT_EQ(test::readWhole(path), fail == lastCall ? compacted : original);
+        EXPECT_EQ(tree.fileNames(), std::set<std::string>{"DOOM.WAD"});
+    }
+}
+
+// Naming the new file or renaming it over the WAD can fail too: the WAD stays, and the new file
+// goes with the failure.
+TEST(Compaction, AFailedNameOrRenameLeavesNoNewFile) {
+    for (const char* failing : {"link", "rename"}) {
+        SCOPED_TRACE(failing);
+        TempTree tree;
+        std::string path = wadWithDeadBytes(tree);
+        std::string original = test::readWhole(path);
+        WadWriteCalls calls = systemWriteCalls();
+        if (std::string(failing) == "link") {
+            calls.linkUnnamed = [](int, int, const char*) { return errno = EMLINK, -1; };
+        } else {
+            calls.rename = [](const char*, const char*) { return errno = EXDEV, -1; };
+        }
+        EXPECT_THROW(compactWad(path, calls), std::system_error);
+        EXPECT_EQ(test::readWhole(path), original);
         EXPECT_EQ(tree.fileNames(), std::set<std::string>{"DOOM.WAD"});
     }
 }

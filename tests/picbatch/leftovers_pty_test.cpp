@@ -22,12 +22,18 @@ using namespace test;
 using namespace std::chrono_literals;
 
 // The leftover writes its pid to $STATE/leftover and prints GHOST over and over, ignoring
-// SIGHUP and SIGTERM unless told otherwise.
+// SIGHUP and SIGTERM unless told otherwise; told to speak when hung up, it is silent until
+// the hangup and then prints GHOST as it goes.
 const std::string leftoverScript =
     "#!/bin/sh\n"
-    "[ \"$1\" = hangs-up ] || trap '' HUP TERM\n"
+    "case \"$1\" in\n"
+    "hangs-up) ;;\n"
+    "speaks-when-hung-up) trap 'echo GHOST; exit 0' HUP ;;\n"
+    "*) trap '' HUP TERM ;;\n"
+    "esac\n"
     "echo $$ > \"$STATE/leftover.new\" && mv \"$STATE/leftover.new\" \"$STATE/leftover\"\n"
     "[ \"$1\" = late ] && sleep 0.3\n"
+    "[ \"$1\" = speaks-when-hung-up ] && while :; do sleep 0.05; done\n"
     "while :; do echo GHOST; sleep 0.05; done\n";
 
 struct Leftover {
@@ -42,6 +48,7 @@ const Leftover leftovers[] = {
     {"AfterSetpgid", "perl -e 'setpgrp(0, 0); exec @ARGV' leftover &", true},
     {"PrintingOnlyOnceTheToolEnded", "leftover late &", true},
     {"InTheToolsGroupHungUp", "leftover hangs-up &", false},
+    {"SpeakingWhenHungUp", "leftover speaks-when-hung-up &", false},
 };
 
 void PrintTo(const Leftover& leftover, std::ostream* os) {

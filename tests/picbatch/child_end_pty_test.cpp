@@ -153,5 +153,32 @@ TEST_F(ChildEndPtyTest, AStoppedProgramStopsTheToolUntilBothContinue) {
     EXPECT_NE(program->rowShowing("Writing ONE.GIF!"), 0) << program->screenText();
 }
 
+// The tool's whole process group stops with the program, not the tool alone: a counter the
+// tool forked goes on counting otherwise, under a tool that cannot be seen to run.
+TEST_F(ChildEndPtyTest, AStoppedProgramStopsWhatTheToolStartedToo) {
+    const std::string forkedCounter =
+        "echo $$ > \"$STATE/tool\"\n"
+        "exec perl -e '$| = 1; my $kid = fork(); if ($kid == 0) { "
+        "open(my $f, \">\", \"$ENV{STATE}/kid.new\"); print $f \"$$\\n\"; close $f; "
+        "rename(\"$ENV{STATE}/kid.new\", \"$ENV{STATE}/kid\"); "
+        "for my $i (1 .. 20) { print \"count $i\\n\"; select(undef, undef, undef, 0.1) } "
+        "exit 0 } waitpid($kid, 0)'";
+    startWithTool(forkedCounter, {}, true);
+    ASSERT_TRUE(program->waitForScreenText("count 3")) << program->screenText();
+    const pid_t toolPid = pidWrittenTo(state("tool"), 5s);
+    const pid_t kidPid = pidWrittenTo(state("kid"), 5s);
+    ASSERT_NE(toolPid, 0);
+    ASSERT_NE(kidPid, 0);
+
+    program->signalForeground(SIGTSTP);
+    ASSERT_TRUE(program->waitFor([&] { return program->stopped(); }, 5s)) << program->screenText();
+    EXPECT_TRUE(stoppedWithin(toolPid, 5s)) << "tool state " << processState(toolPid);
+    EXPECT_TRUE(stoppedWithin(kidPid, 5s)) << "counter state " << processState(kidPid);
+
+    program->signalForeground(SIGCONT);
+    ASSERT_TRUE(program->waitForScreenText(" 1  GIF images created.")) << program->screenText();
+    EXPECT_NE(program->rowShowing("count 20"), 0) << program->screenText();
+}
+
 }  // namespace
 }  // namespace doomtools::picbatch

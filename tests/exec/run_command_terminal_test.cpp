@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
@@ -207,20 +208,43 @@ TEST_F(RunCommandTerminalTest, AToolThatReadsALineGetsIt) {
     EXPECT_EQ(host.unread, "");
 }
 
-TEST_F(RunCommandTerminalTest, CtrlCEndsTheToolAndTheProgramGoesOn) {
-    writeTool("dmgraph", "printf ready\nsleep 30\ntouch {dir}/survived");
-    // A shell that is just starting its sleep can miss the interrupt, as on any terminal; so
-    // Ctrl-C is pressed again at each echo of the last one until the tool has gone.
-    int presses = 0;
-    host.whenShown = [&presses](FakeChildHost& h) {
-        if (presses < 1000 && h.shows("ready")) {
-            h.type("\x03");
-            ++presses;
+// The tool says it is ready only once it waits, in one process with the interrupt at its
+// default: a shell between two commands would take the interrupt for itself and hold it back
+// until its next command ends, as it does on any terminal, and the test could not tell a break
+// that ended the tool from a tool that ended by itself. Each of the runs must end with its one
+// Ctrl-C, long before the tool's own minute is up.
+TEST_F(RunCommandTerminalTest, EachCtrlCEndsTheToolAndTheProgramGoesOn) {
+    writeTool("dmgraph",
+              "exec perl -e '$| = 1; print \"\\nready $ENV{PICBATCH_RUN};\"; sleep 60; "
+              "open(my $f, \">\", \"{dir}/survived\")'");
+    constexpr int runs = 200;
+    int ended = 0;
+    for (int run = 0; run < runs; ++run) {
+        // Numbered, and on a row of its own so that no wrap splits it: a run's key waits for
+        // its own tool.
+        const std::string ready = "ready " + std::to_string(run) + ";";
+        ::setenv("PICBATCH_RUN", std::to_string(run).c_str(), 1);
+        int presses = 0;
+        host.whenShown = [&presses, &ready](FakeChildHost& h) {
+            if (presses == 0 && h.shows(ready)) {
+                h.type("\x03");
+                ++presses;
+            }
+        };
+        const auto started = std::chrono::steady_clock::now();
+        runCommand("dmgraph", host);
+        if (presses == 1 && std::chrono::steady_clock::now() - started < std::chrono::seconds(1)) {
+            ++ended;
+        } else {
+            std::string screen;
+            for (const std::string& row : screenOf(host.console())) screen += row + "\n";
+            ADD_FAILURE() << "run " << run << ": " << presses << " presses, screen:\n" << screen;
         }
-    };
-    runCommand("dmgraph", host);
+    }
+    ::unsetenv("PICBATCH_RUN");
+    EXPECT_EQ(ended, runs);
     EXPECT_FALSE(exists("survived"));
-    EXPECT_TRUE(host.shows("ready^C"));
+    EXPECT_TRUE(host.shows("ready 199;^C"));
 }
 
 TEST_F(RunCommandTerminalTest, WakeUpsReachTheHostAndItMayEndTheProgram) {

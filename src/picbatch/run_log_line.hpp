@@ -1,8 +1,8 @@
 #pragma once
 // The lines of the run log: one per list entry as its tool run ends, one per batch run as it
-// ends. Tab-separated UTF-8, one line each, under a header that names the six columns:
+// ends. Tab-separated UTF-8, one line each, under a header that names the seven columns:
 //
-//   time  mode  entry  command  result  seconds
+//   time  mode  entry  command  result  seconds  message
 //
 // time     when the line was written, UTC, "2024-05-01T09:30:12Z"
 // mode     "extract" or "insert"; "run" on the line that ends a batch run
@@ -14,12 +14,18 @@
 //          "halted by user", "file error", "error: <message>", "break",
 //          "ended by signal SIGTERM"
 // seconds  the tool's run time, or the whole run's, with milliseconds: "0.250"
+// message  the last line of text the tool wrote, its reason when it failed ("dmgraph:
+//          DOOM.WAD: no lump named NOSUCH"), cut as childterm/last_line.hpp tells; empty when
+//          it wrote none, and on a run line
+//
+// The message came last, after the six fields that came first: a log begun before it keeps
+// its old header, and its older lines have one field fewer.
 //
 // Entries and commands are in the PC character set inside the program and take the host's
 // spelling (base/host_text.hpp). A tab, a line end or another control character inside a
 // field (C0, DEL and the C1 controls U+0080 to U+009F) is written as a percent sign and the
 // two hex digits of each of its bytes ("%09", "%0A", "%C2%85"), and so is a percent sign
-// itself ("%25"), so that each line stays one line of six fields. The backslashes of DOS
+// itself ("%25"), so that each line stays one line of seven fields. The backslashes of DOS
 // paths stay as they are.
 
 #include <chrono>

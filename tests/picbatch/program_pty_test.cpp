@@ -258,7 +258,8 @@ TEST(ProgramPtyTest, HelpVersionAndOtherArgumentsAnswerWithoutTheScreen) {
         "  --help        show this text and exit\n"
         "  --version     show the version and exit\n"
         "  --log FILE    append a line to FILE as each entry ends and as each run ends:\n"
-        "                tab-separated time, mode, entry, command, result and seconds\n";
+        "                tab-separated time, mode, entry, command, result, seconds and\n"
+        "                the last line the tool wrote\n";
     const std::string version = "picbatch " PICBATCH_VERSION "\n";
     const std::string unexpected = "picbatch: unexpected argument 'x'; try 'picbatch --help'\n";
     const Case cases[] = {

@@ -63,18 +63,21 @@ TEST_F(RunLogPtyTest, EntriesAndRunsOfTwoProgramsUnderOneHeader) {
     for (int run = 0; run < 2; ++run) ASSERT_EQ(runOnce(log), 0);
     const std::vector<std::string> lines = split(directory.readFile("run.log"), '\n');
     ASSERT_EQ(lines.size(), 9u) << directory.readFile("run.log");
-    EXPECT_EQ(lines[0], "time\tmode\tentry\tcommand\tresult\tseconds");
+    EXPECT_EQ(lines[0], "time\tmode\tentry\tcommand\tresult\tseconds\tmessage");
+    // The message is what each tool wrote last; a run line has none.
     const std::vector<std::string> middles = {
-        "extract\tOK\tdmgraph OK -e OK.GIF\tcreated",
-        "extract\tBAD\tdmgraph BAD -e BAD.GIF\tfailed: exit status 3",
-        "extract\tKILLED\tdmgraph KILLED -e KILLED.GIF\tfailed: killed by signal SIGKILL",
-        "run\tWAD.DIR\t3 worked, 1 created, 2 failed\tend of list",
+        "extract\tOK\tdmgraph OK -e OK.GIF\tcreated\ttool for OK",
+        "extract\tBAD\tdmgraph BAD -e BAD.GIF\tfailed: exit status 3\ttool for BAD",
+        "extract\tKILLED\tdmgraph KILLED -e KILLED.GIF\tfailed: killed by signal "
+        "SIGKILL\ttool for KILLED",
+        "run\tWAD.DIR\t3 worked, 1 created, 2 failed\tend of list\t",
     };
     for (std::size_t i = 1; i < lines.size(); ++i) {
         SCOPED_TRACE(lines[i]);
-        const std::vector<std::string> fields = split(lines[i], '\t');
-        ASSERT_EQ(fields.size(), 6u);
-        EXPECT_EQ(fields[1] + "\t" + fields[2] + "\t" + fields[3] + "\t" + fields[4],
+        const std::vector<std::string> fields = split(lines[i] + "\n", '\t');
+        ASSERT_EQ(fields.size(), 7u);
+        EXPECT_EQ(fields[1] + "\t" + fields[2] + "\t" + fields[3] + "\t" + fields[4] + "\t" +
+                      fields[6].substr(0, fields[6].size() - 1),
                   middles[(i - 1) % middles.size()]);
     }
     // The tools never saw the log's descriptor.

@@ -82,6 +82,13 @@ std::optional<Text> shapePart(std::string_view upperPart) {
     return Text(upperPart.substr(0, dot + 1)) + Text(upperPart.substr(dot + 1, 3));
 }
 
+std::optional<Text> shapeDiskName(std::string_view upperName) {
+    const auto dot = upperName.find('.');
+    if (dot == std::string_view::npos || dot <= 8) return shapePart(upperName);
+    if (upperName.find('.', dot + 1) != std::string_view::npos) return std::nullopt;
+    return Text(upperName.substr(0, 8)) + "." + Text(upperName.substr(dot + 1, 3));
+}
+
 CheckedName checkDosName(std::string_view name, const DosName& split, std::size_t startDepth) {
     // The length counts what the user sees: the typed name, with a drive or directory only
     // where they were typed, never the host's idea of the current directory.

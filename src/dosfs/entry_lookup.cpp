@@ -27,7 +27,7 @@ std::optional<int> matchRound(std::string_view diskName, const NamePart& part) {
     Text folded = caseFoldedName(diskName);
     if (folded == part.folded) return 2;
     if (part.shaped.empty()) return std::nullopt;
-    std::optional<Text> shaped = shapePart(folded);
+    std::optional<Text> shaped = shapeDiskName(folded);
     if (shaped && *shaped == part.shaped) return 3;
     return std::nullopt;
 }

@@ -13,9 +13,12 @@
 //      taken as the PC character set and converted (see base/host_text.hpp);
 //   2. a name equal to it with case ignored: a-z and A-Z, and the accented letters that have
 //      both cases in the PC character set (see name_case.hpp);
-//   3. a name that, case-folded and cut to 8.3 the way typed parts are, equals the typed part
-//      cut the same way. So a directory named LongDirectoryName is reached as
-//      LongDirectoryName, longdirectoryname or LONGDIRE.CTO.
+//   3. a name that, case-folded and cut to 8.3, equals the typed part cut the same way; a disk
+//      name whose base before its one dot is longer than 8 characters is cut to its first 8 and
+//      an extension of 3 (shapeDiskName in dos_name.hpp). So a directory named
+//      LongDirectoryName is reached as LongDirectoryName, longdirectoryname or LONGDIRE.CTO,
+//      and a list CACODEMON.DIR as CACODEMO.DIR, while the typed CACODEMON.DIR fails the name
+//      checks (64).
 // Several names found in the same round: the byte-wise smallest wins (upper case before lower
 // case). For a directory on the way only directories count (a symbolic link counts as what it
 // points to); the list itself may be any kind of entry. A directory that cannot be listed is

@@ -80,6 +80,14 @@ class HostTree {
         tree.writeFile("WORK/data", "a file, not the directory\r\n");
         tree.writeFile("WORK/DATA/X.DIR", "data dir\r\n");
         tree.writeFile("WORK/WAD .DIR", "spaced\r\n");
+        tree.writeFile("WORK/CACODEMON.DIR", "cacodemon\r\n");
+        tree.writeFile("WORK/Longlistname.DIR", "long list\r\n");
+        tree.writeFile("WORK/Several.Dots.DIR", "several dots\r\n");
+        tree.writeFile("WORK/LongDirectoryName.Old/LIST.DIR", "long dir with a dot\r\n");
+        tree.writeFile("WORK/PAIR/CACODEMOX.DIR", "second of the pair\r\n");
+        tree.writeFile("WORK/PAIR/CACODEMON.DIR", "first of the pair\r\n");
+        tree.writeFile("WORK/EXACT/CACODEMON.DIR", "long\r\n");
+        tree.writeFile("WORK/EXACT/cacodemo.dir", "short\r\n");
         tree.makeDirectory("WORK/LISTS.DIR");
         tree.writeFile("OTHER/LIST.DIR", "other\r\n");
         std::filesystem::create_symlink("NOWHERE.DIR", tree.root() / "WORK/DANGLE.DIR");
@@ -150,6 +158,18 @@ const NameCase nameCases[] = {
     {"longDirectoryShapedLower", "longdire.cto\\ENTRY.DIR", entry("long dir")},
     {"longDirectoryCutShort", "LONGDIRE\\ENTRY.DIR", error(pathNotFound)},
     {"extensionCutToThree", "WAD.DIRX", entry("WAD")},
+    // A disk name with a base of more than 8 is found by its first 8 and its extension's 3.
+    {"longListShaped", "CACODEMO.DIR", entry("cacodemon")},
+    {"longListShapedLower", "cacodemo.dir", entry("cacodemon")},
+    {"longListTypedWhole", "CACODEMON.DIR", error(badFileName)},
+    {"longListOfMixedCase", "LONGLIST.DIR", entry("long list")},
+    {"longListCutShorter", "LONGLIS.DIR", error(fileNotFound)},
+    {"severalDotsOnDiskHaveNoShape", "SEVERAL.DIR", error(fileNotFound)},
+    {"longDirectoryWithADotShaped", "LONGDIRE.OLD\\LIST.DIR", entry("long dir with a dot")},
+    // Two names of one 8.3 form: the byte-wise smallest is the one opened, never the other.
+    {"longPairGoesToSmallest", "PAIR\\CACODEMO.DIR", entry("first of the pair")},
+    {"longPairOtherCase", "pair\\Cacodemo.Dir", entry("first of the pair")},
+    {"caseBlindWinsOverShaped", "EXACT\\CACODEMO.DIR", entry("short")},
     {"tieGoesToSmallest", "TIE\\pics.DIR", entry("PICS.DIR")},
     {"exactWinsOverTie", "TIE\\Pics.Dir", entry("Pics.Dir")},
     {"exactLowerWins", "TIE\\pics.dir", entry("pics.dir")},

@@ -97,7 +97,7 @@ DirectoryWalk walkDirectories(const std::string& root, bool fromRoot, std::size_
     auto enter = [&walk](int atFd, const char* name, WalkFailure::Step step, std::size_t part) {
         int fd = openat(atFd, name, O_PATH | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0) {
-            walk.failure = WalkFailure{step, part, errno};
+            walk.failure = WalkFailure{step, part, errno, name};
             walk.directory.reset();
             return false;
         }

@@ -35,7 +35,8 @@ struct WalkFailure {
     enum class Step { start, climb, directory };
     Step step = Step::start;
     std::size_t part = 0;
-    int error = 0;  // errno
+    int error = 0;     // errno
+    Text triedName{};  // the disk name the failing directory part was entered by
 };
 
 struct DirectoryWalk {

@@ -14,7 +14,7 @@ constexpr std::string_view usageText =
     "  --version     show the version and exit\n"
     "  --log FILE    append a line to FILE as each entry ends and as each run ends:\n"
     "                tab-separated time, mode, entry, command, result, seconds and\n"
-        "                the last line the tool wrote\n";
+    "                the last line the tool wrote\n";
 
 constexpr std::string_view logOption = "--log";
 

@@ -52,8 +52,10 @@ NextStep runStep(Program& program, ProgramStep step) {
     } catch (const RunError& error) {
         switch (trapError(program.trap, error.number())) {
             case TrapTarget::fileError:
+                program.trap.reason = error.reason();
                 return ProgramStep::fileError;
             case TrapTarget::endOfList:
+                program.trap.reason = error.reason();
                 return ProgramStep::endOfList;
             case TrapTarget::none:
                 break;

@@ -44,6 +44,8 @@ std::string howItEnded(const RunRecord& record) {
     switch (record.end) {
         case RunEnd::endOfList:
             return "end of list";
+        case RunEnd::readFailure:
+            return record.detail;
         case RunEnd::haltedByUser:
             return "halted by user";
         case RunEnd::fileError:
@@ -88,7 +90,7 @@ std::string entryLogLine(const EntryRecord& record) {
 
 std::string runLogLine(const RunRecord& record) {
     return logLine(record.ended, "run", hostTextFromDos(record.listName), counts(record),
-                   howItEnded(record), record.took, {});
+                   howItEnded(record), record.took, record.message);
 }
 
 std::string logTime(WallClock::time_point at) {

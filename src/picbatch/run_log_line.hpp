@@ -11,12 +11,14 @@
 //          the summary's counts: "5 worked, 3 created, 2 failed" ("inserted" when inserting)
 // result   "created", "inserted", "failed: exit status 1", "failed: killed by signal SIGKILL",
 //          "failed: cannot start: <reason>"; on a run line how the run ended: "end of list",
-//          "halted by user", "file error", "error: <message>", "break",
-//          "ended by signal SIGTERM"
+//          "read failure: input/output error", "halted by user", "file error",
+//          "error: <message>", "break", "ended by signal SIGTERM"
 // seconds  the tool's run time, or the whole run's, with milliseconds: "0.250"
 // message  the last line of text the tool wrote, its reason when it failed ("dmgraph:
 //          DOOM.WAD: no lump named NOSUCH"), cut as childterm/last_line.hpp tells; empty when
-//          it wrote none, and on a run line
+//          it wrote none. On a run line why the list could not be opened or read, the row the
+//          screen showed below "File error." or the end line, uncut
+//          ("/home/me/WAD.DIR: no such file"); empty when the list failed in no way
 //
 // The message came last, after the six fields that came first: a log begun before it keeps
 // its old header, and its older lines have one field fewer.
@@ -49,7 +51,7 @@ struct EntryRecord {
     std::chrono::nanoseconds took{};
 };
 
-enum class RunEnd { endOfList, haltedByUser, fileError, error, breakKey, signal };
+enum class RunEnd { endOfList, readFailure, haltedByUser, fileError, error, breakKey, signal };
 
 struct RunRecord {
     WallClock::time_point ended;
@@ -59,8 +61,9 @@ struct RunRecord {
     long done = 0;
     long failed = 0;
     RunEnd end = RunEnd::endOfList;
-    std::string detail;  // the error's message, or the signal's name
+    std::string detail;  // the error's message, the read failure's words, or the signal's name
     std::chrono::nanoseconds took{};
+    std::string message = {};  // why the list failed, as the screen said it; empty when not
 };
 
 // The first line of a new log, line end included.

@@ -11,6 +11,7 @@
 #include "picbatch/dialogue.hpp"
 #include "picbatch/main_flow.hpp"
 #include "tests/support/extraction_log.hpp"
+#include "tests/support/raised_error.hpp"
 #include "tests/support/run_log_middle.hpp"
 #include "tests/support/screen_helpers.hpp"
 #include "tests/support/scripted_machine.hpp"
@@ -134,28 +135,103 @@ TEST_F(BatchRunTest, InsertionRunSaysInsertedAndEndsItsLines) {
     EXPECT_EQ(at(16), "Image B.GIF inserted into DOOM.WAD.");
 }
 
-TEST_F(BatchRunTest, ListThatCannotBeOpenedGivesFileError) {
-    for (std::string_view name : {"missing", "two.dots", "ninechars"}) {
-        SCOPED_TRACE(name);
+// Each cause of a list that cannot be opened: "File error." as ever, and below it one row of
+// what was tried and why, so that the rest of the screen moves down by that row only. {dir}
+// stands for the working directory.
+TEST_F(BatchRunTest, ListThatCannotBeOpenedGivesFileErrorAndWhy) {
+    const std::string deep(60, 'd');
+    struct Case {
+        std::string typed;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"missing", "{dir}/missing.DIR: no such file"},
+        {"lists", "{dir}/LISTS.DIR: a directory, not a list"},
+        {"nodir\\wad", "{dir}/nodir: no such directory"},
+        {"two.dots", "two.dots.DIR: a DOS name has one dot at most"},
+        {"ninechars", "ninechars.DIR: more than 8 characters before the dot; type ninechar"},
+        {"d:\\wad", "d:\\wad.DIR: no drive D:, only C:"},
+        {"wa*", "wa*.DIR: a DOS name cannot hold *"},
+        // A path too long for the row loses its start; the reason stays whole.
+        {deep + "\\missing", "...{tail}/missing.DIR: no such file"},
+    };
+    directory.writeFile("NINECHARS.DIR", "X");
+    directory.makeDirectory("LISTS.DIR");
+    directory.makeDirectory(deep);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
         ScriptedMachine scripted;
         std::vector<std::string> screen;
         scripted.onPause = [&] {
             for (int row = 1; row <= 25; ++row)
                 screen.push_back(trimmedRow(scripted.console(), row));
         };
-        directory.writeFile("NINECHARS.DIR", "X");
         scripted.thenType({key('E'), enterKey});
-        scripted.thenType(line(name));
+        scripted.thenType(line(c.typed));
         scripted.thenType({enterKey, key('n')});
         EXPECT_THROW(runMainFlow(scripted), ScriptExhausted);
         EXPECT_TRUE(scripted.commands.empty());
         ASSERT_EQ(screen.size(), 25u);
+        std::string reason = c.reason;
+        if (auto at = reason.find("{dir}"); at != std::string::npos)
+            reason.replace(at, 5, directory.root().string());
+        if (auto at = reason.find("{tail}"); at != std::string::npos) {
+            const std::string path = directory.root().string() + "/" + deep;
+            reason.replace(at, 6, path.substr(path.size() - (80 - reason.size() + 6)));
+            EXPECT_EQ(reason.size(), 80u);
+        }
         // Three empty rows from the set-up, one more, then the message in yellow.
         EXPECT_EQ(screen[15], "");
         EXPECT_EQ(screen[18], "");
         EXPECT_EQ(screen[19], "File error.");
-        EXPECT_EQ(screen[20], "");
+        EXPECT_EQ(screen[20], reason);
+        EXPECT_EQ(screen[21], "");
+        ASSERT_EQ(scripted.runLog.size(), 1u);
+        EXPECT_THAT(scripted.runLog[0], ::testing::HasSubstr("\tfile error\t"));
     }
+}
+
+// A list that fails while it is read ends the run as its end does, with the reason below the
+// end line; the run log tells it apart. /proc/self/mem fails its first read with EIO.
+TEST_F(BatchRunTest, ListThatFailsWhileReadEndsTheRunAndSaysWhy) {
+    std::filesystem::create_symlink("/proc/self/mem", directory.root() / "WAD.DIR");
+    {
+        ListFile probe;
+        if (raisedBy([&] { probe.open("WAD.DIR"); }) != noError) {
+            GTEST_SKIP() << "/proc/self/mem cannot be opened here";
+        }
+    }
+    extractWithBlackBackground();
+    runUntilScriptEnds();
+    ASSERT_EQ(pauseScreens.size(), 1u);
+    const std::string reason =
+        directory.root().string() + "/WAD.DIR: read failure: input/output error";
+    EXPECT_EQ(at(16), std::string(79, '-'));
+    EXPECT_EQ(at(17), "");
+    EXPECT_EQ(at(18), "End of WAD.DIR encountered.");
+    EXPECT_EQ(at(19), reason);
+    EXPECT_EQ(at(20), "");
+    EXPECT_EQ(at(21), " 0  images worked with.");
+    EXPECT_EQ(at(23), " 0  GIF images created.");
+    EXPECT_EQ(at(24), "");
+    ASSERT_EQ(machine.runLog.size(), 1u);
+    EXPECT_EQ(logLineMiddle(machine.runLog[0]),
+              "run\tWAD.DIR\t0 worked, 0 created, 0 failed\tread failure: input/output error");
+    EXPECT_EQ(logLineMessage(machine.runLog[0]), reason);
+}
+
+// The end of the list has no reason to give: no row is added and the log says so.
+TEST_F(BatchRunTest, TheEndOfTheListAddsNoReasonRow) {
+    directory.writeFile("WAD.DIR", "");
+    extractWithBlackBackground();
+    runUntilScriptEnds();
+    ASSERT_EQ(pauseScreens.size(), 1u);
+    EXPECT_EQ(at(19), "End of WAD.DIR encountered.");
+    EXPECT_EQ(at(20), "");
+    EXPECT_EQ(at(21), " 0  images worked with.");
+    ASSERT_EQ(machine.runLog.size(), 1u);
+    EXPECT_THAT(logLineMiddle(machine.runLog[0]), ::testing::EndsWith("\tend of list"));
+    EXPECT_EQ(logLineMessage(machine.runLog[0]), "");
 }
 
 TEST_F(BatchRunTest, KeyDuringToolBringsUpThePausePrompt) {

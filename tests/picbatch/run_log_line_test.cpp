@@ -140,21 +140,31 @@ TEST(RunLogLineTest, EachRunEndingIsOneLine) {
         long worked, done, failed;
         RunEnd end;
         std::string detail;
+        std::string message;
         std::string line;
     };
     const std::string start = "2024-05-01T09:30:12Z\trun\tWAD.DIR\t";
     const Case cases[] = {
-        {BatchMode::extract, 5, 3, 2, RunEnd::endOfList, "",
+        {BatchMode::extract, 5, 3, 2, RunEnd::endOfList, "", "",
          start + "5 worked, 3 created, 2 failed\tend of list\t61.500\t\n"},
-        {BatchMode::insert, 2, 2, 0, RunEnd::haltedByUser, "",
+        {BatchMode::extract, 2, 2, 0, RunEnd::readFailure, "read failure: input/output error",
+         "/proc/self/mem: read failure: input/output error",
+         start + "2 worked, 2 created, 0 failed\tread failure: input/output error\t61.500\t"
+                 "/proc/self/mem: read failure: input/output error\n"},
+        {BatchMode::insert, 2, 2, 0, RunEnd::haltedByUser, "", "",
          start + "2 worked, 2 inserted, 0 failed\thalted by user\t61.500\t\n"},
+        {BatchMode::extract, 0, 0, 0, RunEnd::fileError, "", "/home/me/WAD.DIR: no such file",
+         start + "0 worked, 0 created, 0 failed\tfile error\t61.500\t/home/me/WAD.DIR: no such "
+                 "file\n"},
         {BatchMode::extract, 0, 0, 0, RunEnd::fileError, "",
-         start + "0 worked, 0 created, 0 failed\tfile error\t61.500\t\n"},
-        {BatchMode::extract, 1, 0, 0, RunEnd::error, "Device fault",
+         "caf\xC3\xA9\t.DIR: a DOS name cannot hold a control character",
+         start + "0 worked, 0 created, 0 failed\tfile error\t61.500\tcaf\xC3\xA9%09.DIR: a DOS "
+                 "name cannot hold a control character\n"},
+        {BatchMode::extract, 1, 0, 0, RunEnd::error, "Device fault", "",
          start + "1 worked, 0 created, 0 failed\terror: Device fault\t61.500\t\n"},
-        {BatchMode::extract, 1, 0, 0, RunEnd::breakKey, "",
+        {BatchMode::extract, 1, 0, 0, RunEnd::breakKey, "", "",
          start + "1 worked, 0 created, 0 failed\tbreak\t61.500\t\n"},
-        {BatchMode::insert, 3, 1, 1, RunEnd::signal, "SIGTERM",
+        {BatchMode::insert, 3, 1, 1, RunEnd::signal, "SIGTERM", "",
          start + "3 worked, 1 inserted, 1 failed\tended by signal SIGTERM\t61.500\t\n"},
     };
     for (const Case& c : cases) {
@@ -167,7 +177,8 @@ TEST(RunLogLineTest, EachRunEndingIsOneLine) {
                               .failed = c.failed,
                               .end = c.end,
                               .detail = c.detail,
-                              .took = 61500ms}),
+                              .took = 61500ms,
+                              .message = c.message}),
                   c.line);
     }
 }

@@ -94,8 +94,8 @@ void runBatch(Program& program) {
     }
 }
 
-void runMainFlow(Machine& machine) {
-    Program program(machine);
+void runMainFlow(Machine& machine, FlowOptions options) {
+    Program program(machine, options);
     for (;;) {
         if (runDialogue(program) == DialogueOutcome::quit) endProgram(machine);
         runBatch(program);

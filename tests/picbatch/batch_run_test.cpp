@@ -234,6 +234,28 @@ TEST_F(BatchRunTest, TheEndOfTheListAddsNoReasonRow) {
     EXPECT_EQ(logLineMessage(machine.runLog[0]), "");
 }
 
+// With --png, N makes the run's files PNG in the command, the result lines, the summary and
+// the log, and the option outlives the restart.
+TEST_F(BatchRunTest, PngRunNamesItsFilesAndCountsPngImages) {
+    directory.writeFile("WAD.DIR", "TROOA1\r\nTROOB1\r\n");
+    machine.thenType({key('E')});
+    machine.thenType(line("pics"));
+    machine.thenType(line(""));
+    machine.thenType({key('N'), key('n')});
+    machine.thenType({key('E'), enterKey, enterKey});
+    EXPECT_THROW(runMainFlow(machine, {.offersPng = true}), ScriptExhausted);
+    EXPECT_THAT(machine.commands, ::testing::ElementsAre("dmgraph TROOA1 -e pics\\TROOA1.PNG ",
+                                                         "dmgraph TROOB1 -e pics\\TROOB1.PNG "));
+    ASSERT_EQ(pauseScreens.size(), 1u);
+    EXPECT_EQ(at(16), "Writing pics\\TROOB1.PNG!");
+    EXPECT_EQ(at(21), " 2  images worked with.");
+    EXPECT_EQ(at(23), " 2  PNG images created.");
+    ASSERT_EQ(machine.runLog.size(), 3u);
+    EXPECT_EQ(logLineMiddle(machine.runLog[0]),
+              "extract\tTROOA1\tdmgraph TROOA1 -e pics\\TROOA1.PNG\tcreated");
+    EXPECT_EQ(trimmedRow(machine.console(), 13), "(P)PM, (G)IF or P(N)G file format? _");
+}
+
 TEST_F(BatchRunTest, KeyDuringToolBringsUpThePausePrompt) {
     directory.writeFile("WAD.DIR", "ONE\r\nTWO\r\nTHREE\r\n");
     extractWithBlackBackground();

@@ -249,7 +249,7 @@ TEST(ProgramPtyTest, HelpVersionAndOtherArgumentsAnswerWithoutTheScreen) {
         int status;
     };
     const std::string usage =
-        "Usage: picbatch [--help | --version | --log FILE]\n"
+        "Usage: picbatch [--help | --version | [--png] [--log FILE]]\n"
         "\n"
         "Asks whether to extract or insert pictures, where they go and which list of lumps to\n"
         "use, then runs dmgraph once per entry of that list on an 80 x 25 text screen.\n"
@@ -257,6 +257,7 @@ TEST(ProgramPtyTest, HelpVersionAndOtherArgumentsAnswerWithoutTheScreen) {
         "\n"
         "  --help        show this text and exit\n"
         "  --version     show the version and exit\n"
+        "  --png         offer PNG, which keeps a sprite's offsets, at the format question\n"
         "  --log FILE    append a line to FILE as each entry ends and as each run ends:\n"
         "                tab-separated time, mode, entry, command, result, seconds and\n"
         "                the last line the tool wrote\n";

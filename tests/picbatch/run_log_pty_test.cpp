@@ -86,6 +86,42 @@ TEST_F(RunLogPtyTest, EntriesAndRunsOfTwoProgramsUnderOneHeader) {
     EXPECT_EQ(descriptors.find("run.log"), std::string::npos) << descriptors;
 }
 
+// The message field holds what each failing tool wrote last, escaped as every field: a control
+// character, nothing at all, a line far longer than the field keeps.
+TEST_F(RunLogPtyTest, EachFailedEntrysLastWordsAreItsMessage) {
+    directory.writeFile("bin/dmgraph",
+                        "#!/bin/sh\n"
+                        "case $1 in\n"
+                        "CTRL) echo working; printf 'dmgraph: bad\\001name\\n\\n';;\n"
+                        "LONG) head -c 5000 /dev/zero | tr '\\0' x;;\n"
+                        "esac\n"
+                        "exit 1\n",
+                        true);
+    directory.writeFile("WAD.DIR", "CTRL\r\nQUIET\r\nLONG\r\n");
+    PtyProgram::Options options = programOptions();
+    options.arguments.push_back("--log");
+    options.arguments.push_back(directory.file("run.log"));
+    options.environment.push_back("PATH=" + directory.file("bin") + ":/usr/bin:/bin");
+    options.workingDirectory = directory.root().string();
+    program = std::make_unique<PtyProgram>(options);
+    ASSERT_TRUE(program->waitForText(9, modePrompt)) << program->screenText();
+    answerExtractionToGif(*program);
+    ASSERT_TRUE(program->waitForScreenText(" 3  failed.")) << program->screenText();
+    ASSERT_TRUE(program->waitForText(9, modePrompt, 30s)) << program->screenText();
+    program->send("\x1b");
+    ASSERT_EQ(program->waitForExit(), 0);
+    const std::vector<std::string> lines = split(directory.readFile("run.log"), '\n');
+    ASSERT_EQ(lines.size(), 5u) << directory.readFile("run.log");
+    const std::string messages[] = {"dmgraph: bad%01name", "", std::string(200, 'x') + "..."};
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(lines[i + 1]);
+        const std::vector<std::string> fields = split(lines[i + 1] + "\n", '\t');
+        ASSERT_EQ(fields.size(), 7u);
+        EXPECT_EQ(fields[4], "failed: exit status 1");
+        EXPECT_EQ(fields[6], messages[i] + "\n");
+    }
+}
+
 // A log on a full device: every line is lost, the runs go on, and the loss is told once,
 // after the program's screen has gone, with status 1.
 TEST_F(RunLogPtyTest, WriteFailureIsToldOnceAtTheEnd) {

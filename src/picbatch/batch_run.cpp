@@ -23,20 +23,26 @@ Text failureLine(const CommandEnding& ending) {
 
 // The row below a handler's own text that says why the list failed, when the list said. It
 // is one row whatever the path's length, so that the rest of the screen moves down by one
-// row only: a subject too long loses its start, the end of a path being what tells it.
+// row only: a subject too long loses its start, the end of a path being what tells it, and
+// a control character (a host path may hold one) shows as "?" rather than move the cursor.
 void writeReasonRow(Console& console, const FailureReason& reason) {
     if (reason.empty()) return;
     const std::string_view cut = "...";
+    const std::string_view between = ": ";
     const auto width = static_cast<std::size_t>(screenColumns);
     Text why = dosTextFromHost(reason.why);
     Text subject = dosTextFromHost(reason.subject);
     if (why.size() > width) why = why.substr(0, width - cut.size()) + Text(cut);
     Text row = why;
-    if (!subject.empty() && why.size() + 2 < width) {
-        const std::size_t room = width - why.size() - 2;
+    // A subject needs room for more than the mark of its cut.
+    if (!subject.empty() && why.size() + between.size() + cut.size() < width) {
+        const std::size_t room = width - why.size() - between.size();
         if (subject.size() > room)
             subject = Text(cut) + subject.substr(subject.size() - room + cut.size());
-        row = subject + ": " + why;
+        row = subject + Text(between) + why;
+    }
+    for (char& c : row) {
+        if (static_cast<unsigned char>(c) < ' ' || c == '\x7F') c = '?';
     }
     console.writeLine(row);
 }

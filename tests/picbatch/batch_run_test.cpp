@@ -191,6 +191,20 @@ TEST_F(BatchRunTest, ListThatCannotBeOpenedGivesFileErrorAndWhy) {
     }
 }
 
+// A host path may hold a line end; on the reason row it shows as "?" and moves nothing.
+TEST_F(BatchRunTest, AControlCharacterInTheReasonMovesNothing) {
+    const std::filesystem::path odd = directory.makeDirectory("line\nend");
+    ASSERT_EQ(chdir(odd.c_str()), 0);
+    machine.thenType({key('E'), enterKey});
+    machine.thenType(line("missing"));
+    machine.thenType({enterKey, key('n')});
+    runUntilScriptEnds();
+    ASSERT_EQ(pauseScreens.size(), 1u);
+    EXPECT_EQ(at(20), "File error.");
+    EXPECT_EQ(at(21), directory.root().string() + "/line?end/missing.DIR: no such file");
+    EXPECT_EQ(at(22), "");
+}
+
 // A list that fails while it is read ends the run as its end does, with the reason below the
 // end line; the run log tells it apart. /proc/self/mem fails its first read with EIO.
 TEST_F(BatchRunTest, ListThatFailsWhileReadEndsTheRunAndSaysWhy) {

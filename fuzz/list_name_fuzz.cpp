@@ -117,7 +117,7 @@ void tryList(std::string_view name) {
     for (const doomtools::NamePart& part : path.parts) checkPartRules(part.typed);
     int fd = -1;
     try {
-        fd = host.openForReading(path);
+        fd = host.openForReading(path).fd.release();
     } catch (const doomtools::RunError& error) {
         require(isListOpenError(error.number()), "the lookup raised another error");
         return;

@@ -3,11 +3,13 @@
 # terminal with our dmgraph first on PATH. Installs only what the programs need, configures
 # only once, and prints nothing when nothing changed.
 #
-# picbatch works in the directory it starts in, where dmgraph looks for DOOM.WAD. Called from
-# a directory that holds one (in any case), or with DMGRAPH_WAD set, it starts there. Called
-# from anywhere else (the checkout, say), a run there could only say "File error.": it starts
-# instead in build/demo/, a session made from Debian's freedoom game data, so that the first
-# run extracts real pictures.
+# picbatch works in the directory it starts in, where dmgraph looks for DOOM.WAD, and so does
+# this script: it starts picbatch where it is called. Called in the checkout itself without a
+# DOOM.WAD or DMGRAPH_WAD, as the README's first command is, it starts instead in build/demo/,
+# a session made from Debian's freedoom game data, so that the first run extracts real
+# pictures. Called anywhere else without either, it says so before picbatch's screen covers
+# the terminal, names the WAD files it sees there and the DMGRAPH_WAD line that would use one,
+# and waits for a key to go on, or Esc to stop.
 set -euo pipefail
 checkout=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 source "$checkout/scripts/packages.sh"
@@ -44,12 +46,46 @@ prepareDemo() {
     fi
 }
 
+# A directory without a WAD for dmgraph: which WAD files it holds and how one would be used,
+# then a key to go on or Esc to stop. Without a terminal to answer on, it only says so.
+warnOfNoWad() {
+    local wads=() name key rest=''
+    while IFS= read -r -d '' name; do
+        wads+=("${name#./}")
+    done < <(find . -maxdepth 1 -iname '*.wad' -xtype f -print0 2>/dev/null | sort -z)
+    echo "run.sh: no DOOM.WAD in $PWD and DMGRAPH_WAD is not set: dmgraph finds no WAD here." >&2
+    if ((${#wads[@]})); then
+        echo "run.sh: WAD files here: ${wads[*]}" >&2
+        echo "run.sh: to work on ${wads[0]}, start with" >&2
+        printf '    DMGRAPH_WAD=%q bash %q' "${wads[0]}" "$checkout/scripts/run.sh" >&2
+        (($#)) && printf ' %q' "$@" >&2
+        echo >&2
+    else
+        echo "run.sh: no WAD file here either; name one with DMGRAPH_WAD=/path/to/DOOM.WAD." >&2
+    fi
+    [[ -t 0 ]] || return 0
+    echo "Press a key to start picbatch here all the same, or Esc to stop." >&2
+    IFS= read -rsn1 key
+    # A cursor or function key starts with Esc too, but more follows at once.
+    if [[ $key == $'\e' ]]; then
+        IFS= read -rsn8 -t 0.05 rest || true
+    fi
+    if [[ $key == $'\e' && -z $rest ]]; then
+        echo "run.sh: stopped; picbatch was not started." >&2
+        exit 1
+    fi
+}
+
 if [[ -z ${DMGRAPH_WAD:-} ]] && ! holds "$PWD" DOOM.WAD; then
-    demo=$checkout/build/demo
-    prepareDemo "$demo"
-    echo "run.sh: no DOOM.WAD in $PWD; starting in $demo, a demo session made from" \
-        "freedoom2.wad" >&2
-    cd "$demo"
+    if [[ $(pwd -P) == "$(cd "$checkout" && pwd -P)" ]]; then
+        demo=$checkout/build/demo
+        prepareDemo "$demo"
+        echo "run.sh: no DOOM.WAD in $PWD; starting in $demo, a demo session made from" \
+            "freedoom2.wad" >&2
+        cd "$demo"
+    else
+        warnOfNoWad "$@"
+    fi
 fi
 
 PATH="$checkout/build:$PATH" exec "$checkout/build/picbatch" "$@"

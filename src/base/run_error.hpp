@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <source_location>
+#include <string>
+#include <utility>
 
 namespace doomtools {
 
@@ -39,22 +41,42 @@ inline constexpr ErrorNumber startupOutOfMemory = 0x9802;
 inline constexpr ErrorNumber memoryArenaError = 0x9803;
 inline constexpr ErrorNumber farHeapCorrupt = 0x9804;
 
+// Why a service failed, in words for the user: what it tried (a host path, or a name as it was
+// typed) and what went wrong there, both UTF-8. Empty where the number says all there is, as
+// at the end of a list.
+struct FailureReason {
+    std::string subject;
+    std::string why;
+
+    bool empty() const { return why.empty(); }
+    // "subject: why", or the why alone.
+    std::string line() const { return subject.empty() ? why : subject + ": " + why; }
+};
+
 // The raised condition. It carries the call site so that the report can name where the
-// program failed.
+// program failed, and the reason when the service could tell one.
 class RunError {
   public:
-    RunError(ErrorNumber number, std::source_location where) : number_(number), where_(where) {}
+    RunError(ErrorNumber number, std::source_location where, FailureReason reason = {})
+        : number_(number), where_(where), reason_(std::move(reason)) {}
     ErrorNumber number() const { return number_; }
     const std::source_location& where() const { return where_; }
+    const FailureReason& reason() const { return reason_; }
 
   private:
     ErrorNumber number_;
     std::source_location where_;
+    FailureReason reason_;
 };
 
 [[noreturn]] inline void raiseError(ErrorNumber number,
                                     std::source_location where = std::source_location::current()) {
     throw RunError(number, where);
+}
+
+[[noreturn]] inline void raiseError(ErrorNumber number, FailureReason reason,
+                                    std::source_location where = std::source_location::current()) {
+    throw RunError(number, where, std::move(reason));
 }
 
 }  // namespace doomtools

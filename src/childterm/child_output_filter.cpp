@@ -89,6 +89,7 @@ bool ChildOutputFilter::takeControl(unsigned char byte) {
         // ignored everywhere
     } else if (byte < 0x20) {
         out_ += static_cast<char>(byte);
+        lastLine_.control(byte);
     } else if (byte >= 0x80 && state_ != State::ground) {
         state_ = State::ground;  // a sequence is never more than ASCII: it ends unfinished
         return false;
@@ -151,6 +152,7 @@ void ChildOutputFilter::takeCharacter(char32_t character, std::string_view bytes
     }
     out_ += bytes;
     lastCharacter_ = bytes;
+    lastLine_.character(bytes);
 }
 
 void ChildOutputFilter::startEscape() {
@@ -264,7 +266,10 @@ void ChildOutputFilter::dispatchCsi(unsigned char final) {
 void ChildOutputFilter::repeatLastCharacter() {
     if (lastCharacter_.empty()) return;
     int count = std::clamp(parameters_[0].value, 1, maxRepeat);
-    for (int copy = 0; copy < count; ++copy) out_ += lastCharacter_;
+    for (int copy = 0; copy < count; ++copy) {
+        out_ += lastCharacter_;
+        lastLine_.character(lastCharacter_);
+    }
 }
 
 // Everything up to the string terminator (ESC \, or BEL as many programs end an OSC) is

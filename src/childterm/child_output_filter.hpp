@@ -11,12 +11,15 @@
 //   - control strings (OSC, DCS, SOS, PM, APC) dropped whole, as the screen shows none;
 //   - CAN, SUB and DEL dropped.
 // A sequence or character that a chunk leaves unfinished is kept until the next chunk ends
-// it; dropUnfinished forgets it.
+// it; dropUnfinished forgets it. The characters and controls handed on also make the last
+// line of text (see last_line.hpp), which the sequences never reach.
 
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#include "childterm/last_line.hpp"
 
 namespace doomtools::picbatch {
 
@@ -31,6 +34,8 @@ class ChildOutputFilter {
     std::string filter(std::string_view chunk);
     // Back to the ground state, anything unfinished forgotten.
     void dropUnfinished();
+    // The last line of text among what was handed on.
+    const LastLine& lastLine() const { return lastLine_; }
 
   private:
     enum class State {
@@ -87,6 +92,7 @@ class ChildOutputFilter {
     std::string pendingBytes_;
 
     std::string lastCharacter_;  // UTF-8 bytes of the last character handed on
+    LastLine lastLine_;
 };
 
 }  // namespace doomtools::picbatch

@@ -235,6 +235,10 @@ ScreenPlace ChildScreen::finalCursor() {
     return *b.finalPlace;
 }
 
+std::string ChildScreen::lastLine() const {
+    return bridge_->filter.lastLine().text();
+}
+
 void writeLineAsChild(Console& console, std::string_view line) {
     console.setColours(PenColours::defaultForeground, PenColours::defaultBackground);
     console.writeLine(line);

@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "screen/console.hpp"
@@ -39,6 +40,8 @@ class ChildScreen {
     // Where the child left the cursor, a pending wrap resolved. Ends the screen: what is fed
     // after it is ignored.
     ScreenPlace finalCursor();
+    // The last line of text the child wrote (see last_line.hpp), UTF-8.
+    std::string lastLine() const;
 
   private:
     struct Bridge;

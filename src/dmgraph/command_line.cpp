@@ -30,10 +30,24 @@ constexpr std::array<FormatExtension, 3> formatExtensions{{
     {"PNG", PictureFormat::png},
 }};
 
+// Over 8 characters, each run of 8 a name of its own: what picbatch hands over for a list
+// whose lines end in LF alone, which does not separate entries there.
+bool joinsSeveralNames(std::string_view name) {
+    if (name.size() <= maxLumpNameLength) return false;
+    for (std::size_t at = 0; at < name.size(); at += maxLumpNameLength) {
+        if (unnameableBecause(name.substr(at, maxLumpNameLength))) return false;
+    }
+    return true;
+}
+
 void checkLumpName(const std::string& name) {
     if (name.empty()) throw UsageError("the lump name is empty");
     if (std::optional<std::string> problem = unnameableBecause(name)) {
-        throw UsageError("lump name " + name + " " + *problem);
+        std::string line = "lump name " + name + " " + *problem;
+        if (joinsSeveralNames(name)) {
+            line += "; a list with Linux line ends joins its lines into one name";
+        }
+        throw UsageError(line);
     }
 }
 

@@ -26,6 +26,29 @@ bool hasBadDots(std::string_view part) {
     return std::count(part.begin(), part.end(), '.') > 1;
 }
 
+[[noreturn]] void refuseName(std::string_view name, const std::string& why) {
+    raiseError(badFileName, {hostTextFromDos(name), hostTextFromDos(why)});
+}
+
+// A reason about one directory of a longer name names it; the list's own part is the name.
+std::string inPart(std::string_view part, bool last, const std::string& why) {
+    return last ? why : Text(part) + ": " + why;
+}
+
+std::string shownByte(char c) {
+    if (static_cast<unsigned char>(c) < 32) return "a control character";
+    return Text(1, c);
+}
+
+// A part such as CACODEMON.DIR: what to type instead is its 8.3 form. The list's extension
+// is the one the list question appends, so only the base of the last part is typed.
+std::string longBaseAdvice(std::string_view part, bool last) {
+    const auto dot = part.find('.');
+    Text typed(part.substr(0, 8));
+    if (!last) typed += Text(part.substr(dot, 4));
+    return "more than 8 characters before the dot; type " + typed;
+}
+
 }  // namespace
 
 std::optional<ListDevice> listDeviceOf(std::string_view name) {
@@ -82,18 +105,40 @@ std::optional<Text> shapePart(std::string_view upperPart) {
     return Text(upperPart.substr(0, dot + 1)) + Text(upperPart.substr(dot + 1, 3));
 }
 
+std::optional<Text> shapeDiskName(std::string_view upperName) {
+    const auto dot = upperName.find('.');
+    if (dot == std::string_view::npos || dot <= 8) return shapePart(upperName);
+    if (upperName.find('.', dot + 1) != std::string_view::npos) return std::nullopt;
+    return Text(upperName.substr(0, 8)) + "." + Text(upperName.substr(dot + 1, 3));
+}
+
 CheckedName checkDosName(std::string_view name, const DosName& split, std::size_t startDepth) {
     // The length counts what the user sees: the typed name, with a drive or directory only
     // where they were typed, never the host's idea of the current directory.
-    if (name.size() > maxListNameLength) raiseError(badFileName);
+    if (name.size() > maxListNameLength) refuseName(name, "longer than 129 characters");
 
-    for (std::string_view part : split.parts) {
-        if (part.empty() || hasBadDots(part)) raiseError(badFileName);
-        if (std::any_of(part.begin(), part.end(), isForbiddenNameByte)) raiseError(badFileName);
-        if (part != "." && part != ".." && !shapePart(upperCase(part))) raiseError(badFileName);
+    for (std::size_t i = 0; i < split.parts.size(); ++i) {
+        const std::string_view part = split.parts[i];
+        const bool last = i + 1 == split.parts.size();
+        if (part.empty()) {
+            refuseName(name, last ? "no file name after the drive or the last separator"
+                                  : "two separators with no name between them");
+        }
+        if (hasBadDots(part)) {
+            refuseName(name, inPart(part, last,
+                                    part.starts_with('.') ? "a name cannot begin with a dot"
+                                                          : "a DOS name has one dot at most"));
+        }
+        auto forbidden = std::find_if(part.begin(), part.end(), isForbiddenNameByte);
+        if (forbidden != part.end()) {
+            refuseName(name, inPart(part, last, "a DOS name cannot hold " + shownByte(*forbidden)));
+        }
+        if (part != "." && part != ".." && !shapePart(upperCase(part))) {
+            refuseName(name, inPart(part, last, longBaseAdvice(part, last)));
+        }
     }
     std::optional<CheckedName> checked = applyDots(name, split, startDepth);
-    if (!checked) raiseError(badFileName);  // above the root
+    if (!checked) refuseName(name, "leads above the root of drive C:");
     return std::move(*checked);
 }
 

@@ -68,4 +68,10 @@ std::optional<CheckedName> applyDots(std::string_view name, const DosName& split
 // nullopt when the part cannot be shaped: a second dot, or a base over 8 with a dot already.
 std::optional<Text> shapePart(std::string_view upperPart);
 
+// The 8.3 form a name on the disk is found by: that of shapePart, and for a name with one dot
+// whose base is longer than 8 characters, which no typed part can have, the base cut to 8 and
+// the extension to 3 (CACODEMON.DIR is found as CACODEMO.DIR). nullopt for a name with more
+// dots.
+std::optional<Text> shapeDiskName(std::string_view upperName);
+
 }  // namespace doomtools

@@ -27,7 +27,7 @@ std::optional<int> matchRound(std::string_view diskName, const NamePart& part) {
     Text folded = caseFoldedName(diskName);
     if (folded == part.folded) return 2;
     if (part.shaped.empty()) return std::nullopt;
-    std::optional<Text> shaped = shapePart(folded);
+    std::optional<Text> shaped = shapeDiskName(folded);
     if (shaped && *shaped == part.shaped) return 3;
     return std::nullopt;
 }
@@ -97,7 +97,7 @@ DirectoryWalk walkDirectories(const std::string& root, bool fromRoot, std::size_
     auto enter = [&walk](int atFd, const char* name, WalkFailure::Step step, std::size_t part) {
         int fd = openat(atFd, name, O_PATH | O_DIRECTORY | O_CLOEXEC);
         if (fd < 0) {
-            walk.failure = WalkFailure{step, part, errno};
+            walk.failure = WalkFailure{step, part, errno, name};
             walk.directory.reset();
             return false;
         }

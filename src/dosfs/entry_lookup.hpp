@@ -3,10 +3,10 @@
 // command line. Each part is looked up in its directory in three rounds, and the first round
 // that finds anything decides: the part exactly as typed, in the host's spelling (UTF-8, see
 // base/host_text.hpp); a name equal to it with case ignored (see name_case.hpp); a name whose
-// 8.3 cut equals the part's (skipped for a part without a shape). Several names found in the same
-// round: the byte-wise smallest wins. For a directory on the way only directories count (a symbolic
-// link counts as what it points to). Directories are entered one at a time from open descriptors,
-// so the length of the host's absolute path never matters.
+// 8.3 cut (shapeDiskName, dos_name.hpp) equals the part's (skipped for a part without a shape).
+// Several names found in the same round: the byte-wise smallest wins. For a directory on the way
+// only directories count (a symbolic link counts as what it points to). Directories are entered one
+// at a time from open descriptors, so the length of the host's absolute path never matters.
 
 #include <cstddef>
 #include <optional>
@@ -35,7 +35,8 @@ struct WalkFailure {
     enum class Step { start, climb, directory };
     Step step = Step::start;
     std::size_t part = 0;
-    int error = 0;  // errno
+    int error = 0;     // errno
+    Text triedName{};  // the disk name the failing directory part was entered by
 };
 
 struct DirectoryWalk {

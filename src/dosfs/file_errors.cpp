@@ -1,6 +1,7 @@
 #include "dosfs/file_errors.hpp"
 
 #include <cerrno>
+#include <cstring>
 
 namespace doomtools {
 namespace {
@@ -56,6 +57,16 @@ ErrorNumber transferFailureError(int error, bool characterDevice) {
     if (isLockFailure(error)) return permissionDenied;
     if (auto hardware = hardwareFailureError(error)) return *hardware;
     return pathFileAccessError;
+}
+
+std::string systemWords(int error) {
+    std::string words = std::strerror(error);
+    // The system's messages start a sentence; after a subject and a colon they do not.
+    if (!words.empty() && words[0] >= 'A' && words[0] <= 'Z' &&
+        !(words.size() > 1 && words[1] >= 'A' && words[1] <= 'Z')) {
+        words[0] = static_cast<char>(words[0] - 'A' + 'a');
+    }
+    return words;
 }
 
 }  // namespace doomtools

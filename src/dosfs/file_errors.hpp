@@ -2,6 +2,7 @@
 // How the host's errno values become the program's run-time errors, for the list file.
 
 #include <optional>
+#include <string>
 
 #include "base/run_error.hpp"
 
@@ -21,5 +22,9 @@ ErrorNumber directoryFailureError(int error);
 // Reading or closing an open list: 57 for a character device; for a disk file 70 on a lock,
 // the hardware errors as above, else 75.
 ErrorNumber transferFailureError(int error, bool characterDevice);
+
+// The system's words for an errno, as a reason gives them after its subject: "permission
+// denied", "input/output error".
+std::string systemWords(int error);
 
 }  // namespace doomtools

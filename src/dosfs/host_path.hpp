@@ -13,9 +13,12 @@
 //      taken as the PC character set and converted (see base/host_text.hpp);
 //   2. a name equal to it with case ignored: a-z and A-Z, and the accented letters that have
 //      both cases in the PC character set (see name_case.hpp);
-//   3. a name that, case-folded and cut to 8.3 the way typed parts are, equals the typed part
-//      cut the same way. So a directory named LongDirectoryName is reached as
-//      LongDirectoryName, longdirectoryname or LONGDIRE.CTO.
+//   3. a name that, case-folded and cut to 8.3, equals the typed part cut the same way; a disk
+//      name whose base before its one dot is longer than 8 characters is cut to its first 8 and
+//      an extension of 3 (shapeDiskName in dos_name.hpp). So a directory named
+//      LongDirectoryName is reached as LongDirectoryName, longdirectoryname or LONGDIRE.CTO,
+//      and a list CACODEMON.DIR as CACODEMO.DIR, while the typed CACODEMON.DIR fails the name
+//      checks (64).
 // Several names found in the same round: the byte-wise smallest wins (upper case before lower
 // case). For a directory on the way only directories count (a symbolic link counts as what it
 // points to); the list itself may be any kind of entry. A directory that cannot be listed is
@@ -28,7 +31,8 @@
 // ".." may leave the root. Directories are entered one at a time from open descriptors, so the
 // length of the host's absolute path never matters, however deep the current directory is.
 //
-// Outcomes:
+// Every refusal says why, naming the host path that was tried or the name as typed (see
+// FailureReason, base/run_error.hpp). Outcomes:
 //   - a file, or a symbolic link to one: opened;
 //   - no entry for the list: 53; a dangling symbolic link as the list: 53;
 //   - a directory on the way that is missing, or is not a directory: 76;
@@ -43,16 +47,27 @@
 #include <vector>
 
 #include "base/text.hpp"
+#include "base/unique_fd.hpp"
 #include "dosfs/dos_name.hpp"
 
 namespace doomtools {
 
 // A list name that passed every check and is ready to be walked to.
 struct ListPath {
+    std::string typed;         // the name in the host's spelling, for the reason of a refusal
+    char drive = 'C';          // upper case
     bool onKnownDrive = true;  // false: a drive letter other than C:, refused when opened
     bool fromRoot = false;
     std::size_t climb = 0;  // ".." steps out of the current directory before the first part
     std::vector<NamePart> parts;
+};
+
+// Why a directory is not opened as the list.
+inline constexpr std::string_view directoryAsList = "a directory, not a list";
+
+struct OpenedList {
+    UniqueFd fd;
+    std::string hostPath;  // where it lies: absolute, the current directory's path before it
 };
 
 class HostPath {
@@ -66,10 +81,14 @@ class HostPath {
 
     // Finds the list on the disk and opens it for reading, without waiting for a FIFO's
     // writer (O_NONBLOCK is still set on the descriptor it returns). Raises the error of the
-    // first failure: 68, 76, 75, 70, 53, 7 or a hardware error.
-    int openForReading(const ListPath& path) const;
+    // first failure: 68, 76, 75, 70, 53, 7 or a hardware error, with the host path tried up to
+    // where it failed and why.
+    OpenedList openForReading(const ListPath& path) const;
 
   private:
+    // The host path a walk of the name starts from, after its ".." steps.
+    std::string startOfWalk(const ListPath& path) const;
+
     std::string root_;
 };
 

@@ -8,6 +8,7 @@
 #include <new>
 #include <utility>
 
+#include "base/host_text.hpp"
 #include "base/run_error.hpp"
 #include "base/unique_fd.hpp"
 #include "dosfs/dos_name.hpp"
@@ -41,10 +42,10 @@ ListFile::~ListFile() {
 }
 
 void ListFile::open(std::string_view name) {
-    if (name.empty()) raiseError(badFileNameOrNumber);
+    if (name.empty()) raiseError(badFileNameOrNumber, {"", "the list has no name"});
     if (std::optional<ListDevice> device = listDeviceOf(name)) {
         if (isOpen()) raiseError(fileAlreadyOpen);
-        openDevice(*device);
+        openDevice(*device, name);
         return;
     }
     ListPath path = host_.prepare(name);
@@ -52,43 +53,52 @@ void ListFile::open(std::string_view name) {
     openHostFile(path);
 }
 
-void ListFile::openDevice(ListDevice device) {
+void ListFile::openDevice(ListDevice device, std::string_view name) {
+    const std::string word = hostTextFromDos(name.substr(0, 4));
     switch (device) {
         case ListDevice::keyboard:
-            if (!readKey_) raiseError(deviceUnavailable);
+            if (!readKey_) raiseError(deviceUnavailable, {word, "no keyboard here"});
             // Room for an extended key's two bytes.
             setUpRecord(Kind::keyboard, -1, 2);
+            hostPath_ = word;
             return;
         case ListDevice::outputOnly:
-            raiseError(badFileMode);
+            raiseError(badFileMode, {word, "a device that only takes output"});
         case ListDevice::serialPort:
             // No serial settings are understood, so whatever follows the colon (".DIR" from
             // the dialogue, at least) is not a valid one.
-            raiseError(badFileName);
+            raiseError(badFileName, {word, "no serial port settings are understood"});
         case ListDevice::pipe:
-            raiseError(deviceUnavailable);
+            raiseError(deviceUnavailable, {word, "no such device here"});
     }
 }
 
 void ListFile::openHostFile(const ListPath& path) {
-    UniqueFd fd(host_.openForReading(path));
+    OpenedList opened = host_.openForReading(path);
+    UniqueFd fd = std::move(opened.fd);
     struct stat status {};
-    if (fstat(fd.get(), &status) != 0) raiseError(deviceIoError);
-    if (S_ISDIR(status.st_mode)) raiseError(pathFileAccessError);
+    if (fstat(fd.get(), &status) != 0) {
+        raiseError(deviceIoError, {opened.hostPath, systemWords(errno)});
+    }
+    if (S_ISDIR(status.st_mode)) {
+        raiseError(pathFileAccessError, {opened.hostPath, std::string(directoryAsList)});
+    }
     bool characterDevice = S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode);
     setUpRecord(characterDevice ? Kind::device : Kind::diskFile, fd.get(),
                 characterDevice ? 1 : diskBlockSize);
     // A device stays non-blocking: a read with no writer at all ends its data at once, and one
     // with a writer that has sent nothing yet waits through the data waiter. A disk file never
     // waits either way.
+    hostPath_ = std::move(opened.hostPath);
     if (characterDevice) {
         fd.release();
         return;
     }
     int flags = fcntl(fd.get(), F_GETFL);
     if (flags < 0 || fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) < 0) {
+        const int error = errno;
         releaseRecord();
-        raiseError(deviceIoError);
+        raiseError(deviceIoError, {hostPath_, systemWords(error)});
     }
     fd.release();
 }
@@ -146,7 +156,11 @@ bool ListFile::refill() {
         } while (got < 0 && errno == EINTR);
     }
     // A failed read changes nothing: the file stays open with its buffer as it was.
-    if (got < 0) raiseError(transferFailureError(errno, isCharacterDevice()));
+    if (got < 0) {
+        const int error = errno;
+        raiseError(transferFailureError(error, isCharacterDevice()),
+                   {hostPath_, "read failure: " + systemWords(error)});
+    }
     byteCount_ = static_cast<std::size_t>(got);
     readPosition_ = 0;
     return got > 0;

@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -54,7 +55,8 @@ class ListFile final : public CharSource {
     ListFile& operator=(const ListFile&) = delete;
 
     // Opens the named file or device for reading from its first byte. On failure it raises
-    // the run-time error and stays closed.
+    // the run-time error, with the host path or the name it refused and why, and stays
+    // closed. A failing read says why as well.
     void open(std::string_view name);
     // Closes the file if it is open; nothing happens if it is not. A failing close raises its
     // error, but the file is closed all the same.
@@ -71,7 +73,7 @@ class ListFile final : public CharSource {
   private:
     enum class Kind { closed, diskFile, device, keyboard };
 
-    void openDevice(ListDevice device);
+    void openDevice(ListDevice device, std::string_view name);
     void openHostFile(const ListPath& path);
     void setUpRecord(Kind kind, int fd, std::size_t bufferSize);
     bool refill();
@@ -85,6 +87,7 @@ class ListFile final : public CharSource {
 
     Kind kind_ = Kind::closed;
     int fd_ = -1;
+    std::string hostPath_;  // where the open list lies, to name it when a read fails
     std::vector<std::uint8_t> buffer_;
     std::size_t byteCount_ = 0;
     std::size_t readPosition_ = 0;

@@ -1,5 +1,5 @@
 #pragma once
-// How a child command ended, as its wait status tells it.
+// How a child command ended, as its wait status tells it, and the last thing it said.
 
 #include <string>
 
@@ -11,6 +11,9 @@ struct CommandEnding {
     // Why the command could not be started ("Resource temporarily unavailable"); empty when
     // it was.
     std::string startFailure = {};
+    // The last line of text the command wrote (see childterm/last_line.hpp), UTF-8; empty when
+    // it wrote none. Its own reason, when it failed.
+    std::string lastLine = {};
     bool succeeded() const { return signal == 0 && exitStatus == 0 && startFailure.empty(); }
     bool operator==(const CommandEnding&) const = default;
 };

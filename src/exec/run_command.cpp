@@ -27,9 +27,11 @@ ErrorNumber errorForStartFailure(int systemError) {
     return systemError == ENOMEM || systemError == EAGAIN ? outOfMemory : illegalFunctionCall;
 }
 
-// As a shell says it.
-void sayWhyNotStarted(Console& console, const std::string& program, std::string_view why) {
-    writeLineAsChild(console, program + ": " + std::string(why));
+// As a shell says it; the line is returned, as what the command said.
+std::string sayWhyNotStarted(Console& console, const std::string& program, std::string_view why) {
+    std::string line = program + ": " + std::string(why);
+    writeLineAsChild(console, line);
+    return line;
 }
 
 CommandEnding runOnTerminal(const InterpreterCall& call, ChildHost& host, ChildScreen& screen,
@@ -79,10 +81,10 @@ CommandEnding runCommand(const Text& command, ChildHost& host, ChildTerminal& te
     if (call.searchPath) {
         ProgramLookup found = programs.find(call.program, std::getenv("PATH"));
         if (!found.path) {
-            sayWhyNotStarted(
+            std::string said = sayWhyNotStarted(
                 console, named,
                 found.failureStatus == notFoundStatus ? "not found" : "permission denied");
-            return {.exitStatus = found.failureStatus, .signal = 0};
+            return {.exitStatus = found.failureStatus, .signal = 0, .lastLine = std::move(said)};
         }
         call.program = std::move(*found.path);
     }
@@ -104,7 +106,10 @@ CommandEnding runCommand(const Text& command, ChildHost& host, ChildTerminal& te
     }
     reclaim(console, screen);
     host.present();  // the cursor hidden again, and a row-25 scroll if there was one
-    if (startError == 0) return ending;
+    if (startError == 0) {
+        ending.lastLine = screen.lastLine();
+        return ending;
+    }
     // A tool that does not start, whatever the reason, fails its entry alone; the
     // interpreter named by COMSPEC, which every entry needs, ends the run.
     if (call.searchPath)

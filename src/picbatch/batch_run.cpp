@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/host_text.hpp"
 #include "dosfs/list_file.hpp"
 #include "dosfs/read_file_item.hpp"
 #include "picbatch/run_record.hpp"
@@ -18,6 +19,32 @@ const Text separator(79, '-');
 
 Text failureLine(const CommandEnding& ending) {
     return "dmgraph failed (" + failureReason(ending) + ").";
+}
+
+// The row below a handler's own text that says why the list failed, when the list said. It
+// is one row whatever the path's length, so that the rest of the screen moves down by one
+// row only: a subject too long loses its start, the end of a path being what tells it, and
+// a control character (a host path may hold one) shows as "?" rather than move the cursor.
+void writeReasonRow(Console& console, const FailureReason& reason) {
+    if (reason.empty()) return;
+    const std::string_view cut = "...";
+    const std::string_view between = ": ";
+    const auto width = static_cast<std::size_t>(screenColumns);
+    Text why = dosTextFromHost(reason.why);
+    Text subject = dosTextFromHost(reason.subject);
+    if (why.size() > width) why = why.substr(0, width - cut.size()) + Text(cut);
+    Text row = why;
+    // A subject needs room for more than the mark of its cut.
+    if (!subject.empty() && why.size() + between.size() + cut.size() < width) {
+        const std::size_t room = width - why.size() - between.size();
+        if (subject.size() > room)
+            subject = Text(cut) + subject.substr(subject.size() - room + cut.size());
+        row = subject + Text(between) + why;
+    }
+    for (char& c : row) {
+        if (static_cast<unsigned char>(c) < ' ' || c == '\x7F') c = '?';
+    }
+    console.writeLine(row);
 }
 
 void writeResultLine(Console& console, const BatchState& state) {
@@ -143,6 +170,7 @@ NextStep fileErrorHandler(Program& program) {
     program.statementCheck();
     console.endLine();
     console.writeLine("File error.");
+    writeReasonRow(console, program.trap.reason);
     recordRunEnd(program, RunEnd::fileError);
     return ProgramStep::finalPause;
 }
@@ -160,7 +188,11 @@ NextStep endOfListHandler(Program& program) {
     console.write(state.listName);
     console.write(" encountered.");
     console.endLine();
-    state.runEnd = RunEnd::endOfList;
+    // After the open only a list that cannot be read says why: the end of the list needs no
+    // reason, and a tool that could not be started has said its own above.
+    const FailureReason& reason = program.trap.reason;
+    writeReasonRow(console, reason);
+    state.runEnd = reason.empty() ? RunEnd::endOfList : RunEnd::readFailure;
     // The list file stays open; the restart closes it.
     return ProgramStep::summary;
 }

@@ -15,7 +15,7 @@ struct BatchState {
     BatchMode mode = BatchMode::extract;  // the first question's answer
     Text imageDir;                        // empty (current directory) or ending in a backslash
     Text listName;                        // the typed list name with ".DIR" appended
-    Text imageFormat;                     // "PPM" or "GIF"
+    Text imageFormat;                     // "PPM", "GIF", or "PNG" when it is offered
     Text backgroundFlag;                  // "-b" or empty
     Text imageName;                       // the current list entry
     Text commandLine;                     // the command built for one picture

@@ -1,7 +1,7 @@
 #pragma once
-// The program's own arguments. It runs with none, or with --log and the run log's file:
-// --help and --version answer at once, before the terminal is looked at, so that they work
-// with standard output redirected.
+// The program's own arguments. It runs with none, or with --png, or --log and the run log's
+// file, or both in either order: --help and --version answer at once, before the terminal is
+// looked at, so that they work with standard output redirected.
 
 #include <optional>
 #include <span>
@@ -24,7 +24,13 @@ inline constexpr int usageErrorStatus = 2;
 // Empty when the program should run; arguments exclude the program's name.
 std::optional<CommandLineAnswer> answerCommandLine(std::span<const std::string_view> arguments);
 
-// The run log's file, for arguments that ask for a run: nothing when no log was asked for.
-std::optional<std::string> runLogPath(std::span<const std::string_view> arguments);
+// What a run was asked for.
+struct RunOptions {
+    std::optional<std::string> logPath;  // the run log's file; nothing when none was asked for
+    bool offersPng = false;              // the format question offers PNG too
+};
+
+// The options, for arguments that ask for a run (answerCommandLine gives nothing).
+RunOptions runOptions(std::span<const std::string_view> arguments);
 
 }  // namespace doomtools::picbatch

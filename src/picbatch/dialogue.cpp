@@ -132,17 +132,27 @@ NextStep listQuestion(Program& program) {
 NextStep formatQuestion(Program& program) {
     Console& console = program.console();
     BatchState& state = program.state;
+    const bool offersPng = program.options.offersPng;
     program.statementCheck();
     console.positionCursor(13, 1);
     writeIn(console, lightRed, "(P)PM");
-    writeIn(console, yellow, " or ");
-    writeIn(console, lightMagenta, "(G)IF");
+    if (offersPng) {
+        writeIn(console, yellow, ", ");
+        writeIn(console, lightMagenta, "(G)IF");
+        writeIn(console, yellow, " or ");
+        writeIn(console, lightCyan, "P(N)G");
+    } else {
+        writeIn(console, yellow, " or ");
+        writeIn(console, lightMagenta, "(G)IF");
+    }
     writeIn(console, yellow, " file format? ");
+    // Column 29, or 36 with PNG offered: the answer is written over the mark.
+    const int answerColumn = console.column();
     writeIn(console, blinking(yellow), "_");
     console.setColours(yellow, black);
     program.statementCheck();
-    pollUntilAccepted(program, [](const Text& key) {
-        return key == "P" || key == "G" || key == esc || key == enter;
+    pollUntilAccepted(program, [offersPng](const Text& key) {
+        return key == "P" || key == "G" || key == esc || key == enter || (offersPng && key == "N");
     });
     program.statementCheck();
     const Text answer = upperCase(state.key);
@@ -152,9 +162,9 @@ NextStep formatQuestion(Program& program) {
         return ProgramStep::listQuestion;
     }
     program.statementCheck();
-    state.imageFormat = answer == "P" ? "PPM" : "GIF";
+    state.imageFormat = answer == "P" ? "PPM" : answer == "N" ? "PNG" : "GIF";
     program.statementCheck();
-    console.positionCursor(13, 29);
+    console.positionCursor(13, answerColumn);
     console.writeLine(state.imageFormat);
     console.endLine();
     program.statementCheck();

@@ -50,8 +50,9 @@ int main(int argc, char** argv) {
     }
     // Opened before anything else is looked at, so that a log that cannot be written refuses
     // the start at once, with the terminal untouched.
+    const RunOptions options = runOptions(arguments);
     std::optional<AppendLog> runLog;
-    if (std::optional<std::string> path = runLogPath(arguments)) {
+    if (const std::optional<std::string>& path = options.logPath) {
         try {
             runLog.emplace(*path, runLogHeader());
         } catch (const std::system_error& failure) {
@@ -89,7 +90,7 @@ int main(int argc, char** argv) {
     {
         TerminalMachine machine(terminal, runLog ? &*runLog : nullptr);
         try {
-            runMainFlow(machine);
+            runMainFlow(machine, {.offersPng = options.offersPng});
         } catch (const ProgramExit& exit) {
             ending = exit;
         } catch (const RunError& error) {

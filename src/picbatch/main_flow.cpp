@@ -52,8 +52,10 @@ NextStep runStep(Program& program, ProgramStep step) {
     } catch (const RunError& error) {
         switch (trapError(program.trap, error.number())) {
             case TrapTarget::fileError:
+                program.trap.reason = error.reason();
                 return ProgramStep::fileError;
             case TrapTarget::endOfList:
+                program.trap.reason = error.reason();
                 return ProgramStep::endOfList;
             case TrapTarget::none:
                 break;
@@ -92,8 +94,8 @@ void runBatch(Program& program) {
     }
 }
 
-void runMainFlow(Machine& machine) {
-    Program program(machine);
+void runMainFlow(Machine& machine, FlowOptions options) {
+    Program program(machine, options);
     for (;;) {
         if (runDialogue(program) == DialogueOutcome::quit) endProgram(machine);
         runBatch(program);

@@ -14,6 +14,6 @@ void runBatch(Program& program);
 NextStep runStep(Program& program, ProgramStep step);
 
 // Never returns: the program ends through exitProgram.
-[[noreturn]] void runMainFlow(Machine& machine);
+[[noreturn]] void runMainFlow(Machine& machine, FlowOptions options = {});
 
 }  // namespace doomtools::picbatch

@@ -13,11 +13,18 @@
 
 namespace doomtools::picbatch {
 
+// What the program's arguments change in its flow. They hold for the whole program run: the
+// restart keeps them.
+struct FlowOptions {
+    bool offersPng = false;  // the format question offers PNG beside PPM and GIF
+};
+
 struct Program {
-    explicit Program(Machine& m) : machine(m), lineKeys(m) {}
+    explicit Program(Machine& m, FlowOptions o = {}) : machine(m), lineKeys(m), options(o) {}
 
     Machine& machine;
     MachineLineKeys lineKeys;
+    const FlowOptions options;
     BatchState state;
     TrapState trap;
 

@@ -44,6 +44,8 @@ std::string howItEnded(const RunRecord& record) {
     switch (record.end) {
         case RunEnd::endOfList:
             return "end of list";
+        case RunEnd::readFailure:
+            return record.detail;
         case RunEnd::haltedByUser:
             return "halted by user";
         case RunEnd::fileError:
@@ -60,7 +62,7 @@ std::string howItEnded(const RunRecord& record) {
 
 std::string logLine(WallClock::time_point at, std::string_view mode, std::string_view entry,
                     std::string_view command, std::string_view outcome,
-                    std::chrono::nanoseconds took) {
+                    std::chrono::nanoseconds took, std::string_view message) {
     std::string line = logTime(at);
     for (std::string_view field : {mode, entry, command, outcome}) {
         line += tab;
@@ -68,6 +70,8 @@ std::string logLine(WallClock::time_point at, std::string_view mode, std::string
     }
     line += tab;
     line += logSeconds(took);
+    line += tab;
+    line += escapedLogField(message);
     line += '\n';
     return line;
 }
@@ -75,17 +79,18 @@ std::string logLine(WallClock::time_point at, std::string_view mode, std::string
 }  // namespace
 
 std::string runLogHeader() {
-    return "time\tmode\tentry\tcommand\tresult\tseconds\n";
+    return "time\tmode\tentry\tcommand\tresult\tseconds\tmessage\n";
 }
 
 std::string entryLogLine(const EntryRecord& record) {
     return logLine(record.ended, modeWords(record.mode).logName, hostTextFromDos(record.entry),
-                   commandWords(record.command), result(record), record.took);
+                   commandWords(record.command), result(record), record.took,
+                   record.ending.lastLine);
 }
 
 std::string runLogLine(const RunRecord& record) {
     return logLine(record.ended, "run", hostTextFromDos(record.listName), counts(record),
-                   howItEnded(record), record.took);
+                   howItEnded(record), record.took, record.message);
 }
 
 std::string logTime(WallClock::time_point at) {

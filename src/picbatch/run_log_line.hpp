@@ -1,8 +1,8 @@
 #pragma once
 // The lines of the run log: one per list entry as its tool run ends, one per batch run as it
-// ends. Tab-separated UTF-8, one line each, under a header that names the six columns:
+// ends. Tab-separated UTF-8, one line each, under a header that names the seven columns:
 //
-//   time  mode  entry  command  result  seconds
+//   time  mode  entry  command  result  seconds  message
 //
 // time     when the line was written, UTC, "2024-05-01T09:30:12Z"
 // mode     "extract" or "insert"; "run" on the line that ends a batch run
@@ -11,15 +11,23 @@
 //          the summary's counts: "5 worked, 3 created, 2 failed" ("inserted" when inserting)
 // result   "created", "inserted", "failed: exit status 1", "failed: killed by signal SIGKILL",
 //          "failed: cannot start: <reason>"; on a run line how the run ended: "end of list",
-//          "halted by user", "file error", "error: <message>", "break",
-//          "ended by signal SIGTERM"
+//          "read failure: input/output error", "halted by user", "file error",
+//          "error: <message>", "break", "ended by signal SIGTERM"
 // seconds  the tool's run time, or the whole run's, with milliseconds: "0.250"
+// message  the last line of text the tool wrote, its reason when it failed ("dmgraph:
+//          DOOM.WAD: no lump named NOSUCH"), cut as childterm/last_line.hpp tells; empty when
+//          it wrote none. On a run line why the list could not be opened or read, the row the
+//          screen showed below "File error." or the end line, uncut
+//          ("/home/me/WAD.DIR: no such file"); empty when the list failed in no way
+//
+// The message came last, after the six fields that came first: a log begun before it keeps
+// its old header, and its older lines have one field fewer.
 //
 // Entries and commands are in the PC character set inside the program and take the host's
 // spelling (base/host_text.hpp). A tab, a line end or another control character inside a
 // field (C0, DEL and the C1 controls U+0080 to U+009F) is written as a percent sign and the
 // two hex digits of each of its bytes ("%09", "%0A", "%C2%85"), and so is a percent sign
-// itself ("%25"), so that each line stays one line of six fields. The backslashes of DOS
+// itself ("%25"), so that each line stays one line of seven fields. The backslashes of DOS
 // paths stay as they are.
 
 #include <chrono>
@@ -43,7 +51,7 @@ struct EntryRecord {
     std::chrono::nanoseconds took{};
 };
 
-enum class RunEnd { endOfList, haltedByUser, fileError, error, breakKey, signal };
+enum class RunEnd { endOfList, readFailure, haltedByUser, fileError, error, breakKey, signal };
 
 struct RunRecord {
     WallClock::time_point ended;
@@ -53,8 +61,9 @@ struct RunRecord {
     long done = 0;
     long failed = 0;
     RunEnd end = RunEnd::endOfList;
-    std::string detail;  // the error's message, or the signal's name
+    std::string detail;  // the error's message, the read failure's words, or the signal's name
     std::chrono::nanoseconds took{};
+    std::string message = {};  // why the list failed, as the screen said it; empty when not
 };
 
 // The first line of a new log, line end included.

@@ -22,6 +22,10 @@ void recordRunEnd(Program& program, RunEnd end, std::string detail) {
     if (!state.runUnrecorded) return;
     state.runUnrecorded = false;
     if (!program.machine.keepsRunLog()) return;
+    // The row a handler showed below its text is the message; a read failure's words are its
+    // result as well ("read failure: input/output error").
+    const FailureReason& reason = program.trap.reason;
+    if (end == RunEnd::readFailure) detail = reason.why;
     program.machine.appendToRunLog(
         runLogLine({.ended = WallClock::now(),
                     .mode = state.mode,
@@ -31,7 +35,8 @@ void recordRunEnd(Program& program, RunEnd end, std::string detail) {
                     .failed = static_cast<long>(state.failedCount),
                     .end = end,
                     .detail = std::move(detail),
-                    .took = std::chrono::steady_clock::now() - state.runStarted}));
+                    .took = std::chrono::steady_clock::now() - state.runStarted,
+                    .message = reason.line()}));
 }
 
 }  // namespace doomtools::picbatch

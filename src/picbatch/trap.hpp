@@ -10,6 +10,9 @@ enum class TrapTarget { none, fileError, endOfList };
 struct TrapState {
     TrapTarget armed = TrapTarget::none;
     bool inHandler = false;
+    // Why the error the running handler took was raised, when the failing service said: the
+    // handler shows it below its own text.
+    FailureReason reason = {};
 };
 
 // Arming replaces whatever handler was armed before.

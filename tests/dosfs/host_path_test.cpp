@@ -15,12 +15,14 @@
 #include "dosfs/host_path.hpp"
 #include "dosfs/list_file.hpp"
 #include "dosfs/read_file_item.hpp"
+#include "tests/support/raised_error.hpp"
 #include "tests/support/temp_tree.hpp"
 #include "tests/support/unprivileged_child.hpp"
 
 namespace doomtools::picbatch {
 namespace {
 
+using test::reasonRaisedBy;
 using test::TempTree;
 using test::WorkingDirectoryGuard;
 
@@ -80,6 +82,14 @@ class HostTree {
         tree.writeFile("WORK/data", "a file, not the directory\r\n");
         tree.writeFile("WORK/DATA/X.DIR", "data dir\r\n");
         tree.writeFile("WORK/WAD .DIR", "spaced\r\n");
+        tree.writeFile("WORK/CACODEMON.DIR", "cacodemon\r\n");
+        tree.writeFile("WORK/Longlistname.DIR", "long list\r\n");
+        tree.writeFile("WORK/Several.Dots.DIR", "several dots\r\n");
+        tree.writeFile("WORK/LongDirectoryName.Old/LIST.DIR", "long dir with a dot\r\n");
+        tree.writeFile("WORK/PAIR/CACODEMOX.DIR", "second of the pair\r\n");
+        tree.writeFile("WORK/PAIR/CACODEMON.DIR", "first of the pair\r\n");
+        tree.writeFile("WORK/EXACT/CACODEMON.DIR", "long\r\n");
+        tree.writeFile("WORK/EXACT/cacodemo.dir", "short\r\n");
         tree.makeDirectory("WORK/LISTS.DIR");
         tree.writeFile("OTHER/LIST.DIR", "other\r\n");
         std::filesystem::create_symlink("NOWHERE.DIR", tree.root() / "WORK/DANGLE.DIR");
@@ -150,6 +160,18 @@ const NameCase nameCases[] = {
     {"longDirectoryShapedLower", "longdire.cto\\ENTRY.DIR", entry("long dir")},
     {"longDirectoryCutShort", "LONGDIRE\\ENTRY.DIR", error(pathNotFound)},
     {"extensionCutToThree", "WAD.DIRX", entry("WAD")},
+    // A disk name with a base of more than 8 is found by its first 8 and its extension's 3.
+    {"longListShaped", "CACODEMO.DIR", entry("cacodemon")},
+    {"longListShapedLower", "cacodemo.dir", entry("cacodemon")},
+    {"longListTypedWhole", "CACODEMON.DIR", error(badFileName)},
+    {"longListOfMixedCase", "LONGLIST.DIR", entry("long list")},
+    {"longListCutShorter", "LONGLIS.DIR", error(fileNotFound)},
+    {"severalDotsOnDiskHaveNoShape", "SEVERAL.DIR", error(fileNotFound)},
+    {"longDirectoryWithADotShaped", "LONGDIRE.OLD\\LIST.DIR", entry("long dir with a dot")},
+    // Two names of one 8.3 form: the byte-wise smallest is the one opened, never the other.
+    {"longPairGoesToSmallest", "PAIR\\CACODEMO.DIR", entry("first of the pair")},
+    {"longPairOtherCase", "pair\\Cacodemo.Dir", entry("first of the pair")},
+    {"caseBlindWinsOverShaped", "EXACT\\CACODEMO.DIR", entry("short")},
     {"tieGoesToSmallest", "TIE\\pics.DIR", entry("PICS.DIR")},
     {"exactWinsOverTie", "TIE\\Pics.Dir", entry("Pics.Dir")},
     {"exactLowerWins", "TIE\\pics.dir", entry("pics.dir")},
@@ -212,6 +234,63 @@ INSTANTIATE_TEST_SUITE_P(Names, HostNameTest, testing::ValuesIn(nameCases),
                          [](const testing::TestParamInfo<NameCase>& row) {
                              return row.param.label;
                          });
+
+// Every refusal says why: the host path it tried, up to where it failed, or the name as typed
+// when no disk was asked. {work} and {root} stand for the host paths of WORK and the root.
+TEST(HostPathReasons, EachRefusalSaysWhatWasTriedAndWhy) {
+    struct Case {
+        const char* typed;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"MISSING.DIR", "{work}/MISSING.DIR: no such file"},
+        {"DANGLE.DIR", "{work}/DANGLE.DIR: no such file"},
+        {"SUB\\NONE.DIR", "{work}/sub/NONE.DIR: no such file"},
+        {"..\\other\\NONE.DIR", "{root}/OTHER/NONE.DIR: no such file"},
+        {"\\WORK\\NONE.DIR", "{root}/WORK/NONE.DIR: no such file"},
+        {"NODIR\\DEEPER\\X.DIR", "{work}/NODIR: no such directory"},
+        {"WAD.DIR\\X.DIR", "{work}/WAD.DIR: not a directory"},
+        {"LISTS.DIR", "{work}/LISTS.DIR: a directory, not a list"},
+        {"sub\\..", "{work}: a directory, not a list"},
+        {"SOCK.DIR", "{work}/SOCK.DIR: no such device or address"},
+        {"D:WAD.DIR", "D:WAD.DIR: no drive D:, only C:"},
+        {"d:\\WORK\\WAD.DIR", "d:\\WORK\\WAD.DIR: no drive D:, only C:"},
+        {"CACODEMON.DIR", "CACODEMON.DIR: more than 8 characters before the dot; type CACODEMO"},
+        {"lists\\Longlistname.DIR",
+         "lists\\Longlistname.DIR: more than 8 characters before the dot; type Longlist"},
+        {"LONGDIRECTORY.X\\WAD.DIR",
+         "LONGDIRECTORY.X\\WAD.DIR: LONGDIRECTORY.X: more than 8 characters before the dot; type "
+         "LONGDIRE.X"},
+        {"PICS.LST.DIR", "PICS.LST.DIR: a DOS name has one dot at most"},
+        {".WAD.DIR", ".WAD.DIR: a name cannot begin with a dot"},
+        {"W*.DIR", "W*.DIR: a DOS name cannot hold *"},
+        {"A\\B|C.DIR", "A\\B|C.DIR: a DOS name cannot hold |"},
+        {"A\x1F"
+         "B.DIR",
+         "A\x1F"
+         "B.DIR: a DOS name cannot hold a control character"},
+        {"CAF\x82\\A+.DIR", "CAF\xC3\xA9\\A+.DIR: a DOS name cannot hold +"},
+        {"sub\\\\LIST.DIR", "sub\\\\LIST.DIR: two separators with no name between them"},
+        {"C:", "C:: no file name after the drive or the last separator"},
+        {"..\\..\\WAD.DIR", "..\\..\\WAD.DIR: leads above the root of drive C:"},
+    };
+    HostTree host;
+    const std::string root = host.tree.root().string();
+    const HostPath path(root);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        std::string expected = c.reason;
+        for (auto [mark, replacement] :
+             {std::pair{"{work}", host.work.string()}, std::pair{"{root}", root}}) {
+            if (auto at = expected.find(mark); at != std::string::npos)
+                expected.replace(at, std::string_view(mark).size(), replacement);
+        }
+        EXPECT_EQ(reasonRaisedBy([&] { ListFile({}, path).open(c.typed); }), expected);
+    }
+    const std::string tooLong = repeated(".\\", 58) + "sub\\..\\WAD.DIR";
+    EXPECT_EQ(reasonRaisedBy([&] { ListFile({}, path).open(tooLong); }),
+              tooLong + ": longer than 129 characters");
+}
 
 TEST(HostPathLimits, LongestNamesAreCountedAsTyped) {
     EXPECT_EQ((repeated(".\\", 61) + "WAD.DIR").size(), 129u);
@@ -282,6 +361,33 @@ TEST(HostPathPermissions, DeniedAccessIsPathFileAccessError) {
     EXPECT_EQ(openInUnprivilegedChild(host.work, root, "LOCKED.DIR"), pathFileAccessError);
     EXPECT_EQ(openInUnprivilegedChild(host.work, root, "SHUT\\X.DIR"), pathFileAccessError);
     EXPECT_EQ(openInUnprivilegedChild(host.work, root, "shut\\x.dir"), pathFileAccessError);
+}
+
+// The child tells by its status whether the refusal named the path it tried.
+TEST(HostPathPermissions, DeniedAccessSaysSo) {
+    HostTree host;
+    const std::string root = host.tree.root().string();
+    const std::string work = host.work.string();
+    struct Case {
+        const char* typed;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"LOCKED.DIR", work + "/LOCKED.DIR: permission denied"},
+        // SHUT is entered (O_PATH needs no permission); the list in it is what is refused.
+        {"shut\\x.dir", work + "/SHUT/x.dir: permission denied"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const int said = test::exitStatusOfUnprivilegedChild([&] {
+            if (chdir(host.work.c_str()) != 0) return 2;
+            return reasonRaisedBy([&] { ListFile({}, HostPath(root)).open(c.typed); }) == c.reason
+                       ? 0
+                       : 1;
+        });
+        if (said == test::cannotGiveUpRoot) GTEST_SKIP() << "cannot give up root here";
+        EXPECT_EQ(said, 0);
+    }
 }
 
 }  // namespace

@@ -32,6 +32,7 @@ using test::TempTree;
 using test::WorkingDirectoryGuard;
 
 using test::raisedBy;
+using test::reasonRaisedBy;
 using namespace std::chrono_literals;
 
 // The tree's root is the current directory; LIST.DIR holds three entries.
@@ -74,6 +75,7 @@ struct DeviceCase {
     const char* label;
     const char* name;
     ErrorNumber error;
+    const char* reason;  // what the refusal says; empty for an open
 };
 
 void PrintTo(const DeviceCase& c, std::ostream* out) {
@@ -88,26 +90,31 @@ TEST_P(ListDeviceTest, OpensOrRefuses) {
     ListFile list(keys.reader());
     EXPECT_EQ(raisedBy([&] { list.open(c.name); }), c.error) << c.name;
     EXPECT_EQ(list.isOpen(), c.error == noError);
+    ListFile again(keys.reader());
+    EXPECT_EQ(reasonRaisedBy([&] { again.open(c.name); }), c.reason);
 }
 
-INSTANTIATE_TEST_SUITE_P(Devices, ListDeviceTest,
-                         testing::Values(DeviceCase{"emptyName", "", badFileNameOrNumber},
-                                         DeviceCase{"keyboard", "KYBD:.DIR", noError},
-                                         DeviceCase{"keyboardLowerCase", "kybd:.DIR", noError},
-                                         DeviceCase{"keyboardBare", "Kybd:", noError},
-                                         DeviceCase{"screen", "SCRN:.DIR", badFileMode},
-                                         DeviceCase{"console", "cons:.DIR", badFileMode},
-                                         DeviceCase{"printer1", "LPT1:.DIR", badFileMode},
-                                         DeviceCase{"printer2", "lpt2:.DIR", badFileMode},
-                                         DeviceCase{"printer3", "LPT3:.DIR", badFileMode},
-                                         DeviceCase{"serial1", "COM1:.DIR", badFileName},
-                                         DeviceCase{"serial2", "com2:.DIR", badFileName},
-                                         DeviceCase{"pipe", "PIPE:.DIR", deviceUnavailable},
-                                         DeviceCase{"notADeviceWord", "LPT4:.DIR", badFileName},
-                                         DeviceCase{"colonTooEarly", "KYB:.DIR", badFileName}),
-                         [](const testing::TestParamInfo<DeviceCase>& row) {
-                             return std::string(row.param.label);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Devices, ListDeviceTest,
+    testing::Values(
+        DeviceCase{"emptyName", "", badFileNameOrNumber, "the list has no name"},
+        DeviceCase{"keyboard", "KYBD:.DIR", noError, ""},
+        DeviceCase{"keyboardLowerCase", "kybd:.DIR", noError, ""},
+        DeviceCase{"keyboardBare", "Kybd:", noError, ""},
+        DeviceCase{"screen", "SCRN:.DIR", badFileMode, "SCRN: a device that only takes output"},
+        DeviceCase{"console", "cons:.DIR", badFileMode, "cons: a device that only takes output"},
+        DeviceCase{"printer1", "LPT1:.DIR", badFileMode, "LPT1: a device that only takes output"},
+        DeviceCase{"printer2", "lpt2:.DIR", badFileMode, "lpt2: a device that only takes output"},
+        DeviceCase{"printer3", "LPT3:.DIR", badFileMode, "LPT3: a device that only takes output"},
+        DeviceCase{"serial1", "COM1:.DIR", badFileName,
+                   "COM1: no serial port settings are understood"},
+        DeviceCase{"serial2", "com2:.DIR", badFileName,
+                   "com2: no serial port settings are understood"},
+        DeviceCase{"pipe", "PIPE:.DIR", deviceUnavailable, "PIPE: no such device here"},
+        DeviceCase{"notADeviceWord", "LPT4:.DIR", badFileName,
+                   "LPT4:.DIR: a DOS name cannot hold :"},
+        DeviceCase{"colonTooEarly", "KYB:.DIR", badFileName, "KYB:.DIR: a DOS name cannot hold :"}),
+    [](const testing::TestParamInfo<DeviceCase>& row) { return std::string(row.param.label); });
 
 TEST_F(ListFileTest, KeyboardDeliversKeysAndStopsAtTheLineEnd) {
     // An extended key gives 0 and its code; the 0 is dropped like any NUL.
@@ -126,6 +133,7 @@ TEST_F(ListFileTest, KeyboardDeliversKeysAndStopsAtTheLineEnd) {
 TEST_F(ListFileTest, KeyboardWithoutKeysIsUnavailable) {
     ListFile list;
     EXPECT_EQ(raisedBy([&] { list.open("KYBD:.DIR"); }), deviceUnavailable);
+    EXPECT_EQ(reasonRaisedBy([&] { list.open("KYBD:.DIR"); }), "KYBD: no keyboard here");
 }
 
 // Wraps the real calls and notes the size of every read asked for.
@@ -282,6 +290,8 @@ TEST_F(ListFileTest, HardwareReadFailureIsDeviceIoError) {
     EXPECT_FALSE(list.isCharacterDevice());
     EXPECT_EQ(raisedBy([&] { readFileItem(list); }), deviceIoError);
     EXPECT_TRUE(list.isOpen());
+    EXPECT_EQ(reasonRaisedBy([&] { readFileItem(list); }),
+              "/proc/self/mem: read failure: input/output error");
 }
 
 struct FailureCase {
@@ -289,6 +299,7 @@ struct FailureCase {
     bool fromFifo;
     int error;
     ErrorNumber raised;
+    const char* words;  // the system's, after the list's path
 };
 
 void PrintTo(const FailureCase& c, std::ostream* out) {
@@ -330,7 +341,14 @@ TEST_P(ListFailureTest, ReadFailureLeavesTheFileAsItWas) {
     ListFile list({}, HostPath(), calls);
     openList(list);
     EXPECT_EQ(readFileItem(list), "A");
-    EXPECT_EQ(raisedBy([&] { readFileItem(list); }), c.raised);
+    try {
+        readFileItem(list);
+        ADD_FAILURE() << "the read did not fail";
+    } catch (const RunError& error) {
+        EXPECT_EQ(error.number(), c.raised);
+        EXPECT_EQ(error.reason().line(),
+                  (tree.root() / "FAIL.DIR").string() + ": read failure: " + c.words);
+    }
     EXPECT_TRUE(list.isOpen());
     // The B's delivered before the failure went with the abandoned entry; the rest follow.
     std::size_t delivered = c.fromFifo ? 6 : 512 - 3;
@@ -357,13 +375,15 @@ TEST_P(ListFailureTest, CloseFailureStillCloses) {
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, ListFailureTest,
-    testing::Values(FailureCase{"diskLock", false, EAGAIN, permissionDenied},
-                    FailureCase{"diskDenied", false, EACCES, pathFileAccessError},
-                    FailureCase{"diskBadDescriptor", false, EBADF, pathFileAccessError},
-                    FailureCase{"diskHardware", false, EIO, deviceIoError},
-                    FailureCase{"diskMediumGone", false, ENOMEDIUM, diskNotReady},
-                    FailureCase{"deviceLock", true, EAGAIN, deviceIoError},
-                    FailureCase{"deviceDenied", true, EACCES, deviceIoError}),
+    testing::Values(
+        FailureCase{"diskLock", false, EAGAIN, permissionDenied,
+                    "resource temporarily unavailable"},
+        FailureCase{"diskDenied", false, EACCES, pathFileAccessError, "permission denied"},
+        FailureCase{"diskBadDescriptor", false, EBADF, pathFileAccessError, "bad file descriptor"},
+        FailureCase{"diskHardware", false, EIO, deviceIoError, "input/output error"},
+        FailureCase{"diskMediumGone", false, ENOMEDIUM, diskNotReady, "no medium found"},
+        FailureCase{"deviceLock", true, EAGAIN, deviceIoError, "resource temporarily unavailable"},
+        FailureCase{"deviceDenied", true, EACCES, deviceIoError, "permission denied"}),
     [](const testing::TestParamInfo<FailureCase>& row) { return std::string(row.param.label); });
 
 TEST_F(ListFileTest, OpenChecksComeInTheirOrder) {

@@ -108,7 +108,8 @@ TEST_F(RunCommandArgumentsTest, NonAsciiWordsReachTheToolInUtf8) {
 }
 
 // The tool's endings as a shell reports them: a missing or unrunnable tool is the tool's
-// failure, with a line saying why, not an error of the program.
+// failure, with a line saying why, not an error of the program. The last line of text the
+// tool wrote comes with its ending, whatever sequences and empty lines follow it.
 TEST_F(RunCommandArgumentsTest, TheToolsEndingIsReturned) {
     struct Case {
         const char* name;
@@ -117,14 +118,35 @@ TEST_F(RunCommandArgumentsTest, TheToolsEndingIsReturned) {
         CommandEnding ending;
         const char* shown;  // a text on the screen afterwards, or null
     };
+    const std::string cut = std::string(200, 'x') + "...";
     const Case cases[] = {
         {"exit 0", "exit 0", true, {0, 0}, nullptr},
         {"exit 1", "exit 1", true, {1, 0}, nullptr},
         {"exit 255", "exit 255", true, {255, 0}, nullptr},
-        {"not found", nullptr, true, {127, 0}, "dmgraph: not found"},
-        {"not executable", "exit 0", false, {126, 0}, "dmgraph: permission denied"},
-        {"killed", "kill -KILL $$", true, {0, SIGKILL}, nullptr},
+        {"not found", nullptr, true, {127, 0, "", "dmgraph: not found"}, "dmgraph: not found"},
+        {"not executable",
+         "exit 0",
+         false,
+         {126, 0, "", "dmgraph: permission denied"},
+         "dmgraph: permission denied"},
+        {"killed", "echo dying; kill -KILL $$", true, {0, SIGKILL, "", "dying"}, nullptr},
         {"terminated", "kill -TERM $$", true, {0, SIGTERM}, nullptr},
+        {"its reason, then colour and empty lines",
+         "echo working; echo 'dmgraph: DOOM.WAD: no lump named PIC1'; printf '\033[0m\n  \n';"
+         " exit 1",
+         true,
+         {1, 0, "", "dmgraph: DOOM.WAD: no lump named PIC1"},
+         nullptr},
+        {"a control character and no line end",
+         "printf 'bad\001name'; exit 1",
+         true,
+         {1, 0, "", "bad\001name"},
+         nullptr},
+        {"a very long line",
+         "head -c 100000 /dev/zero | tr '\\0' x; exit 1",
+         true,
+         {1, 0, "", cut},
+         nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -144,8 +166,9 @@ TEST_F(RunCommandArgumentsTest, AToolNamedByPathIsStartedWithoutASearch) {
     std::filesystem::rename(path("dmgraph"), elsewhere + "/tool");
     EXPECT_EQ(runCommand(elsewhere + "/tool X", host), CommandEnding{});
     EXPECT_EQ(lines("args"), std::vector<std::string>{"X"});
-    EXPECT_EQ(runCommand(elsewhere + "/nothing X", host), (CommandEnding{127, 0}));
-    EXPECT_EQ(runCommand("tool X", host), (CommandEnding{127, 0}));
+    EXPECT_EQ(runCommand(elsewhere + "/nothing X", host),
+              (CommandEnding{127, 0, "", elsewhere + "/nothing: not found"}));
+    EXPECT_EQ(runCommand("tool X", host), (CommandEnding{127, 0, "", "tool: not found"}));
 }
 
 TEST_F(RunCommandArgumentsTest, ComspecIsStartedWithSlashCAndTheTextUnchanged) {

@@ -57,7 +57,7 @@ struct BreakPoint {
     const char* name;
     Road road;
     int look;
-    const char* above;     // the row above the one where "*Break*" stands
+    const char* above;     // the row above the one where "*Break*" stands; {dir}: the list's
     const char* breakRow;  // the row of "*Break*", with what stood before it on that row
     std::size_t toolRuns;
     std::optional<std::string> runLine;
@@ -128,8 +128,8 @@ const BreakPoint breakPoints[] = {
 
     {"file error, before its message", Road::missingList, 11, "", "*Break*", 0,
      "run\tNOSUCH.DIR\t0 worked, 0 created, 0 failed\tbreak"},
-    {"file error, after its message", Road::missingList, 12, "File error.", "*Break*", 0,
-     "run\tNOSUCH.DIR\t0 worked, 0 created, 0 failed\tfile error"},
+    {"file error, after its message", Road::missingList, 12, "{dir}/NOSUCH.DIR: no such file",
+     "*Break*", 0, "run\tNOSUCH.DIR\t0 worked, 0 created, 0 failed\tfile error"},
 };
 
 class BatchBreakPointsTest : public ::testing::TestWithParam<BreakPoint> {
@@ -162,7 +162,11 @@ TEST_P(BatchBreakPointsTest, ABreakActsAtItsCheck) {
         if (trimmedRow(machine.console(), r).find("*Break*") != std::string::npos) row = r;
     }
     ASSERT_NE(row, 0);
-    EXPECT_EQ(trimmedRow(machine.console(), row - 1), point.above);
+    // The list's directory is the test's own.
+    std::string above = point.above;
+    if (auto at = above.find("{dir}"); at != std::string::npos)
+        above.replace(at, 5, directory.root().string());
+    EXPECT_EQ(trimmedRow(machine.console(), row - 1), above);
     EXPECT_EQ(trimmedRow(machine.console(), row), point.breakRow);
     EXPECT_EQ(trimmedRow(machine.console(), row + 1), "Hit any key to return to system");
     EXPECT_EQ(machine.commands.size(), point.toolRuns);

@@ -11,6 +11,7 @@
 #include "picbatch/dialogue.hpp"
 #include "picbatch/main_flow.hpp"
 #include "tests/support/extraction_log.hpp"
+#include "tests/support/raised_error.hpp"
 #include "tests/support/run_log_middle.hpp"
 #include "tests/support/screen_helpers.hpp"
 #include "tests/support/scripted_machine.hpp"
@@ -134,28 +135,139 @@ TEST_F(BatchRunTest, InsertionRunSaysInsertedAndEndsItsLines) {
     EXPECT_EQ(at(16), "Image B.GIF inserted into DOOM.WAD.");
 }
 
-TEST_F(BatchRunTest, ListThatCannotBeOpenedGivesFileError) {
-    for (std::string_view name : {"missing", "two.dots", "ninechars"}) {
-        SCOPED_TRACE(name);
+// Each cause of a list that cannot be opened: "File error." as ever, and below it one row of
+// what was tried and why, so that the rest of the screen moves down by that row only. {dir}
+// stands for the working directory.
+TEST_F(BatchRunTest, ListThatCannotBeOpenedGivesFileErrorAndWhy) {
+    const std::string deep(60, 'd');
+    struct Case {
+        std::string typed;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"missing", "{dir}/missing.DIR: no such file"},
+        {"lists", "{dir}/LISTS.DIR: a directory, not a list"},
+        {"nodir\\wad", "{dir}/nodir: no such directory"},
+        {"two.dots", "two.dots.DIR: a DOS name has one dot at most"},
+        {"ninechars", "ninechars.DIR: more than 8 characters before the dot; type ninechar"},
+        {"d:\\wad", "d:\\wad.DIR: no drive D:, only C:"},
+        {"wa*", "wa*.DIR: a DOS name cannot hold *"},
+        // A path too long for the row loses its start; the reason stays whole.
+        {deep + "\\missing", "...{tail}/missing.DIR: no such file"},
+    };
+    directory.writeFile("NINECHARS.DIR", "X");
+    directory.makeDirectory("LISTS.DIR");
+    directory.makeDirectory(deep);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
         ScriptedMachine scripted;
         std::vector<std::string> screen;
         scripted.onPause = [&] {
             for (int row = 1; row <= 25; ++row)
                 screen.push_back(trimmedRow(scripted.console(), row));
         };
-        directory.writeFile("NINECHARS.DIR", "X");
         scripted.thenType({key('E'), enterKey});
-        scripted.thenType(line(name));
+        scripted.thenType(line(c.typed));
         scripted.thenType({enterKey, key('n')});
         EXPECT_THROW(runMainFlow(scripted), ScriptExhausted);
         EXPECT_TRUE(scripted.commands.empty());
         ASSERT_EQ(screen.size(), 25u);
+        std::string reason = c.reason;
+        if (auto at = reason.find("{dir}"); at != std::string::npos)
+            reason.replace(at, 5, directory.root().string());
+        if (auto at = reason.find("{tail}"); at != std::string::npos) {
+            const std::string path = directory.root().string() + "/" + deep;
+            reason.replace(at, 6, path.substr(path.size() - (80 - reason.size() + 6)));
+            EXPECT_EQ(reason.size(), 80u);
+        }
         // Three empty rows from the set-up, one more, then the message in yellow.
         EXPECT_EQ(screen[15], "");
         EXPECT_EQ(screen[18], "");
         EXPECT_EQ(screen[19], "File error.");
-        EXPECT_EQ(screen[20], "");
+        EXPECT_EQ(screen[20], reason);
+        EXPECT_EQ(screen[21], "");
+        ASSERT_EQ(scripted.runLog.size(), 1u);
+        EXPECT_THAT(scripted.runLog[0], ::testing::HasSubstr("\tfile error\t"));
     }
+}
+
+// A host path may hold a line end; on the reason row it shows as "?" and moves nothing.
+TEST_F(BatchRunTest, AControlCharacterInTheReasonMovesNothing) {
+    const std::filesystem::path odd = directory.makeDirectory("line\nend");
+    ASSERT_EQ(chdir(odd.c_str()), 0);
+    machine.thenType({key('E'), enterKey});
+    machine.thenType(line("missing"));
+    machine.thenType({enterKey, key('n')});
+    runUntilScriptEnds();
+    ASSERT_EQ(pauseScreens.size(), 1u);
+    EXPECT_EQ(at(20), "File error.");
+    EXPECT_EQ(at(21), directory.root().string() + "/line?end/missing.DIR: no such file");
+    EXPECT_EQ(at(22), "");
+}
+
+// A list that fails while it is read ends the run as its end does, with the reason below the
+// end line; the run log tells it apart. /proc/self/mem fails its first read with EIO.
+TEST_F(BatchRunTest, ListThatFailsWhileReadEndsTheRunAndSaysWhy) {
+    std::filesystem::create_symlink("/proc/self/mem", directory.root() / "WAD.DIR");
+    {
+        ListFile probe;
+        if (raisedBy([&] { probe.open("WAD.DIR"); }) != noError) {
+            GTEST_SKIP() << "/proc/self/mem cannot be opened here";
+        }
+    }
+    extractWithBlackBackground();
+    runUntilScriptEnds();
+    ASSERT_EQ(pauseScreens.size(), 1u);
+    const std::string reason =
+        directory.root().string() + "/WAD.DIR: read failure: input/output error";
+    EXPECT_EQ(at(16), std::string(79, '-'));
+    EXPECT_EQ(at(17), "");
+    EXPECT_EQ(at(18), "End of WAD.DIR encountered.");
+    EXPECT_EQ(at(19), reason);
+    EXPECT_EQ(at(20), "");
+    EXPECT_EQ(at(21), " 0  images worked with.");
+    EXPECT_EQ(at(23), " 0  GIF images created.");
+    EXPECT_EQ(at(24), "");
+    ASSERT_EQ(machine.runLog.size(), 1u);
+    EXPECT_EQ(logLineMiddle(machine.runLog[0]),
+              "run\tWAD.DIR\t0 worked, 0 created, 0 failed\tread failure: input/output error");
+    EXPECT_EQ(logLineMessage(machine.runLog[0]), reason);
+}
+
+// The end of the list has no reason to give: no row is added and the log says so.
+TEST_F(BatchRunTest, TheEndOfTheListAddsNoReasonRow) {
+    directory.writeFile("WAD.DIR", "");
+    extractWithBlackBackground();
+    runUntilScriptEnds();
+    ASSERT_EQ(pauseScreens.size(), 1u);
+    EXPECT_EQ(at(19), "End of WAD.DIR encountered.");
+    EXPECT_EQ(at(20), "");
+    EXPECT_EQ(at(21), " 0  images worked with.");
+    ASSERT_EQ(machine.runLog.size(), 1u);
+    EXPECT_THAT(logLineMiddle(machine.runLog[0]), ::testing::EndsWith("\tend of list"));
+    EXPECT_EQ(logLineMessage(machine.runLog[0]), "");
+}
+
+// With --png, N makes the run's files PNG in the command, the result lines, the summary and
+// the log, and the option outlives the restart.
+TEST_F(BatchRunTest, PngRunNamesItsFilesAndCountsPngImages) {
+    directory.writeFile("WAD.DIR", "TROOA1\r\nTROOB1\r\n");
+    machine.thenType({key('E')});
+    machine.thenType(line("pics"));
+    machine.thenType(line(""));
+    machine.thenType({key('N'), key('n')});
+    machine.thenType({key('E'), enterKey, enterKey});
+    EXPECT_THROW(runMainFlow(machine, {.offersPng = true}), ScriptExhausted);
+    EXPECT_THAT(machine.commands, ::testing::ElementsAre("dmgraph TROOA1 -e pics\\TROOA1.PNG ",
+                                                         "dmgraph TROOB1 -e pics\\TROOB1.PNG "));
+    ASSERT_EQ(pauseScreens.size(), 1u);
+    EXPECT_EQ(at(16), "Writing pics\\TROOB1.PNG!");
+    EXPECT_EQ(at(21), " 2  images worked with.");
+    EXPECT_EQ(at(23), " 2  PNG images created.");
+    ASSERT_EQ(machine.runLog.size(), 3u);
+    EXPECT_EQ(logLineMiddle(machine.runLog[0]),
+              "extract\tTROOA1\tdmgraph TROOA1 -e pics\\TROOA1.PNG\tcreated");
+    EXPECT_EQ(trimmedRow(machine.console(), 13), "(P)PM, (G)IF or P(N)G file format? _");
 }
 
 TEST_F(BatchRunTest, KeyDuringToolBringsUpThePausePrompt) {

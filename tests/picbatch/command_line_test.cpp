@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,14 +10,29 @@
 namespace doomtools::picbatch {
 namespace {
 
-TEST(CommandLineTest, NoArgumentsOrALogFileRunTheProgram) {
-    EXPECT_FALSE(answerCommandLine({}).has_value());
-    EXPECT_FALSE(runLogPath({}).has_value());
-    // A file name that looks like an option is still the file's name.
-    for (std::string_view file : {"run.log", "--help", "-"}) {
-        const std::vector<std::string_view> arguments = {"--log", file};
-        EXPECT_FALSE(answerCommandLine(arguments).has_value()) << file;
-        EXPECT_EQ(runLogPath(arguments), std::string(file));
+TEST(CommandLineTest, NoArgumentsALogFileOrPngRunTheProgram) {
+    struct Case {
+        std::vector<std::string_view> arguments;
+        std::optional<std::string> logPath;
+        bool offersPng;
+    };
+    const Case cases[] = {
+        {{}, std::nullopt, false},
+        {{"--log", "run.log"}, "run.log", false},
+        // A file name that looks like an option is still the file's name.
+        {{"--log", "--help"}, "--help", false},
+        {{"--log", "--png"}, "--png", false},
+        {{"--log", "-"}, "-", false},
+        {{"--png"}, std::nullopt, true},
+        {{"--png", "--log", "run.log"}, "run.log", true},
+        {{"--log", "run.log", "--png"}, "run.log", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.arguments));
+        EXPECT_FALSE(answerCommandLine(c.arguments).has_value());
+        const RunOptions options = runOptions(c.arguments);
+        EXPECT_EQ(options.logPath, c.logPath);
+        EXPECT_EQ(options.offersPng, c.offersPng);
     }
 }
 
@@ -27,7 +43,7 @@ TEST(CommandLineTest, EachArgumentListIsAnsweredWithItsTextAndStatus) {
         std::string errors;
         int status;
     };
-    const std::string usage = "Usage: picbatch [--help | --version | --log FILE]\n";
+    const std::string usage = "Usage: picbatch [--help | --version | [--png] [--log FILE]]\n";
     const Case cases[] = {
         {{"--help"}, usage, "", 0},
         {{"--version"}, "picbatch " PICBATCH_VERSION "\n", "", 0},
@@ -57,6 +73,16 @@ TEST(CommandLineTest, EachArgumentListIsAnsweredWithItsTextAndStatus) {
          "",
          "picbatch: unexpected argument '--log'; try 'picbatch --help'\n",
          2},
+        {{"--png", "--png"},
+         "",
+         "picbatch: unexpected argument '--png'; try 'picbatch --help'\n",
+         2},
+        {{"--png", "--help"},
+         "",
+         "picbatch: unexpected argument '--help'; try 'picbatch --help'\n",
+         2},
+        {{"--png", "--log"}, "", "picbatch: --log needs a file name; try 'picbatch --help'\n", 2},
+        {{"--PNG"}, "", "picbatch: unexpected argument '--PNG'; try 'picbatch --help'\n", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.arguments.empty() ? "" : std::string(c.arguments.front()));

@@ -195,6 +195,91 @@ TEST_F(DialogueTest, RefusedDirectoryAnswerIsAskedAgainBelow) {
     EXPECT_EQ(row(11), "Location and name of .DIR file (EX: C:\\DOOM\\WAD)? WAD.DIR");
 }
 
+// With --png the format question offers PNG on the same row, in colours of its own, the mark
+// in column 36; without the option it is the row it always was.
+TEST(FormatQuestionTest, ShowsPngOnlyWithTheOption) {
+    struct Run {
+        int column;
+        int length;
+        int attribute;
+    };
+    struct Case {
+        bool offersPng;
+        const char* row;
+        std::vector<Run> runs;
+    };
+    const Case cases[] = {
+        {true,
+         "(P)PM, (G)IF or P(N)G file format? _",
+         {{1, 5, 0x0C},
+          {6, 2, 0x0E},
+          {8, 5, 0x0D},
+          {13, 4, 0x0E},
+          {17, 5, 0x0B},
+          {22, 14, 0x0E},
+          {36, 1, 0x8E}}},
+        {false,
+         "(P)PM or (G)IF file format? _",
+         {{1, 5, 0x0C}, {6, 4, 0x0E}, {10, 5, 0x0D}, {15, 14, 0x0E}, {29, 1, 0x8E}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.offersPng ? "with --png" : "without");
+        ScriptedMachine machine;
+        Program program(machine, {.offersPng = c.offersPng});
+        machine.thenType({key('E'), enterKey, enterKey});
+        EXPECT_THROW(runDialogue(program), ScriptExhausted);  // waiting at the format question
+        EXPECT_EQ(trimmedRow(machine.console(), 13), c.row);
+        for (const Run& run : c.runs) {
+            EXPECT_TRUE(attributeRun(machine.console(), 13, run.column, run.length, run.attribute))
+                << "column " << run.column;
+        }
+    }
+}
+
+// The keys of the format question with and without --png: N chooses PNG only with it, and the
+// answer is written over the mark.
+TEST(FormatQuestionTest, EachKeyGivesItsFormat) {
+    struct Case {
+        const char* name;
+        bool offersPng;
+        std::vector<Key> keys;
+        const char* format;  // null: Esc went back to the list question
+        const char* answered;
+    };
+    const Case cases[] = {
+        {"P", true, {key('p')}, "PPM", "(P)PM, (G)IF or P(N)G file format? PPM"},
+        {"G", true, {key('G')}, "GIF", "(P)PM, (G)IF or P(N)G file format? GIF"},
+        {"N", true, {key('N')}, "PNG", "(P)PM, (G)IF or P(N)G file format? PNG"},
+        {"n", true, {key('n')}, "PNG", "(P)PM, (G)IF or P(N)G file format? PNG"},
+        {"Enter", true, {enterKey}, "GIF", "(P)PM, (G)IF or P(N)G file format? GIF"},
+        {"Esc", true, {escKey}, nullptr, ""},
+        {"N without the option is dropped",
+         false,
+         {key('N'), key('p')},
+         "PPM",
+         "(P)PM or (G)IF file format? PPM"},
+        {"Enter without the option", false, {enterKey}, "GIF", "(P)PM or (G)IF file format? GIF"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedMachine machine;
+        Program program(machine, {.offersPng = c.offersPng});
+        machine.thenType({key('I'), enterKey, enterKey});
+        machine.thenTypeAtOnce(c.keys);
+        if (c.format == nullptr) {
+            EXPECT_THROW(runDialogue(program), ScriptExhausted);  // the list is asked again
+            EXPECT_EQ(trimmedRow(machine.console(), 11),
+                      "Location and name of .DIR file (EX: C:\\DOOM\\WAD)?");
+            EXPECT_EQ(program.state.imageFormat, "");
+        } else {
+            ASSERT_EQ(runDialogue(program), DialogueOutcome::startRun);
+            EXPECT_EQ(program.state.imageFormat, c.format);
+            EXPECT_TRUE(machine.keys().empty());
+        }
+        EXPECT_EQ(trimmedRow(machine.console(), 13), c.answered);
+    }
+}
+
 TEST_F(DialogueTest, KeyBehindADroppedCharacterIsSeenWithoutWaiting) {
     machine.typeAhead({unmappableKey, key('I'), enterKey, enterKey, key('G')});
     ASSERT_EQ(run(), DialogueOutcome::startRun);

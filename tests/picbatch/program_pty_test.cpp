@@ -249,7 +249,7 @@ TEST(ProgramPtyTest, HelpVersionAndOtherArgumentsAnswerWithoutTheScreen) {
         int status;
     };
     const std::string usage =
-        "Usage: picbatch [--help | --version | --log FILE]\n"
+        "Usage: picbatch [--help | --version | [--png] [--log FILE]]\n"
         "\n"
         "Asks whether to extract or insert pictures, where they go and which list of lumps to\n"
         "use, then runs dmgraph once per entry of that list on an 80 x 25 text screen.\n"
@@ -257,8 +257,10 @@ TEST(ProgramPtyTest, HelpVersionAndOtherArgumentsAnswerWithoutTheScreen) {
         "\n"
         "  --help        show this text and exit\n"
         "  --version     show the version and exit\n"
+        "  --png         offer PNG, which keeps a sprite's offsets, at the format question\n"
         "  --log FILE    append a line to FILE as each entry ends and as each run ends:\n"
-        "                tab-separated time, mode, entry, command, result and seconds\n";
+        "                tab-separated time, mode, entry, command, result, seconds and\n"
+        "                the last line the tool wrote\n";
     const std::string version = "picbatch " PICBATCH_VERSION "\n";
     const std::string unexpected = "picbatch: unexpected argument 'x'; try 'picbatch --help'\n";
     const Case cases[] = {

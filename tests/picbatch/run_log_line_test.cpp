@@ -16,8 +16,8 @@ using namespace std::chrono_literals;
 // 2024-05-01T09:30:12Z and a little more, which the time column drops.
 const WallClock::time_point when = WallClock::time_point(1714555812s) + 999ms;
 
-TEST(RunLogLineTest, HeaderNamesTheSixColumns) {
-    EXPECT_EQ(runLogHeader(), "time\tmode\tentry\tcommand\tresult\tseconds\n");
+TEST(RunLogLineTest, HeaderNamesTheSevenColumns) {
+    EXPECT_EQ(runLogHeader(), "time\tmode\tentry\tcommand\tresult\tseconds\tmessage\n");
 }
 
 TEST(RunLogLineTest, EachEntryEndingIsOneLine) {
@@ -38,22 +38,38 @@ TEST(RunLogLineTest, EachEntryEndingIsOneLine) {
          {},
          250ms,
          "2024-05-01T09:30:12Z\textract\tTITLEPIC\tdmgraph TITLEPIC -e C:\\PICS\\TITLEPIC.GIF "
-         "-b\tcreated\t0.250\n"},
+         "-b\tcreated\t0.250\t\n"},
         {"inserted, the empty last piece dropped",
          BatchMode::insert,
          "STBAR",
          "dmgraph STBAR -s STBAR.PPM ",
          {},
          12'345'678'901ns,
-         "2024-05-01T09:30:12Z\tinsert\tSTBAR\tdmgraph STBAR -s STBAR.PPM\tinserted\t12.346\n"},
-        {"exit status",
+         "2024-05-01T09:30:12Z\tinsert\tSTBAR\tdmgraph STBAR -s STBAR.PPM\tinserted\t12.346\t\n"},
+        {"exit status, with the tool's reason",
          BatchMode::extract,
          "PIC2",
          "dmgraph PIC2 -e PIC2.GIF ",
-         {.exitStatus = 3},
+         {.exitStatus = 3, .lastLine = "dmgraph: DOOM.WAD: no lump named PIC2"},
          1ms,
          "2024-05-01T09:30:12Z\textract\tPIC2\tdmgraph PIC2 -e PIC2.GIF\tfailed: exit status "
-         "3\t0.001\n"},
+         "3\t0.001\tdmgraph: DOOM.WAD: no lump named PIC2\n"},
+        {"the tool's last line, escaped as every field",
+         BatchMode::extract,
+         "PIC5",
+         "dmgraph PIC5 -e PIC5.GIF ",
+         {.exitStatus = 1, .lastLine = "bad\tname\x01 100%\xC2\x85"},
+         1ms,
+         "2024-05-01T09:30:12Z\textract\tPIC5\tdmgraph PIC5 -e PIC5.GIF\tfailed: exit status "
+         "1\t0.001\tbad%09name%01 100%25%C2%85\n"},
+        {"a success says what the tool said last too",
+         BatchMode::insert,
+         "TROOZ1",
+         "dmgraph TROOZ1 -s TROOZ1.GIF ",
+         {.lastLine = "TROOZ1 is new to mod.wad: added as a sprite"},
+         1ms,
+         "2024-05-01T09:30:12Z\tinsert\tTROOZ1\tdmgraph TROOZ1 -s TROOZ1.GIF\tinserted\t0.001"
+         "\tTROOZ1 is new to mod.wad: added as a sprite\n"},
         {"signal",
          BatchMode::extract,
          "PIC3",
@@ -61,7 +77,7 @@ TEST(RunLogLineTest, EachEntryEndingIsOneLine) {
          {.signal = SIGKILL},
          2s,
          "2024-05-01T09:30:12Z\textract\tPIC3\tdmgraph PIC3 -e PIC3.GIF\tfailed: killed by signal "
-         "SIGKILL\t2.000\n"},
+         "SIGKILL\t2.000\t\n"},
         {"cannot start",
          BatchMode::insert,
          "PIC4",
@@ -69,7 +85,7 @@ TEST(RunLogLineTest, EachEntryEndingIsOneLine) {
          {.exitStatus = 0, .signal = 0, .startFailure = "Resource temporarily unavailable"},
          0ns,
          "2024-05-01T09:30:12Z\tinsert\tPIC4\tdmgraph PIC4 -s PIC4.GIF\tfailed: cannot start: "
-         "Resource temporarily unavailable\t0.000\n"},
+         "Resource temporarily unavailable\t0.000\t\n"},
         // A tab splits the command into the words the tool got; in the entry it is escaped.
         {"tab",
          BatchMode::extract,
@@ -77,7 +93,7 @@ TEST(RunLogLineTest, EachEntryEndingIsOneLine) {
          "dmgraph A\tB -e A\tB.GIF ",
          {},
          0ns,
-         "2024-05-01T09:30:12Z\textract\tA%09B\tdmgraph A B -e A B.GIF\tcreated\t0.000\n"},
+         "2024-05-01T09:30:12Z\textract\tA%09B\tdmgraph A B -e A B.GIF\tcreated\t0.000\t\n"},
         {"line ends, escape and percent",
          BatchMode::extract,
          "A\nB\r\x1b%",
@@ -85,7 +101,7 @@ TEST(RunLogLineTest, EachEntryEndingIsOneLine) {
          {},
          0ns,
          "2024-05-01T09:30:12Z\textract\tA%0AB%0D%1B%25\tdmgraph A%0AB%0D%1B%25 -e "
-         "x\tcreated\t0.000\n"},
+         "x\tcreated\t0.000\t\n"},
         {"PC characters",
          BatchMode::extract,
          "CAF\x82",
@@ -93,21 +109,21 @@ TEST(RunLogLineTest, EachEntryEndingIsOneLine) {
          {},
          0ns,
          "2024-05-01T09:30:12Z\textract\tCAF\xC3\xA9\tdmgraph CAF\xC3\xA9 -e "
-         "CAF\xC3\xA9.GIF\tcreated\t0.000\n"},
+         "CAF\xC3\xA9.GIF\tcreated\t0.000\t\n"},
         {"UTF-8 kept, C1 control escaped",
          BatchMode::extract,
          "\xC3\xA9\xC2\x85",
          "dmgraph \xC3\xA9 ",
          {},
          0ns,
-         "2024-05-01T09:30:12Z\textract\t\xC3\xA9%C2%85\tdmgraph \xC3\xA9\tcreated\t0.000\n"},
+         "2024-05-01T09:30:12Z\textract\t\xC3\xA9%C2%85\tdmgraph \xC3\xA9\tcreated\t0.000\t\n"},
         {"DEL",
          BatchMode::extract,
          "A\x7F",
          "dmgraph A -e A ",
          {},
          0ns,
-         "2024-05-01T09:30:12Z\textract\tA%7F\tdmgraph A -e A\tcreated\t0.000\n"},
+         "2024-05-01T09:30:12Z\textract\tA%7F\tdmgraph A -e A\tcreated\t0.000\t\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -127,22 +143,32 @@ TEST(RunLogLineTest, EachRunEndingIsOneLine) {
         long worked, done, failed;
         RunEnd end;
         std::string detail;
+        std::string message;
         std::string line;
     };
     const std::string start = "2024-05-01T09:30:12Z\trun\tWAD.DIR\t";
     const Case cases[] = {
-        {BatchMode::extract, 5, 3, 2, RunEnd::endOfList, "",
-         start + "5 worked, 3 created, 2 failed\tend of list\t61.500\n"},
-        {BatchMode::insert, 2, 2, 0, RunEnd::haltedByUser, "",
-         start + "2 worked, 2 inserted, 0 failed\thalted by user\t61.500\n"},
+        {BatchMode::extract, 5, 3, 2, RunEnd::endOfList, "", "",
+         start + "5 worked, 3 created, 2 failed\tend of list\t61.500\t\n"},
+        {BatchMode::extract, 2, 2, 0, RunEnd::readFailure, "read failure: input/output error",
+         "/proc/self/mem: read failure: input/output error",
+         start + "2 worked, 2 created, 0 failed\tread failure: input/output error\t61.500\t"
+                 "/proc/self/mem: read failure: input/output error\n"},
+        {BatchMode::insert, 2, 2, 0, RunEnd::haltedByUser, "", "",
+         start + "2 worked, 2 inserted, 0 failed\thalted by user\t61.500\t\n"},
+        {BatchMode::extract, 0, 0, 0, RunEnd::fileError, "", "/home/me/WAD.DIR: no such file",
+         start + "0 worked, 0 created, 0 failed\tfile error\t61.500\t/home/me/WAD.DIR: no such "
+                 "file\n"},
         {BatchMode::extract, 0, 0, 0, RunEnd::fileError, "",
-         start + "0 worked, 0 created, 0 failed\tfile error\t61.500\n"},
-        {BatchMode::extract, 1, 0, 0, RunEnd::error, "Device fault",
-         start + "1 worked, 0 created, 0 failed\terror: Device fault\t61.500\n"},
-        {BatchMode::extract, 1, 0, 0, RunEnd::breakKey, "",
-         start + "1 worked, 0 created, 0 failed\tbreak\t61.500\n"},
-        {BatchMode::insert, 3, 1, 1, RunEnd::signal, "SIGTERM",
-         start + "3 worked, 1 inserted, 1 failed\tended by signal SIGTERM\t61.500\n"},
+         "caf\xC3\xA9\t.DIR: a DOS name cannot hold a control character",
+         start + "0 worked, 0 created, 0 failed\tfile error\t61.500\tcaf\xC3\xA9%09.DIR: a DOS "
+                 "name cannot hold a control character\n"},
+        {BatchMode::extract, 1, 0, 0, RunEnd::error, "Device fault", "",
+         start + "1 worked, 0 created, 0 failed\terror: Device fault\t61.500\t\n"},
+        {BatchMode::extract, 1, 0, 0, RunEnd::breakKey, "", "",
+         start + "1 worked, 0 created, 0 failed\tbreak\t61.500\t\n"},
+        {BatchMode::insert, 3, 1, 1, RunEnd::signal, "SIGTERM", "",
+         start + "3 worked, 1 inserted, 1 failed\tended by signal SIGTERM\t61.500\t\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -154,7 +180,8 @@ TEST(RunLogLineTest, EachRunEndingIsOneLine) {
                               .failed = c.failed,
                               .end = c.end,
                               .detail = c.detail,
-                              .took = 61500ms}),
+                              .took = 61500ms,
+                              .message = c.message}),
                   c.line);
     }
 }
@@ -170,7 +197,7 @@ TEST(RunLogLineTest, ListNameTakesTheHostSpellingAndItsEscapes) {
                           .detail = "",
                           .took = 0ns}),
               "2024-05-01T09:30:12Z\trun\t\xC3\xA9%09X.DIR\t0 worked, 0 created, 0 failed\tend "
-              "of list\t0.000\n");
+              "of list\t0.000\t\n");
 }
 
 TEST(RunLogLineTest, TimesAreUtcWithSecondsAndRunTimesHaveMilliseconds) {

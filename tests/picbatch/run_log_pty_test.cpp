@@ -63,24 +63,63 @@ TEST_F(RunLogPtyTest, EntriesAndRunsOfTwoProgramsUnderOneHeader) {
     for (int run = 0; run < 2; ++run) ASSERT_EQ(runOnce(log), 0);
     const std::vector<std::string> lines = split(directory.readFile("run.log"), '\n');
     ASSERT_EQ(lines.size(), 9u) << directory.readFile("run.log");
-    EXPECT_EQ(lines[0], "time\tmode\tentry\tcommand\tresult\tseconds");
+    EXPECT_EQ(lines[0], "time\tmode\tentry\tcommand\tresult\tseconds\tmessage");
+    // The message is what each tool wrote last; a run line has none.
     const std::vector<std::string> middles = {
-        "extract\tOK\tdmgraph OK -e OK.GIF\tcreated",
-        "extract\tBAD\tdmgraph BAD -e BAD.GIF\tfailed: exit status 3",
-        "extract\tKILLED\tdmgraph KILLED -e KILLED.GIF\tfailed: killed by signal SIGKILL",
-        "run\tWAD.DIR\t3 worked, 1 created, 2 failed\tend of list",
+        "extract\tOK\tdmgraph OK -e OK.GIF\tcreated\ttool for OK",
+        "extract\tBAD\tdmgraph BAD -e BAD.GIF\tfailed: exit status 3\ttool for BAD",
+        "extract\tKILLED\tdmgraph KILLED -e KILLED.GIF\tfailed: killed by signal "
+        "SIGKILL\ttool for KILLED",
+        "run\tWAD.DIR\t3 worked, 1 created, 2 failed\tend of list\t",
     };
     for (std::size_t i = 1; i < lines.size(); ++i) {
         SCOPED_TRACE(lines[i]);
-        const std::vector<std::string> fields = split(lines[i], '\t');
-        ASSERT_EQ(fields.size(), 6u);
-        EXPECT_EQ(fields[1] + "\t" + fields[2] + "\t" + fields[3] + "\t" + fields[4],
+        const std::vector<std::string> fields = split(lines[i] + "\n", '\t');
+        ASSERT_EQ(fields.size(), 7u);
+        EXPECT_EQ(fields[1] + "\t" + fields[2] + "\t" + fields[3] + "\t" + fields[4] + "\t" +
+                      fields[6].substr(0, fields[6].size() - 1),
                   middles[(i - 1) % middles.size()]);
     }
     // The tools never saw the log's descriptor.
     const std::string descriptors = directory.readFile("fds");
     EXPECT_NE(descriptors.find("/dev/pts/"), std::string::npos) << descriptors;
     EXPECT_EQ(descriptors.find("run.log"), std::string::npos) << descriptors;
+}
+
+// The message field holds what each failing tool wrote last, escaped as every field: a control
+// character, nothing at all, a line far longer than the field keeps.
+TEST_F(RunLogPtyTest, EachFailedEntrysLastWordsAreItsMessage) {
+    directory.writeFile("bin/dmgraph",
+                        "#!/bin/sh\n"
+                        "case $1 in\n"
+                        "CTRL) echo working; printf 'dmgraph: bad\\001name\\n\\n';;\n"
+                        "LONG) head -c 5000 /dev/zero | tr '\\0' x;;\n"
+                        "esac\n"
+                        "exit 1\n",
+                        true);
+    directory.writeFile("WAD.DIR", "CTRL\r\nQUIET\r\nLONG\r\n");
+    PtyProgram::Options options = programOptions();
+    options.arguments.push_back("--log");
+    options.arguments.push_back(directory.file("run.log"));
+    options.environment.push_back("PATH=" + directory.file("bin") + ":/usr/bin:/bin");
+    options.workingDirectory = directory.root().string();
+    program = std::make_unique<PtyProgram>(options);
+    ASSERT_TRUE(program->waitForText(9, modePrompt)) << program->screenText();
+    answerExtractionToGif(*program);
+    ASSERT_TRUE(program->waitForScreenText(" 3  failed.")) << program->screenText();
+    ASSERT_TRUE(program->waitForText(9, modePrompt, 30s)) << program->screenText();
+    program->send("\x1b");
+    ASSERT_EQ(program->waitForExit(), 0);
+    const std::vector<std::string> lines = split(directory.readFile("run.log"), '\n');
+    ASSERT_EQ(lines.size(), 5u) << directory.readFile("run.log");
+    const std::string messages[] = {"dmgraph: bad%01name", "", std::string(200, 'x') + "..."};
+    for (std::size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(lines[i + 1]);
+        const std::vector<std::string> fields = split(lines[i + 1] + "\n", '\t');
+        ASSERT_EQ(fields.size(), 7u);
+        EXPECT_EQ(fields[4], "failed: exit status 1");
+        EXPECT_EQ(fields[6], messages[i] + "\n");
+    }
 }
 
 // A log on a full device: every line is lost, the runs go on, and the loss is told once,

@@ -27,8 +27,8 @@ up again with each ^ read as \, so VILE^1 finds the lump VILE\1.
 
 PATH ends in .ppm, .gif or .png, in any case: PPM (P6 written; P6 and P3
 read), GIF, or PNG (8-bit paletted written, with a picture's offsets in a grAb
-chunk; every PNG read), as in dmgraph TROOA1 -e TROOA1.PNG. picbatch asks for
-PPM or GIF only: PNG is for this command line, or for a COMSPEC of your own.
+chunk; every PNG read), as in dmgraph TROOA1 -e TROOA1.PNG. picbatch offers
+PNG beside PPM and GIF when started with --png.
 PATH and DMGRAPH_WAD may be DOS names, such as C:\DOOM\PICS\TITLEPIC.GIF
 with C: the root of the disk, or host names; backslash and slash both
 separate. Directories are found whatever their case, and so is an existing

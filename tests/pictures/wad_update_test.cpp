@@ -202,6 +202,54 @@ struct CountingCalls {
     }
 };
 
+// Staged changes are seen at once through the WadFile, reach the file only in the one update
+// of the commit, and not at all when the WadFile goes without one.
+TEST(WadUpdate, StagedChangesBecomeOneUpdate) {
+    TempTree tree;
+    std::string path = sampleWad().write(tree.file("DOOM.WAD"));
+    const std::string original = test::readWhole(path);
+    const std::int64_t sizeBefore = sizeOf(path);
+    auto stageBatch = [](WadFile& wad) {
+        wad.stageUpdates();
+        replaceNamed(wad, "TITLEPIC", toBytes("second title"));
+        wad.insert(wad.namespaceEnd(WadNamespace::flats).value(), "FLAT2",
+                   toBytes(std::string(4096, 'g')));
+        replaceNamed(wad, "FLAT2", toBytes(std::string(4096, 'h')));
+        wad.erase(wad.find("VILE[1").value());
+        EXPECT_EQ(wad.read(wad.find("TITLEPIC").value()), toBytes("second title"));
+        EXPECT_EQ(wad.read(wad.find("FLAT2").value()), toBytes(std::string(4096, 'h')));
+        EXPECT_EQ(wad.namespaceOf(wad.find("FLAT2").value()), WadNamespace::flats);
+    };
+    {
+        WadFile wad = WadFile::open(path, true);
+        stageBatch(wad);
+        EXPECT_TRUE(wad.hasStaged());
+    }
+    EXPECT_EQ(test::readWhole(path), original);
+
+    CountingCalls counting;
+    {
+        WadFile wad = WadFile::open(path, true, counting.calls());
+        stageBatch(wad);
+        EXPECT_EQ(counting.bytesWritten, 0);
+        wad.commitStaged();
+        EXPECT_FALSE(wad.hasStaged());
+        // Back to updating the file directly.
+        replaceNamed(wad, "TROOA1", toBytes("troop"));
+    }
+    WadSnapshot after = snapshotOf(path);
+    std::vector<std::string> names = {"PLAYPAL", "S_START", "TROOA1", "S_END",   "F_START",
+                                      "FLOOR1",  "FLAT2",   "F_END",  "TITLEPIC"};
+    ASSERT_EQ(namesOf(after), names);
+    EXPECT_EQ(after.lumps[6], std::string(4096, 'h'));
+    EXPECT_EQ(after.lumps[8], "second title");
+    EXPECT_EQ(after.lumps[2], "troop");
+    // Every staged lump's data, the one directory and the header; then the second update.
+    const std::int64_t batch = 12 + 4096 + 4096 + 16 * 9 + 8;
+    EXPECT_EQ(counting.bytesWritten, batch + 5 + 16 * 9 + 8);
+    EXPECT_EQ(sizeOf(path), sizeBefore + batch - 8 + 5 + 16 * 9);
+}
+
 TEST(WadUpdate, InsertCostDoesNotGrowWithTheLumps) {
     TempTree tree;
     std::string small = sampleWad().write(tree.file("SMALL.WAD"));

@@ -25,7 +25,9 @@ void runInOrder(std::size_t count, unsigned threads, std::size_t window,
     }
 
     std::mutex mutex;
-    std::condition_variable changed;
+    // Apart, so that an item done wakes the calling thread alone, and a slot freed one worker.
+    std::condition_variable slotFreed;
+    std::condition_variable itemDone;
     std::size_t begun = 0;                  // items whose work has been taken by a thread
     std::size_t finished = 0;               // items whose finish has run
     std::vector<bool> done(window, false);  // by slot: work over, finish not yet run
@@ -34,15 +36,15 @@ void runInOrder(std::size_t count, unsigned threads, std::size_t window,
     auto worker = [&] {
         std::unique_lock lock(mutex);
         for (;;) {
-            changed.wait(lock,
-                         [&] { return stopping || begun == count || begun < finished + window; });
+            slotFreed.wait(lock,
+                           [&] { return stopping || begun == count || begun < finished + window; });
             if (stopping || begun == count) return;
             const std::size_t item = begun++;
             lock.unlock();
             work(item);
             lock.lock();
             done[item % window] = true;
-            changed.notify_all();
+            itemDone.notify_one();
         }
     };
 
@@ -53,7 +55,7 @@ void runInOrder(std::size_t count, unsigned threads, std::size_t window,
             std::lock_guard lock(mutex);
             stopping = true;
         }
-        changed.notify_all();
+        slotFreed.notify_all();
         pool.clear();  // joins
     };
     try {
@@ -61,7 +63,7 @@ void runInOrder(std::size_t count, unsigned threads, std::size_t window,
         for (std::size_t item = 0; item < count; ++item) {
             {
                 std::unique_lock lock(mutex);
-                changed.wait(lock, [&] { return bool(done[item % window]); });
+                itemDone.wait(lock, [&] { return bool(done[item % window]); });
                 done[item % window] = false;
             }
             finish(item);
@@ -69,7 +71,7 @@ void runInOrder(std::size_t count, unsigned threads, std::size_t window,
                 std::lock_guard lock(mutex);
                 finished = item + 1;
             }
-            changed.notify_all();
+            slotFreed.notify_one();
         }
     } catch (...) {
         stop();

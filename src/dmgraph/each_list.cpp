@@ -78,8 +78,12 @@ std::vector<std::uint8_t> listBytes(const std::string& name, int standardInput) 
 
 }  // namespace
 
+std::string listNameShown(const std::string& name) {
+    return name == "-" ? "standard input" : name;
+}
+
 std::vector<std::string> readListEntries(const std::string& name, int standardInput) {
-    const std::string shown = name == "-" ? "standard input" : name;
+    const std::string shown = listNameShown(name);
     std::vector<std::uint8_t> bytes =
         aboutFile(shown, [&] { return listBytes(name, standardInput); });
     bytes.erase(std::find(bytes.begin(), bytes.end(), endMark), bytes.end());

@@ -10,6 +10,9 @@ namespace doomtools::dmgraph {
 // Far above a list of every lump a WAD can name; below what could exhaust memory.
 inline constexpr std::size_t maxListBytes = std::size_t{64} << 20;
 
+// The list as messages name it: as given, or "standard input" for "-".
+std::string listNameShown(const std::string& name);
+
 // The entries of the list `name` names (found as picture paths are), or of the descriptor
 // `standardInput` for "-", in their order: read by picbatch's entry reader, so that CR LF or
 // CR ends an entry, a comma separates two, double quotes keep a comma and the blanks at either

@@ -23,13 +23,14 @@ namespace {
 // finishing in order, few enough that the pictures in hand stay a handful.
 constexpr std::size_t windowPerThread = 4;
 
-// The single run's command for one entry: NAME -e DIR/NAME.EXT or NAME -s DIR/NAME.EXT, with
-// DIR's own separator (a slash unless it uses backslashes only), as picbatch builds
-// DIR\NAME.GIF.
+// NAME.GIF, as picbatch names an entry's file.
 std::string fileNameOf(const Command& batch, const std::string& entry) {
     return entry + "." + std::string(extensionOf(batch.format));
 }
 
+// The single run's command for one entry: NAME -e DIR/NAME.EXT or NAME -s DIR/NAME.EXT, with
+// DIR's own separator (a slash unless it uses backslashes only), as picbatch builds
+// DIR\NAME.GIF.
 Command entryCommand(const Command& batch, const std::string& entry) {
     Command command;
     command.action = batch.action == Action::eachExtract ? Action::extract : Action::insert;
@@ -42,8 +43,9 @@ Command entryCommand(const Command& batch, const std::string& entry) {
     if (path.back() != '/' && path.back() != '\\') path += backslashes ? '\\' : '/';
     command.picturePath = path + fileNameOf(batch, entry);
     // What a single run refuses as its command line, an entry fails with.
+    if (entry.empty()) throw FileFailure(listNameShown(batch.listPath), "the lump name is empty");
     if (std::optional<std::string> problem = unnameableBecause(entry)) {
-        throw FileFailure(batch.listPath, "lump name " + entry + " " + *problem);
+        throw FileFailure(listNameShown(batch.listPath), "lump name " + entry + " " + *problem);
     }
     return command;
 }
@@ -61,8 +63,7 @@ unsigned threadsFor(const Command& command) {
 std::vector<std::string> entriesOf(const Command& command) {
     std::vector<std::string> entries = readListEntries(command.listPath);
     if (entries.empty()) {
-        throw FileFailure(command.listPath == "-" ? "standard input" : command.listPath,
-                          "names no entry");
+        throw FileFailure(listNameShown(command.listPath), "names no entry");
     }
     return entries;
 }

@@ -80,7 +80,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "HOLED\r\n\r\nTALL\r\n",
                  {"HOLED.GIF", "TALL.GIF"},
                  1,
-                 "dmgraph: entry 2: WAD.DIR: lump name  is empty\n2 extracted, 1 failed\n"},
+                 "dmgraph: entry 2: WAD.DIR: the lump name is empty\n2 extracted, 1 failed\n"},
         ListCase{"no entry", "\x1a", {}, 1, "dmgraph: WAD.DIR: names no entry\n"},
         ListCase{
             "a failure among others",
@@ -313,16 +313,28 @@ TEST(Each, AKilledBatchInsertLeavesTheOldWadOrTheWholeNewOne) {
     const std::vector<Lump> after = test::lumpsOf("DOOM.WAD");
     ASSERT_NE(before, after);
 
-    std::set<std::string> seen;
-    for (int round = 0; round < 40; ++round) {
+    // A run of the batch in a child of its own, as each round below starts it.
+    auto startChild = [&] {
         tool.tree.writeFile("DOOM.WAD", original);
         pid_t child = ::fork();
-        ASSERT_GE(child, 0);
         if (child == 0) {
             ::_exit(tool.run({"--each", "WAD.DIR", "-s", "pics", "--format", "ppm"}).status);
         }
-        // From at once to past the end of a run, in steps.
-        std::this_thread::sleep_for(std::chrono::microseconds(round * round * 15));
+        return child;
+    };
+    const auto started = std::chrono::steady_clock::now();
+    pid_t timed = startChild();
+    ASSERT_GE(timed, 0);
+    ASSERT_EQ(::waitpid(timed, nullptr, 0), timed);
+    const auto whole = std::chrono::steady_clock::now() - started;
+
+    std::set<std::string> seen;
+    constexpr int rounds = 40;
+    for (int round = 0; round < rounds; ++round) {
+        pid_t child = startChild();
+        ASSERT_GE(child, 0);
+        // From at once to twice as long as a whole run takes here, in even steps.
+        std::this_thread::sleep_for(whole * 2 * round / rounds);
         ::kill(child, SIGKILL);
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);

@@ -189,6 +189,31 @@ TEST(WadUpdate, SuccessiveUpdatesBuildOnEachOther) {
     EXPECT_EQ(sizeOf(path), sizeBefore + data + 16 * (9 + 10 + 10 + 10));
 }
 
+// Past the growth limit a staged batch is rewritten as one update is: the lumps it staged, a
+// replaced one's earlier staged data dropped, each once in the new file.
+TEST(WadUpdate, AStagedBatchPastTheGrowthLimitIsRewrittenOnce) {
+    TempTree tree;
+    std::string wadBytes = sampleWad().bytes() + std::string(20000, '\x7f');
+    std::string path = tree.writeFile("DOOM.WAD", wadBytes).string();
+    {
+        WadFile wad = WadFile::open(path, true);
+        wad.keepNearCompactSize();
+        wad.stageUpdates();
+        replaceNamed(wad, "FLOOR1", toBytes(std::string(4096, 'a')));
+        replaceNamed(wad, "FLOOR1", toBytes(std::string(4096, 'b')));
+        wad.insert(wad.namespaceEnd(WadNamespace::sprites).value(), "TROOB1", toBytes("b frame"));
+        wad.commitStaged();
+        EXPECT_EQ(wad.fileSize(), wad.compactSize());
+    }
+    WadSnapshot after = snapshotOf(path);
+    EXPECT_EQ(namesOf(after),
+              (std::vector<std::string>{"PLAYPAL", "S_START", "TROOA1", "VILE[1", "TROOB1", "S_END",
+                                        "F_START", "FLOOR1", "F_END", "TITLEPIC"}));
+    EXPECT_EQ(after.lumps[7], std::string(4096, 'b'));
+    EXPECT_EQ(after.lumps[4], "b frame");
+    EXPECT_EQ(sizeOf(path), 12 + 768 + 11 + 15 + 7 + 4096 + 13 + 16 * 10);
+}
+
 // Counts what an update hands to pwrite: its cost, whatever the file holds already.
 struct CountingCalls {
     std::int64_t bytesWritten = 0;

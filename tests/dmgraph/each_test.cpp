@@ -82,6 +82,11 @@ INSTANTIATE_TEST_SUITE_P(
                  1,
                  "dmgraph: entry 2: WAD.DIR: the lump name is empty\n2 extracted, 1 failed\n"},
         ListCase{"no entry", "\x1a", {}, 1, "dmgraph: WAD.DIR: names no entry\n"},
+        ListCase{"an entry too long to read",
+                 "HOLED\r\n" + std::string(40000, 'A'),
+                 {},
+                 1,
+                 "dmgraph: WAD.DIR: entry 2 holds 32767 characters or more\n"},
         ListCase{
             "a failure among others",
             "HOLED\r\nNOTAPIC\r\nNOSUCH\r\nFLOOR1\r\n",

@@ -2,7 +2,8 @@
 // The tool's command line, as the batch front end builds it: NAME -e PATH [-b] or NAME -s PATH;
 // or one of --help, --version and --compact alone; or, typed by a user making a batch list or a
 // WAD of their own: NAME -s PATH --kind KIND, --list [PATTERN] [--kind KIND] (the pattern and
-// --kind in either order), --new-wad FILE and --delete NAME.
+// --kind in either order), --new-wad FILE and --delete NAME; or, in a script, --each LIST with
+// -e DIR or -s DIR.
 
 #include <optional>
 #include <span>

@@ -38,10 +38,16 @@ std::size_t slotOf(WadNamespace space) {
     return static_cast<std::size_t>(space) - 1;
 }
 
-// Compared as the lookup compares names, one number per entry.
-bool isOneOf(const LumpEntry& entry, const std::array<std::string_view, 2>& names) {
+// Both spellings of one end of a namespace, as the lookup compares names: one number each,
+// made once, since every staged change of a batch looks for the markers again.
+using MarkerKeys = std::array<std::uint64_t, 2>;
+MarkerKeys keysOf(const std::array<std::string_view, 2>& names) {
+    return {LumpName(names[0]).foldedKey(), LumpName(names[1]).foldedKey()};
+}
+
+bool isOneOf(const LumpEntry& entry, const MarkerKeys& keys) {
     const std::uint64_t key = entry.name.foldedKey();
-    return key == LumpName(names[0]).foldedKey() || key == LumpName(names[1]).foldedKey();
+    return key == keys[0] || key == keys[1];
 }
 
 std::system_error systemError(const char* what) {
@@ -241,15 +247,20 @@ std::vector<std::uint8_t> WadFile::read(std::size_t index) const {
 void WadFile::takeEntries(std::vector<LumpEntry> entries) {
     entries_ = std::move(entries);
     for (std::size_t slot = 0; slot < namespaceMarkers.size(); ++slot) {
-        const NamespaceMarkers& markers = namespaceMarkers[slot];
+        static const std::array<MarkerKeys, 3> openingKeys{keysOf(namespaceMarkers[0].opening),
+                                                           keysOf(namespaceMarkers[1].opening),
+                                                           keysOf(namespaceMarkers[2].opening)};
+        static const std::array<MarkerKeys, 3> closingKeys{keysOf(namespaceMarkers[0].closing),
+                                                           keysOf(namespaceMarkers[1].closing),
+                                                           keysOf(namespaceMarkers[2].closing)};
         std::optional<MarkedRange>& range = namespaces_[slot];
         range.reset();
         std::size_t closing = entries_.size();
-        while (closing > 0 && !isOneOf(entries_[closing - 1], markers.closing)) --closing;
+        while (closing > 0 && !isOneOf(entries_[closing - 1], closingKeys[slot])) --closing;
         if (closing == 0) continue;
         --closing;
         std::size_t opening = closing;
-        while (opening > 0 && !isOneOf(entries_[opening - 1], markers.opening)) --opening;
+        while (opening > 0 && !isOneOf(entries_[opening - 1], openingKeys[slot])) --opening;
         if (opening == 0) continue;
         range = MarkedRange{opening - 1, closing};
     }

@@ -55,6 +55,7 @@ run env DMGRAPH_WAD="$work/big.wad" hyperfine -N --warmup 20 --runs 200 \
 env DMGRAPH_WAD="$work/big.wad" build-bench/dmgraph TITLEPIC -e "$work/TITLEPIC.GIF"
 run python3 bench/paired_extract.py "$work/big.wad" build-bench/do_nothing build-bench/dmgraph
 run build-bench/extract_all_bench "$work/big.wad" gif
+run python3 bench/each_bench.py "$work/big.wad" build-bench/dmgraph
 run hyperfine -N --warmup 3 --runs 40 \
     "env DMGRAPH_WAD=$work/big.wad build-bench/dmgraph TITLEPIC -s $work/TITLEPIC.GIF" \
     "env DMGRAPH_WAD=$work/small.wad build-bench/dmgraph TITLEPIC -s $work/TITLEPIC.GIF"

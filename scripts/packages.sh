@@ -36,6 +36,7 @@ testPackages=(clang-16 libclang-rt-16-dev libgtest-dev libgmock-dev freedoom net
 # the files it packs; and man, which reads the manual pages as a user would.
 packagingPackages=(dpkg-dev file man-db)
 
-# What scripts/bench.sh adds: the timing tools and Google Benchmark. The game data stay
+# What scripts/bench.sh adds: the timing tools, Google Benchmark and deutex, the reference a
+# whole list in one dmgraph run is timed against. The game data stay
 # optional: without the freedoom package the script builds its own WADs.
-benchPackages=(hyperfine libbenchmark-dev time python3)
+benchPackages=(hyperfine libbenchmark-dev time python3 deutex)

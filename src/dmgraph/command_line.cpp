@@ -166,6 +166,13 @@ std::optional<std::string> unnameableBecause(std::string_view name) {
     return std::nullopt;
 }
 
+std::string_view extensionOf(PictureFormat format) {
+    for (const FormatExtension& entry : formatExtensions) {
+        if (entry.format == format) return entry.upperCase;
+    }
+    return {};
+}
+
 std::optional<PictureFormat> formatOfPath(std::string_view path) {
     std::string_view last = path.substr(path.find_last_of("\\/") + 1);
     auto dot = last.rfind('.');
@@ -180,6 +187,7 @@ std::optional<PictureFormat> formatOfPath(std::string_view path) {
 Command parseCommandLine(std::span<const std::string> arguments) {
     if (arguments.empty()) throw UsageError("no lump name and picture file given");
     if (arguments[0] == "--list") return parseList(arguments.subspan(1));
+    if (arguments[0] == "--each") return parseEach(arguments.subspan(1));
     if (arguments[0] == "--new-wad") {
         Command command;
         command.action = Action::newWad;

@@ -2,7 +2,8 @@
 // The tool's command line, as the batch front end builds it: NAME -e PATH [-b] or NAME -s PATH;
 // or one of --help, --version and --compact alone; or, typed by a user making a batch list or a
 // WAD of their own: NAME -s PATH --kind KIND, --list [PATTERN] [--kind KIND] (the pattern and
-// --kind in either order), --new-wad FILE and --delete NAME.
+// --kind in either order), --new-wad FILE and --delete NAME; or, in a script, --each LIST with
+// -e DIR or -s DIR.
 
 #include <optional>
 #include <span>
@@ -16,7 +17,18 @@ namespace doomtools::dmgraph {
 
 enum class PictureFormat { ppm, gif, png };
 
-enum class Action { help, version, compact, extract, insert, list, newWad, deleteLump };
+enum class Action {
+    help,
+    version,
+    compact,
+    extract,
+    insert,
+    list,
+    newWad,
+    deleteLump,
+    eachExtract,  // --each LIST -e DIR
+    eachInsert,   // --each LIST -s DIR
+};
 
 // What --kind names: one role, or with --list every lump in the picture format at once.
 struct KindChoice {
@@ -36,6 +48,13 @@ struct Command {
     bool blackBackground = false;    // -b: transparent pixels written black
     std::string pattern;             // --list: the names listed; empty lists every one
     std::optional<KindChoice> kind;  // --kind: the kind listed, or a new lump's role
+    // --each: the list (a file, or - for standard input), the directory of its picture files,
+    // the threads (0: one per processor), no progress line, and no insert unless every one.
+    std::string listPath;
+    std::string directory;
+    unsigned jobs = 0;
+    bool quiet = false;
+    bool allOrNothing = false;
     bool operator==(const Command&) const = default;
 };
 
@@ -47,9 +66,16 @@ struct UsageError : std::runtime_error {
 // The arguments after the program's name. Raises UsageError.
 Command parseCommandLine(std::span<const std::string> arguments);
 
+// What follows --each: LIST, then -e DIR or -s DIR and the batch's options in any order.
+// Raises UsageError.
+Command parseEach(std::span<const std::string> rest);
+
 // Why no command line of the tool can name the lump `name`, worded to follow "lump name NAME";
 // none when one can.
 std::optional<std::string> unnameableBecause(std::string_view name);
+
+// The extension of the format's files, in upper case as picbatch writes it: "GIF".
+std::string_view extensionOf(PictureFormat format);
 
 // The format named by the extension of the path's last part, in any case.
 std::optional<PictureFormat> formatOfPath(std::string_view path);

@@ -45,23 +45,40 @@ std::vector<std::uint8_t> encodeFile(const Command& command, const LumpPicture& 
     return writePng(palettedPicture(command, picture, palette, blackIndex, "PNG"), offsets);
 }
 
+// `target`: the picture file on the disk; none to find it from the command's path.
+void writePictureFile(const Command& command, const LumpPicture& lump, const Palette& palette,
+                      const std::string* target) {
+    const std::string& path = command.picturePath;
+    std::vector<std::uint8_t> bytes =
+        aboutFile(path, [&] { return encodeFile(command, lump, palette); });
+    std::string found = target ? *target : aboutFile(path, [&] { return hostPathFor(path); });
+    aboutFile(path, [&] { writeFileReplacing(found, bytes); });
+}
+
 }  // namespace
 
-void extractPicture(const Command& command, const WadLocation& wad, ReferenceIwad& reference) {
-    WadFile file = aboutFile(wad.name, [&] { return WadFile::open(wad.hostPath, false); });
-    LumpPicture lump = aboutFile(wad.name, [&] { return readPictureLump(file, command.lumpName); });
+Palette extractionPalette(const Command& command, const WadFile& file, const WadLocation& wad,
+                          ReferenceIwad& reference) {
     Palette palette = playPalette(file, wad, reference);
     if (!command.blackBackground && holds(palette, keyColour)) {
         throw FileFailure(wad.name,
                           "its palette holds the colour that marks transparent pixels, cyan (0, "
                           "255, 255), so holes and cyan pixels would look the same; use -b");
     }
+    return palette;
+}
 
-    const std::string& path = command.picturePath;
-    std::vector<std::uint8_t> bytes =
-        aboutFile(path, [&] { return encodeFile(command, lump, palette); });
-    std::string target = aboutFile(path, [&] { return hostPathFor(path); });
-    aboutFile(path, [&] { writeFileReplacing(target, bytes); });
+void extractFrom(const Command& command, const WadLocation& wad, const WadFile& file,
+                 const Palette& palette, const std::string& target) {
+    writePictureFile(command,
+                     aboutFile(wad.name, [&] { return readPictureLump(file, command.lumpName); }),
+                     palette, &target);
+}
+
+void extractPicture(const Command& command, const WadLocation& wad, ReferenceIwad& reference) {
+    WadFile file = aboutFile(wad.name, [&] { return WadFile::open(wad.hostPath, false); });
+    LumpPicture lump = aboutFile(wad.name, [&] { return readPictureLump(file, command.lumpName); });
+    writePictureFile(command, lump, extractionPalette(command, file, wad, reference), nullptr);
 }
 
 }  // namespace doomtools::dmgraph

@@ -2,6 +2,7 @@
 // A failure told to the user as "dmgraph: FILE: problem", and the step wrapper that gives the
 // layers' errors the file they are about.
 
+#include <exception>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -18,6 +19,10 @@ struct FileFailure : std::runtime_error {
         : std::runtime_error(problem), file(std::move(failedFile)) {}
     std::string file;  // as the user named it; the message shows it escaped
 };
+
+// What a failed run or batch entry tells in its one line: "FILE: problem" for a FileFailure,
+// else the error's own text.
+std::string problemOf(std::exception_ptr failure);
 
 // Runs `step`; a damaged file, a name that leads nowhere, a failed system call or running out
 // of memory becomes a FileFailure about `file`. Out of memory, the step's own allocations are

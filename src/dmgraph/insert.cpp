@@ -131,16 +131,24 @@ void addLump(const Command& command, const WadLocation& wad, WadFile& file,
 
 }  // namespace
 
-InsertReport insertPicture(const Command& command, const WadLocation& wad,
-                           ReferenceIwad& reference) {
-    PngImage read = aboutFile(command.picturePath, [&] { return readImage(command); });
+PngImage readPictureFile(const Command& command) {
+    return aboutFile(command.picturePath, [&] { return readImage(command); });
+}
+
+WadFile openWadForInsert(const WadLocation& wad) {
     WadFile file = aboutFile(wad.name, [&] { return WadFile::open(wad.hostPath, true); });
     // A batch of inserts then needs no manual --compact, and the WAD cannot grow without end.
     file.keepNearCompactSize();
-    Palette palette = playPalette(file, wad, reference);
-    IndexedPicture picture =
-        aboutFile(command.picturePath, [&] { return toIndexed(read.image, palette); });
+    return file;
+}
 
+IndexedPicture inPalette(const Command& command, const PngImage& read, const Palette& palette) {
+    return aboutFile(command.picturePath, [&] { return toIndexed(read.image, palette); });
+}
+
+InsertReport insertInto(const Command& command, const WadLocation& wad, WadFile& file,
+                        ReferenceIwad& reference, const Palette& palette, const PngImage& read,
+                        IndexedPicture picture) {
     InsertReport report;
     if (std::optional<std::size_t> index = findLumpNamed(file, command.lumpName)) {
         replaceLump(command, wad, file, *index, palette, read, picture, report);
@@ -148,6 +156,15 @@ InsertReport insertPicture(const Command& command, const WadLocation& wad,
         addLump(command, wad, file, reference, read, picture, report);
     }
     return report;
+}
+
+InsertReport insertPicture(const Command& command, const WadLocation& wad,
+                           ReferenceIwad& reference) {
+    PngImage read = readPictureFile(command);
+    WadFile file = openWadForInsert(wad);
+    Palette palette = playPalette(file, wad, reference);
+    return insertInto(command, wad, file, reference, palette, read,
+                      inPalette(command, read, palette));
 }
 
 void deleteLump(const Command& command, const WadLocation& wad) {

@@ -7,6 +7,10 @@
 
 #include "dmgraph/command_line.hpp"
 #include "dmgraph/wad_location.hpp"
+#include "pictures/images.hpp"
+#include "pictures/palette.hpp"
+#include "pictures/picture_files.hpp"
+#include "pictures/wad_file.hpp"
 
 namespace doomtools::dmgraph {
 
@@ -22,6 +26,21 @@ struct InsertReport {
 // picture file when one is at fault; the WAD is then as it was.
 InsertReport insertPicture(const Command& command, const WadLocation& wad,
                            ReferenceIwad& reference);
+
+// The steps of insertPicture, for a batch that opens the WAD once, reads its picture files on
+// several threads and stages every insert in one update. A batch's entry takes the very steps
+// a single insert takes, so that both decide, warn and note alike.
+//
+// The picture file the command names, read whole and decoded; FileFailure about it.
+PngImage readPictureFile(const Command& command);
+// Opened for update, kept near its compact size as every insert keeps it.
+WadFile openWadForInsert(const WadLocation& wad);
+// The picture in the palette's colours; FileFailure about the picture file.
+IndexedPicture inPalette(const Command& command, const PngImage& read, const Palette& palette);
+// Replaces or adds the lump in `file` (staged, when `file` stages its updates).
+InsertReport insertInto(const Command& command, const WadLocation& wad, WadFile& file,
+                        ReferenceIwad& reference, const Palette& palette, const PngImage& read,
+                        IndexedPicture picture);
 
 // Takes the lump the game finds under the name out of the WAD's directory, updating it as an
 // insert does. FileFailure about the WAD when it has no such lump.

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <optional>
@@ -72,6 +73,18 @@ class TemporaryFile {
     void renameTo(const std::string& target) {
         if (path_.empty()) {
             const std::string self = "/proc/self/fd/" + std::to_string(fd_.get());
+            // Where no file has the name yet, the whole file takes it in one step, and the
+            // directory is changed once rather than three times: a batch writes thousands.
+            if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                if (::close(fd_.release()) != 0) {
+                    const int error = errno;
+                    unlink(target.c_str());  // not whole, so not there at all
+                    errno = error;
+                    raiseSystemError("cannot write");
+                }
+                renamed_ = true;
+                return;
+            }
             nameAs([&self](const char* name) {
                 return linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name, AT_SYMLINK_FOLLOW) == 0;
             });
@@ -104,12 +117,14 @@ class TemporaryFile {
 
     // Gives the file a name that no other file has: `create` makes the entry, false with errno
     // when it cannot. A short fixed name fits whatever the length of the target's; the process
-    // id keeps two runs apart, the counter steps past a leftover of a killed one.
+    // id keeps two runs apart, the counter the files of one run (written on several threads
+    // by a batch) and steps past a leftover of a killed run.
     template <typename Create>
     void nameAs(Create create) {
+        static std::atomic<unsigned> counter{0};
         const std::string stem = directory_ + "/.dmgraph-" + std::to_string(getpid()) + "-";
         for (int attempt = 0; attempt < maxTemporaryNameTries; ++attempt) {
-            std::string name = stem + std::to_string(attempt);
+            std::string name = stem + std::to_string(counter++);
             if (create(name.c_str())) {
                 path_ = std::move(name);
                 return;

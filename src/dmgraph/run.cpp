@@ -1,6 +1,9 @@
 #include "dmgraph/run.hpp"
 
+#include <unistd.h>
+
 #include <exception>
+#include <iostream>
 #include <new>
 #include <ostream>
 #include <string>
@@ -8,6 +11,7 @@
 #include <system_error>
 
 #include "dmgraph/command_line.hpp"
+#include "dmgraph/each_run.hpp"
 #include "dmgraph/extract.hpp"
 #include "dmgraph/file_failure.hpp"
 #include "dmgraph/insert.hpp"
@@ -20,13 +24,19 @@
 #include "pictures/wad_file.hpp"
 
 namespace doomtools::dmgraph {
-namespace {
 
 // Every problem reaches the user through here, as one line: the whole line is shown escaped,
 // so that no name or path in it, whichever layer put it there, can break it or reach the
 // terminal as it stands.
 void tell(std::ostream& err, std::string_view problem) {
     err << "dmgraph: " << shownName(problem) << '\n';
+}
+
+namespace {
+
+// The progress line of a batch goes only to a terminal that is the tool's own standard error.
+bool progressShownOn(const std::ostream& err, const Command& command) {
+    return !command.quiet && &err == &std::cerr && ::isatty(STDERR_FILENO) == 1;
 }
 
 int printText(std::string_view text, std::ostream& out, std::ostream& err) {
@@ -107,6 +117,9 @@ int perform(const Command& command, WadVariables variables, std::ostream& out, s
             return exitSuccess;
         case Action::list:
             return writeList(command, locateWad(wadVariable), out, err);
+        case Action::eachExtract:
+        case Action::eachInsert:
+            return runEach(command, variables, out, err, progressShownOn(err, command));
     }
     return exitUsage;
 }
@@ -125,15 +138,8 @@ int runDmgraph(std::span<const std::string> arguments, WadVariables variables, s
     // Whatever goes wrong is told in one line: nothing may end the tool unexplained.
     try {
         return perform(command, variables, out, err);
-    } catch (const FileFailure& failure) {
-        tell(err, failure.file + ": " + failure.what());
-    } catch (const std::bad_alloc&) {
-        // Only outside every step about a file: those name their file (see aboutFile).
-        tell(err, "out of memory");
-    } catch (const std::exception& error) {
-        tell(err, error.what());
     } catch (...) {
-        tell(err, "failed for an unknown reason");
+        tell(err, problemOf(std::current_exception()));
     }
     return exitFailure;
 }

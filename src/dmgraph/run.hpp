@@ -4,6 +4,7 @@
 #include <iosfwd>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace doomtools::dmgraph {
 
@@ -19,6 +20,9 @@ struct WadVariables {
     const char* wad;   // DMGRAPH_WAD: the WAD worked on
     const char* iwad;  // DMGRAPH_IWAD: the IWAD it is played with
 };
+
+// Writes the problem as the tool's one line: "dmgraph: " and the problem, escaped.
+void tell(std::ostream& err, std::string_view problem);
 
 // The arguments after the program's name. Help, version, a list and an insert's note of a lump
 // it added go to `out`; every problem and warning is one line on `err`. Silent otherwise.

@@ -11,6 +11,9 @@ std::string_view helpText() {
        dmgraph --compact          rewrite the WAD without unused space
        dmgraph --list [PATTERN] [--kind KIND]
                                   write a batch list of the WAD's pictures
+       dmgraph --each LIST -e DIR [-b] | -s DIR [--all-or-nothing]
+               [--format ppm|gif|png] [-j N] [--quiet]
+                                  every entry of a list, in one run
        dmgraph --help | --version
 
 The WAD is the file that the environment variable DMGRAPH_WAD names, else
@@ -71,6 +74,16 @@ A name no list entry or command line could give back unchanged, that the
 picture path DIR\NAME.GIF would misread (a /, . or .., a colon second), or
 whose ^ spelling finds another lump is left out with a line on stderr; no name
 to list is status 1.
+
+Whole lists (--each): LIST is read as picbatch reads a list (- reads standard
+input the same way), and each entry NAME is extracted to or inserted from
+DIR/NAME.GIF (.PNG or .PPM with --format), as NAME -e or NAME -s would do it,
+on N threads (one per processor unless told). The inserts are one update of
+the WAD, made once every entry is tried: a failed entry is told and left out,
+or with --all-or-nothing leaves the WAD untouched. A failed entry is one line
+on stderr, its name and then its message; a summary line ends the run; on a
+terminal a progress line is redrawn until then, unless --quiet. Status 1 when
+any entry failed or the list names none.
 
 Exit status: 0 success; 1 bad input or a failed operation, told in one line on
 stderr that names the file and the problem; 2 a wrong command line.

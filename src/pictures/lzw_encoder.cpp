@@ -107,8 +107,9 @@ class CodePacker {
 };
 
 void compress(std::span<const std::uint8_t> indices, CodePacker& packer) {
-    // Static: at 48 KB it would crowd the stack, and it is cleared before each use anyway.
-    static StringTable table;
+    // Not on the stack: at 48 KB it would crowd it, and it is cleared before each use anyway.
+    // One per thread, since extractions of a batch encode on several threads at once.
+    thread_local StringTable table;
     table.clear();
     std::uint32_t fillBits = table.fillBits();
     int codeSize = minimumCodeSize + 1;

@@ -38,10 +38,16 @@ std::size_t slotOf(WadNamespace space) {
     return static_cast<std::size_t>(space) - 1;
 }
 
-// Compared as the lookup compares names, one number per entry.
-bool isOneOf(const LumpEntry& entry, const std::array<std::string_view, 2>& names) {
+// Both spellings of one end of a namespace, as the lookup compares names: one number each,
+// made once, since every staged change of a batch looks for the markers again.
+using MarkerKeys = std::array<std::uint64_t, 2>;
+MarkerKeys keysOf(const std::array<std::string_view, 2>& names) {
+    return {LumpName(names[0]).foldedKey(), LumpName(names[1]).foldedKey()};
+}
+
+bool isOneOf(const LumpEntry& entry, const MarkerKeys& keys) {
     const std::uint64_t key = entry.name.foldedKey();
-    return key == LumpName(names[0]).foldedKey() || key == LumpName(names[1]).foldedKey();
+    return key == keys[0] || key == keys[1];
 }
 
 std::system_error systemError(const char* what) {
@@ -177,7 +183,11 @@ WadFile::WadFile(WadFile&& other) noexcept
       id_(std::move(other.id_)),
       entries_(std::move(other.entries_)),
       namespaces_(other.namespaces_),
-      calls_(std::move(other.calls_)) {}
+      calls_(std::move(other.calls_)),
+      staging_(other.staging_),
+      stagedChange_(other.stagedChange_),
+      staged_(std::move(other.staged_)),
+      fileEntries_(std::move(other.fileEntries_)) {}
 
 WadFile& WadFile::operator=(WadFile&& other) noexcept {
     if (this != &other) {
@@ -192,6 +202,10 @@ WadFile& WadFile::operator=(WadFile&& other) noexcept {
         entries_ = std::move(other.entries_);
         namespaces_ = other.namespaces_;
         calls_ = std::move(other.calls_);
+        staging_ = other.staging_;
+        stagedChange_ = other.stagedChange_;
+        staged_ = std::move(other.staged_);
+        fileEntries_ = std::move(other.fileEntries_);
     }
     return *this;
 }
@@ -219,7 +233,13 @@ std::vector<std::uint8_t> WadFile::read(std::size_t index) const {
     const LumpEntry& entry = entries_.at(index);
     std::vector<std::uint8_t> data(static_cast<std::size_t>(entry.size));
     // A marker's offset means nothing, so it is never used.
-    if (!data.empty()) readAll(fd_, data, entry.offset);
+    if (data.empty()) return data;
+    if (staging_ && entry.offset >= fileSize_) {
+        auto start = staged_.begin() + (entry.offset - fileSize_);
+        std::copy(start, start + entry.size, data.begin());
+        return data;
+    }
+    readAll(fd_, data, entry.offset);
     return data;
 }
 
@@ -227,15 +247,20 @@ std::vector<std::uint8_t> WadFile::read(std::size_t index) const {
 void WadFile::takeEntries(std::vector<LumpEntry> entries) {
     entries_ = std::move(entries);
     for (std::size_t slot = 0; slot < namespaceMarkers.size(); ++slot) {
-        const NamespaceMarkers& markers = namespaceMarkers[slot];
+        static const std::array<MarkerKeys, 3> openingKeys{keysOf(namespaceMarkers[0].opening),
+                                                           keysOf(namespaceMarkers[1].opening),
+                                                           keysOf(namespaceMarkers[2].opening)};
+        static const std::array<MarkerKeys, 3> closingKeys{keysOf(namespaceMarkers[0].closing),
+                                                           keysOf(namespaceMarkers[1].closing),
+                                                           keysOf(namespaceMarkers[2].closing)};
         std::optional<MarkedRange>& range = namespaces_[slot];
         range.reset();
         std::size_t closing = entries_.size();
-        while (closing > 0 && !isOneOf(entries_[closing - 1], markers.closing)) --closing;
+        while (closing > 0 && !isOneOf(entries_[closing - 1], closingKeys[slot])) --closing;
         if (closing == 0) continue;
         --closing;
         std::size_t opening = closing;
-        while (opening > 0 && !isOneOf(entries_[opening - 1], markers.opening)) --opening;
+        while (opening > 0 && !isOneOf(entries_[opening - 1], openingKeys[slot])) --opening;
         if (opening == 0) continue;
         range = MarkedRange{opening - 1, closing};
     }
@@ -270,8 +295,7 @@ MarkerPair newMarkersFor(WadNamespace space) {
 void WadFile::replace(std::size_t index, std::span<const std::uint8_t> data) {
     std::vector<LumpEntry> entries = entries_;
     LumpEntry& entry = entries.at(index);
-    // Past the limit, update() refuses before the offset is used.
-    entry.offset = static_cast<std::int32_t>(std::min(fileSize_, largestWadOffset));
+    entry.offset = nextDataOffset();
     entry.size = checkedLumpSize(data);
     update(std::move(entries), data);
 }
@@ -279,7 +303,7 @@ void WadFile::replace(std::size_t index, std::span<const std::uint8_t> data) {
 void WadFile::insert(std::size_t position, std::string_view name,
                      std::span<const std::uint8_t> data, std::optional<MarkerPair> enclosing) {
     if (position > entries_.size()) throw std::out_of_range("WadFile::insert: position");
-    const auto offset = static_cast<std::int32_t>(std::min(fileSize_, largestWadOffset));
+    const std::int32_t offset = nextDataOffset();
     std::vector<LumpEntry> added{{offset, checkedLumpSize(data), LumpName(storedLumpName(name))}};
     if (enclosing) {
         // Markers point where their neighbour's data lies, as the game's own WADs have them.
@@ -307,10 +331,55 @@ std::int64_t WadFile::growthLimit(std::int64_t compactSize, std::int64_t newLump
     return compactSize + compactSize / 4 + newLump;
 }
 
+// Past the limit, update() and stage() refuse before the offset is used.
+std::int32_t WadFile::nextDataOffset() const {
+    const auto end = fileSize_ + static_cast<std::int64_t>(staged_.size());
+    return static_cast<std::int32_t>(std::min(end, largestWadOffset));
+}
+
+void WadFile::stageUpdates() {
+    if (!forUpdate_) throw std::logic_error("WadFile: opened for reading only");
+    if (staging_) return;
+    fileEntries_ = entries_;
+    staging_ = true;
+}
+
+void WadFile::stage(std::vector<LumpEntry> entries, std::span<const std::uint8_t> data) {
+    const std::int64_t end = fileSize_ + static_cast<std::int64_t>(staged_.size()) +
+                             static_cast<std::int64_t>(data.size());
+    if (end > largestWadOffset) {
+        throw FormatError("the WAD would grow to " + std::to_string(end) +
+                          " bytes, past the largest offset a WAD can hold (" +
+                          std::to_string(largestWadOffset) + ")");
+    }
+    staged_.insert(staged_.end(), data.begin(), data.end());
+    takeEntries(std::move(entries));
+    stagedChange_ = true;
+}
+
+void WadFile::commitStaged() {
+    if (!staging_) return;
+    staging_ = false;
+    if (!stagedChange_) return;
+    std::vector<LumpEntry> staged = std::move(entries_);
+    std::vector<std::uint8_t> data = std::move(staged_);
+    staged_.clear();
+    stagedChange_ = false;
+    // The staged entries point at the data as if it were appended at the end of the file,
+    // which is what update() takes.
+    takeEntries(std::move(fileEntries_));
+    fileEntries_.clear();
+    update(std::move(staged), data);
+}
+
 // The entries come with the new data's entry pointing at the end of the file, where append()
 // puts it and where rewrite() looks for it.
 void WadFile::update(std::vector<LumpEntry> entries, std::span<const std::uint8_t> data) {
     if (!forUpdate_) throw std::logic_error("WadFile: opened for reading only");
+    if (staging_) {
+        stage(std::move(entries), data);
+        return;
+    }
     if (headerUncertain_) {
         throw std::logic_error("WadFile: an earlier update failed while switching the header");
     }

@@ -117,6 +117,21 @@ class WadFile {
     // are, unreferenced, for any program still reading at the old offsets.
     void erase(std::size_t index);
 
+    // From now on replace(), insert() and erase() change only the directory held here and keep
+    // their data for later, so that a whole batch of them becomes one update of the file:
+    // entries(), find(), read() and the namespaces show each change at once, so that the
+    // second new sprite of a batch goes inside the markers the first one made. A change that
+    // would take the WAD past the largest offset is refused (FormatError) and leaves the
+    // others. Nothing reaches the file until commitStaged(); destroyed without it, the WAD is
+    // as it was.
+    void stageUpdates();
+    // Whether a staged change waits for commitStaged().
+    bool hasStaged() const { return stagedChange_; }
+    // Writes every staged change in one update, as replace() writes one (appended with a new
+    // directory and the header switched, or rewritten past the growth limit), and ends the
+    // staging. On failure the directory held here is the file's again, and so is the file.
+    void commitStaged();
+
     // From now on, an update that would leave the file larger than growthLimit() of its new
     // compact size and the lump it writes rewrites it instead, as compact() does, with the
     // update in it: the file stays near its compact size however many updates follow, and
@@ -140,6 +155,9 @@ class WadFile {
   private:
     WadFile() = default;
     void update(std::vector<LumpEntry> entries, std::span<const std::uint8_t> data);
+    void stage(std::vector<LumpEntry> entries, std::span<const std::uint8_t> data);
+    // Where the next lump's data goes: after the file and whatever is staged to follow it.
+    std::int32_t nextDataOffset() const;
     void append(std::vector<LumpEntry> entries, std::span<const std::uint8_t> data);
     // `entries` may point at `data` as if it had been appended at the end of the file.
     void rewrite(std::vector<LumpEntry> entries, std::span<const std::uint8_t> data);
@@ -164,6 +182,12 @@ class WadFile {
     // By WadNamespace, none left out.
     std::array<std::optional<MarkedRange>, 3> namespaces_;
     WadWriteCalls calls_;
+    // While staging: the data of the staged changes, in the order it goes after the end of the
+    // file, and the directory the file holds meanwhile.
+    bool staging_ = false;
+    bool stagedChange_ = false;
+    std::vector<std::uint8_t> staged_;
+    std::vector<LumpEntry> fileEntries_;
 };
 
 // Writes a WAD of no lumps, a PWAD, at `path`, whole or not at all: a file of that name that

@@ -130,6 +130,37 @@ INSTANTIATE_TEST_SUITE_P(Names, HostFilePathTest, testing::ValuesIn(nameCases),
                              return row.param.label;
                          });
 
+// Every name of the table with a directory, looked up again among the files of that
+// directory listed once, gives what hostPathFor gives.
+TEST(DirectoryFiles, FindEachNameAsHostPathForDoes) {
+    FileTree files;
+    const std::string root = files.tree.root().string();
+    for (const NameCase& c : nameCases) {
+        const std::size_t cut = c.typed.find_last_of("\\/");
+        if (cut == std::string::npos) continue;
+        SCOPED_TRACE(c.label);
+        Outcome outcome;
+        try {
+            DirectoryFiles directory(c.typed.substr(0, cut), root);
+            outcome = path(withRootMarked(directory.hostPathOf(c.typed.substr(cut + 1)), root));
+        } catch (const PathError& raised) {
+            outcome = error(raised.what());
+        }
+        EXPECT_EQ(outcome, c.outcome) << c.typed;
+    }
+}
+
+// A name given once stands for a file made under it: a later name that differs only in case
+// is that file, as it will be once the first is written.
+TEST(DirectoryFiles, TakeEachNameGivenAsAFileMade) {
+    FileTree files;
+    DirectoryFiles directory("pics", files.tree.root().string());
+    EXPECT_EQ(directory.hostPathOf("New.Gif"), "Pics/New.Gif");
+    EXPECT_EQ(directory.hostPathOf("NEW.GIF"), "Pics/New.Gif");
+    EXPECT_EQ(directory.hostPathOf("TITLEPIC.GIF"), "Pics/TitlePic.gif");
+    EXPECT_EQ(hostPathFor("pics\\NEW.GIF", files.tree.root().string()), "Pics/NEW.GIF");
+}
+
 TEST(HostFilePathCurrentDirectory, GoneCurrentDirectoryFailsOnlyRelativeNames) {
     FileTree files;
     files.tree.makeDirectory("GONE");

@@ -142,6 +142,18 @@ const Operation operations[] = {
          wad.insert(6, "TROOA1", toBytes("sprite"), MarkerPair{"SS_START", "S_END"});
      }},
     {"erase", [](WadFile& wad) { wad.erase(4); }},
+    {"a staged batch",
+     [](WadFile& wad) {
+         wad.stageUpdates();
+         wad.replace(4, std::vector<std::uint8_t>(3000, 'T'));
+         wad.insert(wad.namespaceEnd(WadNamespace::flats).value(), "FLOOR2",
+                    std::vector<std::uint8_t>(4096, 6));
+         wad.insert(wad.entries().size(), "TROOA1", toBytes("sprite"),
+                    MarkerPair{"SS_START", "S_END"});
+         wad.insert(wad.namespaceEnd(WadNamespace::sprites).value(), "TROOB1", toBytes("next"));
+         wad.erase(wad.find("TWIN").value());
+         wad.commitStaged();
+     }},
 };
 
 struct Outcome {

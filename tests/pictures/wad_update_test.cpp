@@ -189,6 +189,31 @@ TEST(WadUpdate, SuccessiveUpdatesBuildOnEachOther) {
     EXPECT_EQ(sizeOf(path), sizeBefore + data + 16 * (9 + 10 + 10 + 10));
 }
 
+// Past the growth limit a staged batch is rewritten as one update is: the lumps it staged, a
+// replaced one's earlier staged data dropped, each once in the new file.
+TEST(WadUpdate, AStagedBatchPastTheGrowthLimitIsRewrittenOnce) {
+    TempTree tree;
+    std::string wadBytes = sampleWad().bytes() + std::string(20000, '\x7f');
+    std::string path = tree.writeFile("DOOM.WAD", wadBytes).string();
+    {
+        WadFile wad = WadFile::open(path, true);
+        wad.keepNearCompactSize();
+        wad.stageUpdates();
+        replaceNamed(wad, "FLOOR1", toBytes(std::string(4096, 'a')));
+        replaceNamed(wad, "FLOOR1", toBytes(std::string(4096, 'b')));
+        wad.insert(wad.namespaceEnd(WadNamespace::sprites).value(), "TROOB1", toBytes("b frame"));
+        wad.commitStaged();
+        EXPECT_EQ(wad.fileSize(), wad.compactSize());
+    }
+    WadSnapshot after = snapshotOf(path);
+    EXPECT_EQ(namesOf(after),
+              (std::vector<std::string>{"PLAYPAL", "S_START", "TROOA1", "VILE[1", "TROOB1", "S_END",
+                                        "F_START", "FLOOR1", "F_END", "TITLEPIC"}));
+    EXPECT_EQ(after.lumps[7], std::string(4096, 'b'));
+    EXPECT_EQ(after.lumps[4], "b frame");
+    EXPECT_EQ(sizeOf(path), 12 + 768 + 11 + 15 + 7 + 4096 + 13 + 16 * 10);
+}
+
 // Counts what an update hands to pwrite: its cost, whatever the file holds already.
 struct CountingCalls {
     std::int64_t bytesWritten = 0;
@@ -201,6 +226,54 @@ struct CountingCalls {
                 [](int fd) { return ::fsync(fd); }};
     }
 };
+
+// Staged changes are seen at once through the WadFile, reach the file only in the one update
+// of the commit, and not at all when the WadFile goes without one.
+TEST(WadUpdate, StagedChangesBecomeOneUpdate) {
+    TempTree tree;
+    std::string path = sampleWad().write(tree.file("DOOM.WAD"));
+    const std::string original = test::readWhole(path);
+    const std::int64_t sizeBefore = sizeOf(path);
+    auto stageBatch = [](WadFile& wad) {
+        wad.stageUpdates();
+        replaceNamed(wad, "TITLEPIC", toBytes("second title"));
+        wad.insert(wad.namespaceEnd(WadNamespace::flats).value(), "FLAT2",
+                   toBytes(std::string(4096, 'g')));
+        replaceNamed(wad, "FLAT2", toBytes(std::string(4096, 'h')));
+        wad.erase(wad.find("VILE[1").value());
+        EXPECT_EQ(wad.read(wad.find("TITLEPIC").value()), toBytes("second title"));
+        EXPECT_EQ(wad.read(wad.find("FLAT2").value()), toBytes(std::string(4096, 'h')));
+        EXPECT_EQ(wad.namespaceOf(wad.find("FLAT2").value()), WadNamespace::flats);
+    };
+    {
+        WadFile wad = WadFile::open(path, true);
+        stageBatch(wad);
+        EXPECT_TRUE(wad.hasStaged());
+    }
+    EXPECT_EQ(test::readWhole(path), original);
+
+    CountingCalls counting;
+    {
+        WadFile wad = WadFile::open(path, true, counting.calls());
+        stageBatch(wad);
+        EXPECT_EQ(counting.bytesWritten, 0);
+        wad.commitStaged();
+        EXPECT_FALSE(wad.hasStaged());
+        // Back to updating the file directly.
+        replaceNamed(wad, "TROOA1", toBytes("troop"));
+    }
+    WadSnapshot after = snapshotOf(path);
+    std::vector<std::string> names = {"PLAYPAL", "S_START", "TROOA1", "S_END",   "F_START",
+                                      "FLOOR1",  "FLAT2",   "F_END",  "TITLEPIC"};
+    ASSERT_EQ(namesOf(after), names);
+    EXPECT_EQ(after.lumps[6], std::string(4096, 'h'));
+    EXPECT_EQ(after.lumps[8], "second title");
+    EXPECT_EQ(after.lumps[2], "troop");
+    // Every staged lump's data, the one directory and the header; then the second update.
+    const std::int64_t batch = 12 + 4096 + 4096 + 16 * 9 + 8;
+    EXPECT_EQ(counting.bytesWritten, batch + 5 + 16 * 9 + 8);
+    EXPECT_EQ(sizeOf(path), sizeBefore + batch - 8 + 5 + 16 * 9);
+}
 
 TEST(WadUpdate, InsertCostDoesNotGrowWithTheLumps) {
     TempTree tree;

@@ -166,6 +166,11 @@ std::optional<PictureFormat> formatOfPath(std::string_view path) {
 Command parseCommandLine(std::span<const std::string> arguments) {
     if (arguments.empty()) throw UsageError("no lump name and picture file given");
     if (arguments[0] == "--list") return parseList(arguments.subspan(1));
+    if (arguments[0] == "--show") {
+        Command command;
+        parseShow(arguments.subspan(1), command);
+        return command;
+    }
     if (arguments[0] == "--new-wad") {
         Command command;
         command.action = Action::newWad;

@@ -2,7 +2,7 @@
 // The tool's command line, as the batch front end builds it: NAME -e PATH [-b] or NAME -s PATH;
 // or one of --help, --version and --compact alone; or, typed by a user making a batch list or a
 // WAD of their own: NAME -s PATH --kind KIND, --list [PATTERN] [--kind KIND] (the pattern and
-// --kind in either order), --new-wad FILE and --delete NAME.
+// --kind in either order), --new-wad FILE and --delete NAME; or --show (show_options.hpp).
 
 #include <optional>
 #include <span>
@@ -11,12 +11,13 @@
 #include <string_view>
 
 #include "dmgraph/lump_kind_choice.hpp"
+#include "dmgraph/show_options.hpp"
 
 namespace doomtools::dmgraph {
 
 enum class PictureFormat { ppm, gif, png };
 
-enum class Action { help, version, compact, extract, insert, list, newWad, deleteLump };
+enum class Action { help, version, compact, extract, insert, list, newWad, deleteLump, show };
 
 // What --kind names: one role, or with --list every lump in the picture format at once.
 struct KindChoice {
@@ -36,6 +37,7 @@ struct Command {
     bool blackBackground = false;    // -b: transparent pixels written black
     std::string pattern;             // --list: the names listed; empty lists every one
     std::optional<KindChoice> kind;  // --kind: the kind listed, or a new lump's role
+    ShowOptions show;                // --show: how the picture is drawn
     bool operator==(const Command&) const = default;
 };
 

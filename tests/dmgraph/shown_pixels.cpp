@@ -53,13 +53,15 @@ ShownPixels pixelsShown(std::string_view bytes, int columns, int screenRows, int
     ShownPixels shown;
     std::string fed;
     std::size_t lineStart = 0;
+    int lineEnds = 0;
     for (std::size_t i = 0; i < bytes.size(); ++i) {
         if (bytes[i] != '\n') {
             fed += bytes[i];
             continue;
         }
-        if (!bytes.substr(lineStart, i - lineStart).ends_with("\033[0m")) {
-            shown.faults.push_back("a line ends without its colours reset");
+        if (++lineEnds <= lines && !bytes.substr(lineStart, i - lineStart).ends_with("\033[0m")) {
+            shown.faults.push_back("line " + std::to_string(lineEnds) +
+                                   " ends without its colours reset");
         }
         fed += "\r\n";
         lineStart = i + 1;

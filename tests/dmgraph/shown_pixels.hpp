@@ -31,7 +31,8 @@ struct ShownPixels {
 
 // The bytes fed to a terminal of `columns` x `screenRows` as a terminal's line discipline
 // passes them (each LF as CR LF), and the first `lines` lines read back, `width` cells each.
-// A cell written past `width`, or a line whose colours are not reset at its end, is a fault.
+// A cell written past `width`, or one of those lines whose colours are not reset at its end,
+// is a fault.
 ShownPixels pixelsShown(std::string_view bytes, int columns, int screenRows, int lines, int width);
 
 // The rows of letters as pixels, through `legend`; '.' a hole.

@@ -11,6 +11,8 @@ std::string_view helpText() {
        dmgraph --compact          rewrite the WAD without unused space
        dmgraph --list [PATTERN] [--kind KIND]
                                   write a batch list of the WAD's pictures
+       dmgraph --show NAME|PATH [--offsets] [--colours 16|256|24bit]
+                     [--scale N]  draw lump NAME or file PATH on the terminal
        dmgraph --help | --version
 
 The WAD is the file that the environment variable DMGRAPH_WAD names, else
@@ -71,6 +73,19 @@ A name no list entry or command line could give back unchanged, that the
 picture path DIR\NAME.GIF would misread (a /, . or .., a colon second), or
 whose ^ spelling finds another lump is left out with a line on stderr; no name
 to list is status 1.
+
+Showing (--show): the picture drawn on standard output as text from the
+cursor's line, two pixels to a character cell (the half blocks U+2580 and
+U+2584, so the locale must be UTF-8), holes in the terminal's own background,
+and a caption line under it: name, size, offsets, kind and scale. A word with
+a / or a picture extension is a file; any other a lump, found as -e finds it.
+Colours are 24-bit when COLORTERM is truecolor or 24bit, the Linux console's
+16 when TERM is linux, else the nearest of xterm's 256; --colours chooses.
+Wider than the terminal, the picture is scaled down by the smallest whole
+factor that fits; --scale N (1 to 16) enlarges it as far as it fits. --offsets
+marks the origin and, where the picture is transparent, its row and column,
+widening the drawing for an origin up to 64 pixels outside. A pipe gets the
+same bytes: dmgraph --show TITLEPIC | less -R.
 
 Exit status: 0 success; 1 bad input or a failed operation, told in one line on
 stderr that names the file and the problem; 2 a wrong command line.

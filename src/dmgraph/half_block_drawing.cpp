@@ -19,18 +19,6 @@ constexpr std::string_view defaultBackground = "49";
 
 using Pixel = std::optional<Rgb>;  // none: a hole
 
-// The pixels to draw, after scaling and with the marks on them.
-struct Grid {
-    int width = 0;
-    int height = 0;
-    std::vector<Pixel> pixels;
-    Pixel at(int x, int y) const {
-        if (y >= height) return std::nullopt;
-        return pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
-                      static_cast<std::size_t>(x)];
-    }
-};
-
 // The part of the plane drawn: the picture and, when it lies near enough, its origin.
 struct Region {
     int left = 0;
@@ -70,34 +58,50 @@ Scale scaleFor(int width, const DrawingRequest& request) {
     return scale;
 }
 
-Grid gridOf(const RgbImage& image, const Region& region, const Scale& scale,
-            std::optional<PictureOffsets> origin) {
-    Grid grid;
-    grid.width = scale.cells(region.width);
-    grid.height = scale.cells(region.height);
-    grid.pixels.reserve(static_cast<std::size_t>(grid.width) *
-                        static_cast<std::size_t>(grid.height));
-    for (int y = 0; y < grid.height; ++y) {
-        const int pictureY = region.top + scale.source(y, region.height);
-        const bool markRow = origin && scale.covers(y, origin->top - region.top);
-        for (int x = 0; x < grid.width; ++x) {
-            const int pictureX = region.left + scale.source(x, region.width);
-            const bool markColumn = origin && scale.covers(x, origin->left - region.left);
-            Pixel pixel;
-            if (pictureX >= 0 && pictureX < image.width && pictureY >= 0 &&
-                pictureY < image.height) {
-                std::size_t i =
-                    static_cast<std::size_t>(pictureY) * static_cast<std::size_t>(image.width) +
-                    static_cast<std::size_t>(pictureX);
-                if (image.transparent.empty() || !image.transparent[i]) pixel = image.pixels[i];
-            }
-            // The origin itself shows over the picture; its row and column only through it.
-            if ((markRow && markColumn) || ((markRow || markColumn) && !pixel)) pixel = markColour;
-            grid.pixels.push_back(pixel);
+// The pixels to draw, after scaling and with the marks on them, each worked out when it is
+// drawn: an enlarged picture costs no memory beyond its output.
+class Grid {
+  public:
+    Grid(const RgbImage& image, const Region& region, const Scale& scale,
+         std::optional<PictureOffsets> origin)
+        : image_(image),
+          region_(region),
+          scale_(scale),
+          origin_(origin),
+          width_(scale.cells(region.width)),
+          height_(scale.cells(region.height)) {}
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+    // None for a hole, and for the row below an odd height.
+    Pixel at(int x, int y) const {
+        if (y >= height_) return std::nullopt;
+        const int pictureX = region_.left + scale_.source(x, region_.width);
+        const int pictureY = region_.top + scale_.source(y, region_.height);
+        Pixel pixel;
+        if (pictureX >= 0 && pictureX < image_.width && pictureY >= 0 && pictureY < image_.height) {
+            std::size_t i =
+                static_cast<std::size_t>(pictureY) * static_cast<std::size_t>(image_.width) +
+                static_cast<std::size_t>(pictureX);
+            if (image_.transparent.empty() || !image_.transparent[i]) pixel = image_.pixels[i];
         }
+        if (!origin_) return pixel;
+        const bool markColumn = scale_.covers(x, origin_->left - region_.left);
+        const bool markRow = scale_.covers(y, origin_->top - region_.top);
+        // The origin itself shows over the picture; its row and column only through it.
+        if ((markRow && markColumn) || ((markRow || markColumn) && !pixel)) return markColour;
+        return pixel;
     }
-    return grid;
-}
+
+  private:
+    const RgbImage& image_;
+    Region region_;
+    Scale scale_;
+    std::optional<PictureOffsets> origin_;
+    int width_;
+    int height_;
+};
 
 // The colours the terminal is asked for, as SGR parameters, and the writing of them: only a
 // parameter that differs from what the line already has is sent.
@@ -134,16 +138,9 @@ class LineWriter {
     // bright is nearer its colours as the lower half block, the lower pixel in front.
     static bool lowerIsBetterInFront(Rgb upper, Rgb lower) {
         auto error = [](Rgb front, Rgb back) {
-            return distance(front, consoleColour(nearestConsoleColour(front, 16))) +
-                   distance(back, consoleColour(nearestConsoleColour(back, 8)));
+            return consoleMiss(front, 16) + consoleMiss(back, 8);
         };
         return error(lower, upper) < error(upper, lower);
-    }
-    static int distance(Rgb a, Rgb b) {
-        int red = a.red - b.red;
-        int green = a.green - b.green;
-        int blue = a.blue - b.blue;
-        return red * red + green * green + blue * blue;
     }
 
     std::string foreground(Rgb colour) const {
@@ -212,15 +209,15 @@ Drawing drawPicture(const RgbImage& image, const DrawingRequest& request) {
         region.height = bottom - region.top;
     }
     const Scale scale = scaleFor(region.width, request);
-    const Grid grid = gridOf(image, region, scale, origin);
+    const Grid grid(image, region, scale, origin);
 
     Drawing drawing;
     drawing.scaleUp = scale.up;
     drawing.scaleDown = scale.down;
     drawing.originDrawn = origin.has_value();
-    for (int y = 0; y < grid.height; y += 2) {
+    for (int y = 0; y < grid.height(); y += 2) {
         LineWriter line(request.mode, drawing.lines);
-        for (int x = 0; x < grid.width; ++x) line.cell(grid.at(x, y), grid.at(x, y + 1));
+        for (int x = 0; x < grid.width(); ++x) line.cell(grid.at(x, y), grid.at(x, y + 1));
         line.end();
     }
     return drawing;

@@ -11,9 +11,10 @@
 
 namespace doomtools::dmgraph {
 
-// How far outside the picture, in pixels, an origin may lie and still be drawn: a sprite's
-// lies at its feet or a little beyond (a floating monster's below them), while a weapon
-// sprite's offsets place it on the screen and put its origin a hundred pixels and more away.
+// How far outside the picture, in pixels, an origin may lie and still be drawn. A sprite's
+// lies at its feet or a little beyond: in freedoom2.wad at most 34 pixels out (the arch-vile's
+// fire, the hanging bodies over the floor they hang above). A weapon sprite's offsets place it
+// on the screen, and put its origin 68 to 273 pixels out for 47 of its 49 frames.
 inline constexpr int originReach = 64;
 
 struct DrawingRequest {

@@ -111,4 +111,8 @@ int nearestConsoleColour(Rgb colour, int count) {
     return best;
 }
 
+int consoleMiss(Rgb colour, int count) {
+    return squaredDistance(colour, consoleColour(nearestConsoleColour(colour, count)));
+}
+
 }  // namespace doomtools::dmgraph

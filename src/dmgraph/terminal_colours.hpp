@@ -33,5 +33,7 @@ Rgb consoleColour(int index);
 // The nearest of the console's first `count` colours (8 or 16) to `colour`, ties to the lowest
 // index; the console draws only the first 8 as a background.
 int nearestConsoleColour(Rgb colour, int count);
+// How far `colour` lies from that nearest colour, as a squared RGB distance.
+int consoleMiss(Rgb colour, int count);
 
 }  // namespace doomtools::dmgraph

@@ -11,6 +11,10 @@ namespace {
 // picture file's pixels of it are read as holes, so a mark is never a pixel of the picture.
 constexpr Rgb markColour = keyColour;
 
+// The marks run one pixel past the picture on every side, so that the origin's row and column
+// show even where the picture is opaque from edge to edge, as a sprite is down its middle.
+constexpr int markMargin = 1;
+
 constexpr std::string_view upperHalfBlock = "\u2580";
 constexpr std::string_view lowerHalfBlock = "\u2584";
 constexpr std::string_view reset = "\033[0m";
@@ -203,10 +207,10 @@ Drawing drawPicture(const RgbImage& image, const DrawingRequest& request) {
         origin = request.origin;
         const int right = std::max(image.width, origin->left + 1);
         const int bottom = std::max(image.height, origin->top + 1);
-        region.left = std::min(0, origin->left);
-        region.top = std::min(0, origin->top);
-        region.width = right - region.left;
-        region.height = bottom - region.top;
+        region.left = std::min(0, origin->left) - markMargin;
+        region.top = std::min(0, origin->top) - markMargin;
+        region.width = right + markMargin - region.left;
+        region.height = bottom + markMargin - region.top;
     }
     const Scale scale = scaleFor(region.width, request);
     const Grid grid(image, region, scale, origin);

@@ -22,7 +22,7 @@ struct DrawingRequest {
     int columns = 80;  // the terminal's width: no line may be longer
     int scaleUp = 1;   // each pixel this many cells wide and half-cells high, if it fits
     // The origin to mark: the pixel this far right of and below the top left, and its row
-    // and column where the picture is transparent.
+    // and column where the picture is transparent and in a margin of one pixel around it.
     std::optional<PictureOffsets> origin;
 };
 
@@ -37,7 +37,7 @@ struct Drawing {
 // line the cursor is on. A hole shows the terminal's own background; no block is ever drawn
 // in its default foreground. Scaled down by the smallest whole factor that makes it fit the
 // columns, when it is wider; scaled up by request.scaleUp only as far as it still fits. An
-// origin within originReach of the picture widens the drawing to include it.
+// origin within originReach of the picture widens the drawing to include it, and the margin.
 Drawing drawPicture(const RgbImage& image, const DrawingRequest& request);
 
 }  // namespace doomtools::dmgraph

@@ -83,9 +83,9 @@ Colours are 24-bit when COLORTERM is truecolor or 24bit, the Linux console's
 16 when TERM is linux, else the nearest of xterm's 256; --colours chooses.
 Wider than the terminal, the picture is scaled down by the smallest whole
 factor that fits; --scale N (1 to 16) enlarges it as far as it fits. --offsets
-marks the origin and, where the picture is transparent, its row and column,
-widening the drawing for an origin up to 64 pixels outside. A pipe gets the
-same bytes: dmgraph --show TITLEPIC | less -R.
+marks the origin, and its row and column where the picture is transparent and
+one pixel past its edges, widening the drawing for an origin up to 64 pixels
+outside. A pipe gets the same bytes: dmgraph --show TITLEPIC | less -R.
 
 Exit status: 0 success; 1 bad input or a failed operation, told in one line on
 stderr that names the file and the problem; 2 a wrong command line.

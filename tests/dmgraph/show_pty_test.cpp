@@ -51,8 +51,9 @@ TEST(ShowOnATerminal, TakesItsWidthAndWritesWhatAPipeGets) {
     ASSERT_EQ(program.waitForExit(), 0) << program.output();
     program.waitForQuiet();
     const std::string onTerminal = withoutCarriageReturns(program.output());
-    // HOLED is 6 wide, and its origin 5 pixels left of it widens it to 11: halved to fit.
-    EXPECT_TRUE(onTerminal.ends_with("HOLED  6 x 9  offsets -5, 17  picture  scale 1/2\n"))
+    // HOLED is 6 wide, and its origin 5 pixels left of it and the marks' margin widen it to
+    // 13: a third fits.
+    EXPECT_TRUE(onTerminal.ends_with("HOLED  6 x 9  offsets -5, 17  picture  scale 1/3\n"))
         << onTerminal;
 
     const std::string piped = pipedOutput(

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstddef>
-#include <vector>
+#include <string>
 
 namespace doomtools::dmgraph {
 namespace {

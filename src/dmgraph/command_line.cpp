@@ -188,6 +188,11 @@ Command parseCommandLine(std::span<const std::string> arguments) {
     if (arguments.empty()) throw UsageError("no lump name and picture file given");
     if (arguments[0] == "--list") return parseList(arguments.subspan(1));
     if (arguments[0] == "--each") return parseEach(arguments.subspan(1));
+    if (arguments[0] == "--show") {
+        Command command;
+        parseShow(arguments.subspan(1), command);
+        return command;
+    }
     if (arguments[0] == "--new-wad") {
         Command command;
         command.action = Action::newWad;

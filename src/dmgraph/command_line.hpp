@@ -3,7 +3,7 @@
 // or one of --help, --version and --compact alone; or, typed by a user making a batch list or a
 // WAD of their own: NAME -s PATH --kind KIND, --list [PATTERN] [--kind KIND] (the pattern and
 // --kind in either order), --new-wad FILE and --delete NAME; or, in a script, --each LIST with
-// -e DIR or -s DIR.
+// -e DIR or -s DIR; or --show (show_options.hpp).
 
 #include <optional>
 #include <span>
@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "dmgraph/lump_kind_choice.hpp"
+#include "dmgraph/show_options.hpp"
 
 namespace doomtools::dmgraph {
 
@@ -28,6 +29,7 @@ enum class Action {
     deleteLump,
     eachExtract,  // --each LIST -e DIR
     eachInsert,   // --each LIST -s DIR
+    show,
 };
 
 // What --kind names: one role, or with --list every lump in the picture format at once.
@@ -55,6 +57,7 @@ struct Command {
     unsigned jobs = 0;
     bool quiet = false;
     bool allOrNothing = false;
+    ShowOptions show;                // --show: how the picture is drawn
     bool operator==(const Command&) const = default;
 };
 

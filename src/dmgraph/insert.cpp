@@ -4,36 +4,14 @@
 #include <new>
 
 #include "dmgraph/file_failure.hpp"
-#include "dmgraph/input_file.hpp"
-#include "dmgraph/key_colour.hpp"
 #include "dmgraph/lump_kind_choice.hpp"
 #include "dmgraph/new_lump.hpp"
+#include "dmgraph/read_image.hpp"
 #include "dmgraph/wad_pictures.hpp"
-#include "dosfs/host_file_path.hpp"
 #include "pictures/picture_files.hpp"
 
 namespace doomtools::dmgraph {
 namespace {
-
-// The picture a file holds, and the offsets it gives (only a PNG's grAb chunk gives any).
-PngImage readImage(const Command& command) {
-    std::string source = hostPathFor(command.picturePath);
-    std::vector<std::uint8_t> bytes = readWholeFile(source);
-    PngImage file;
-    switch (command.format) {
-        case PictureFormat::ppm:
-            file.image = readPpm(bytes);
-            break;
-        case PictureFormat::gif:
-            file.image = readGif(bytes);
-            break;
-        case PictureFormat::png:
-            file = readPng(bytes);
-            break;
-    }
-    markKeyColourTransparent(file.image);
-    return file;
-}
 
 // The lump's bytes as `kind`; a problem is the picture file's, told with the lump it was for.
 std::vector<std::uint8_t> encodeAs(LumpRole role, const IndexedPicture& picture,
@@ -132,7 +110,8 @@ void addLump(const Command& command, const WadLocation& wad, WadFile& file,
 }  // namespace
 
 PngImage readPictureFile(const Command& command) {
-    return aboutFile(command.picturePath, [&] { return readImage(command); });
+    return aboutFile(command.picturePath,
+                     [&] { return readImage(command.picturePath, command.format); });
 }
 
 WadFile openWadForInsert(const WadLocation& wad) {

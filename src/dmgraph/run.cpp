@@ -17,6 +17,7 @@
 #include "dmgraph/insert.hpp"
 #include "dmgraph/list_lumps.hpp"
 #include "dmgraph/lump_kind_choice.hpp"
+#include "dmgraph/show.hpp"
 #include "dmgraph/shown_name.hpp"
 #include "dmgraph/usage_text.hpp"
 #include "dmgraph/wad_location.hpp"
@@ -86,7 +87,8 @@ void makeWad(const Command& command) {
     });
 }
 
-int perform(const Command& command, WadVariables variables, std::ostream& out, std::ostream& err) {
+int perform(const Command& command, WadVariables variables, std::ostream& out, std::ostream& err,
+            const std::function<TerminalFacts()>& terminal) {
     const char* wadVariable = variables.wad;
     switch (command.action) {
         case Action::help:
@@ -120,6 +122,9 @@ int perform(const Command& command, WadVariables variables, std::ostream& out, s
         case Action::eachExtract:
         case Action::eachInsert:
             return runEach(command, variables, out, err, progressShownOn(err, command));
+        case Action::show:
+            return printText(showPicture(command, variables.wad, variables.iwad, terminal()), out,
+                             err);
     }
     return exitUsage;
 }
@@ -127,7 +132,7 @@ int perform(const Command& command, WadVariables variables, std::ostream& out, s
 }  // namespace
 
 int runDmgraph(std::span<const std::string> arguments, WadVariables variables, std::ostream& out,
-               std::ostream& err) {
+               std::ostream& err, const std::function<TerminalFacts()>& terminal) {
     Command command;
     try {
         command = parseCommandLine(arguments);
@@ -137,7 +142,7 @@ int runDmgraph(std::span<const std::string> arguments, WadVariables variables, s
     }
     // Whatever goes wrong is told in one line: nothing may end the tool unexplained.
     try {
-        return perform(command, variables, out, err);
+        return perform(command, variables, out, err, terminal);
     } catch (...) {
         tell(err, problemOf(std::current_exception()));
     }

@@ -1,10 +1,13 @@
 #pragma once
 // One run of the tool, from its arguments to its exit status.
 
+#include <functional>
 #include <iosfwd>
 #include <span>
 #include <string>
 #include <string_view>
+
+#include "dmgraph/show_terminal.hpp"
 
 namespace doomtools::dmgraph {
 
@@ -26,7 +29,10 @@ void tell(std::ostream& err, std::string_view problem);
 
 // The arguments after the program's name. Help, version, a list and an insert's note of a lump
 // it added go to `out`; every problem and warning is one line on `err`. Silent otherwise.
+// `terminal` tells --show what it draws on, asked only by --show: the process's own unless a
+// test gives others.
 int runDmgraph(std::span<const std::string> arguments, WadVariables variables, std::ostream& out,
-               std::ostream& err);
+               std::ostream& err,
+               const std::function<TerminalFacts()>& terminal = processTerminalFacts);
 
 }  // namespace doomtools::dmgraph

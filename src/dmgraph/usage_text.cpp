@@ -14,6 +14,8 @@ std::string_view helpText() {
        dmgraph --each LIST -e DIR [-b] | -s DIR [--all-or-nothing]
                [--format ppm|gif|png] [-j N] [--quiet]
                                   every entry of a list, in one run
+       dmgraph --show NAME|PATH [--offsets] [--colours 16|256|24bit]
+                     [--scale N]  draw lump NAME or file PATH on the terminal
        dmgraph --help | --version
 
 The WAD is the file that the environment variable DMGRAPH_WAD names, else
@@ -84,6 +86,19 @@ or with --all-or-nothing leaves the WAD untouched. A failed entry is one line
 on stderr, its name and then its message; a summary line ends the run; on a
 terminal a progress line is redrawn until then, unless --quiet. Status 1 when
 any entry failed or the list names none.
+
+Showing (--show): the picture drawn on standard output as text from the
+cursor's line, two pixels to a character cell (the half blocks U+2580 and
+U+2584, so the locale must be UTF-8), holes in the terminal's own background,
+and a caption line under it: name, size, offsets, kind and scale. A word with
+a / or a picture extension is a file; any other a lump, found as -e finds it.
+Colours are 24-bit when COLORTERM is truecolor or 24bit, the Linux console's
+16 when TERM is linux, else the nearest of xterm's 256; --colours chooses.
+Wider than the terminal, the picture is scaled down by the smallest whole
+factor that fits; --scale N (1 to 16) enlarges it as far as it fits. --offsets
+marks the origin, and its row and column where the picture is transparent and
+one pixel past its edges, widening the drawing for an origin up to 64 pixels
+outside. A pipe gets the same bytes: dmgraph --show TITLEPIC | less -R.
 
 Exit status: 0 success; 1 bad input or a failed operation, told in one line on
 stderr that names the file and the problem; 2 a wrong command line.

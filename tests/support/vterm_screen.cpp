@@ -16,6 +16,22 @@ int colourOf(const VTermColor& colour, bool isBackground) {
     return colour.indexed.idx;
 }
 
+VtermScreen::Colour paintOf(const VTermColor& colour, bool isBackground) {
+    VtermScreen::Colour painted;
+    if (isBackground ? VTERM_COLOR_IS_DEFAULT_BG(&colour) : VTERM_COLOR_IS_DEFAULT_FG(&colour))
+        return painted;
+    if (VTERM_COLOR_IS_INDEXED(&colour)) {
+        painted.kind = VtermScreen::Colour::Kind::indexed;
+        painted.index = colour.indexed.idx;
+    } else {
+        painted.kind = VtermScreen::Colour::Kind::rgb;
+        painted.red = colour.rgb.red;
+        painted.green = colour.rgb.green;
+        painted.blue = colour.rgb.blue;
+    }
+    return painted;
+}
+
 int onTermProp(VTermProp prop, VTermValue* value, void* user) {
     auto& seen = *static_cast<VtermScreen::Seen*>(user);
     switch (prop) {
@@ -86,6 +102,12 @@ VtermScreen::ShownCell VtermScreen::cell(int row, int column) const {
     vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &shown);
     return ShownCell{shown.chars[0], colourOf(shown.fg, false), colourOf(shown.bg, true),
                      shown.attrs.blink != 0};
+}
+
+VtermScreen::PaintedCell VtermScreen::paintedCell(int row, int column) const {
+    VTermScreenCell shown{};
+    vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &shown);
+    return PaintedCell{shown.chars[0], paintOf(shown.fg, false), paintOf(shown.bg, true)};
 }
 
 std::string VtermScreen::rowText(int row) const {

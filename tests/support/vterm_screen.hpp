@@ -2,6 +2,7 @@
 // A terminal in memory for tests: bytes go in, and the cells, the cursor and the bells that a
 // real terminal would show come out, read through libvterm.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,23 @@ class VtermScreen {
         bool operator==(const ShownCell&) const = default;
     };
 
+    // A colour as the terminal holds it, for output beyond the 16 colours: its own default,
+    // an entry of its palette (0-255) or a 24-bit colour.
+    struct Colour {
+        enum class Kind { standard, indexed, rgb };
+        Kind kind = Kind::standard;
+        int index = 0;  // indexed only
+        std::uint8_t red = 0;
+        std::uint8_t green = 0;
+        std::uint8_t blue = 0;
+        bool operator==(const Colour&) const = default;
+    };
+    struct PaintedCell {
+        char32_t character;  // 0 where the terminal erased the cell or never wrote it
+        Colour foreground;
+        Colour background;
+    };
+
     VtermScreen(int rows, int columns);
     ~VtermScreen();
     VtermScreen(const VtermScreen&) = delete;
@@ -41,6 +59,7 @@ class VtermScreen {
     int rows() const { return rows_; }
     int columns() const { return columns_; }
     ShownCell cell(int row, int column) const;  // both from 1
+    PaintedCell paintedCell(int row, int column) const;
     // The row's characters as UTF-8, blanks for erased cells, without the blanks at its end.
     std::string rowText(int row) const;
     int cursorRow() const;

@@ -1,0 +1,30 @@
+#include "dmgraph/read_image.hpp"
+
+#include <cstdint>
+#include <vector>
+
+#include "dmgraph/input_file.hpp"
+#include "dmgraph/key_colour.hpp"
+#include "dosfs/host_file_path.hpp"
+
+namespace doomtools::dmgraph {
+
+PngImage readImage(const std::string& path, PictureFormat format) {
+    std::vector<std::uint8_t> bytes = readWholeFile(hostPathFor(path));
+    PngImage file;
+    switch (format) {
+        case PictureFormat::ppm:
+            file.image = readPpm(bytes);
+            break;
+        case PictureFormat::gif:
+            file.image = readGif(bytes);
+            break;
+        case PictureFormat::png:
+            file = readPng(bytes);
+            break;
+    }
+    markKeyColourTransparent(file.image);
+    return file;
+}
+
+}  // namespace doomtools::dmgraph

@@ -1,0 +1,17 @@
+#pragma once
+// The picture a PPM, GIF or PNG file holds, as inserting and showing read it.
+
+#include <string>
+
+#include "dmgraph/command_line.hpp"
+#include "pictures/picture_files.hpp"
+
+namespace doomtools::dmgraph {
+
+// The file at `path` (DOS or host style) read in `format`, its key-coloured pixels flagged
+// transparent beside those the file itself marks, with the offsets only a PNG's grAb chunk
+// gives. FormatError when it is no picture of that format; PathError or std::system_error when
+// it cannot be found or read.
+PngImage readImage(const std::string& path, PictureFormat format);
+
+}  // namespace doomtools::dmgraph

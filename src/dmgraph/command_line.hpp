@@ -57,7 +57,7 @@ struct Command {
     unsigned jobs = 0;
     bool quiet = false;
     bool allOrNothing = false;
-    ShowOptions show;                // --show: how the picture is drawn
+    ShowOptions show;  // --show: how the picture is drawn
     bool operator==(const Command&) const = default;
 };
 

@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
     using namespace doomtools::picbatch;
     // Before anything can change one: what the program inherited is known only now.
     recordStartDispositions();
+    ignoreFileSizeSignal();
     const std::vector<std::string_view> arguments(argv + std::min(argc, 1), argv + argc);
     if (std::optional<CommandLineAnswer> answer = answerCommandLine(arguments)) {
         std::fputs(answer->output.c_str(), stdout);

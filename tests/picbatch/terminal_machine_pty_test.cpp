@@ -164,11 +164,11 @@ TEST(TerminalMachinePtyTest, APrinterThatFailsIsReportedOnBothScreens) {
         std::vector<std::string> launcher;  // in front of the program
     };
     const Case cases[] = {
-        {"/dev/full", "Out of paper"},
+        {"/dev/full", "Out of paper", {}},
         // A file past the file-size limit is as full as a full disk.
         {printerFile, "Out of paper", {WITH_LIMITS_BINARY, "fsize", "0"}},
-        {(directory.root() / "no-printer").string(), "Device timeout"},
-        {unreadFifo, "Device timeout"},  // nobody reads it
+        {(directory.root() / "no-printer").string(), "Device timeout", {}},
+        {unreadFifo, "Device timeout", {}},  // nobody reads it
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.printer);

@@ -50,7 +50,8 @@ int main(int argc, char** argv) {
         return std::fflush(stdout) == 0 ? answer->status : 1;
     }
     // Opened before anything else is looked at, so that a log that cannot be written refuses
-    // the start at once, with the terminal untouched.
+    // the start at once, with the terminal untouched. A start refused after it removes the
+    // file again when the open made it.
     std::optional<AppendLog> runLog;
     if (std::optional<std::string> path = runLogPath(arguments)) {
         try {
@@ -64,10 +65,12 @@ int main(int argc, char** argv) {
     if (std::optional<std::string> reason = Terminal::unusableReason()) {
         // The reason already names the program.
         std::fprintf(stderr, "%s\n", reason->c_str());
+        if (runLog) runLog->abandon();
         return 1;
     }
     if (std::optional<std::string> missing = prepareToolRuns()) {
         std::fprintf(stderr, "%s\n", missing->c_str());
+        if (runLog) runLog->abandon();
         return 1;
     }
     // Made before the terminal is touched: a failure here leaves it as it was.
@@ -76,6 +79,7 @@ int main(int argc, char** argv) {
         made.emplace(Terminal::environmentKind());
     } catch (const std::system_error& failure) {
         std::fprintf(stderr, "picbatch: cannot start: %s\n", failure.what());
+        if (runLog) runLog->abandon();
         return 1;
     }
     Terminal& terminal = *made;
@@ -84,6 +88,7 @@ int main(int argc, char** argv) {
     } catch (const std::system_error&) {
         terminal.write(
             errorReport(runtimeInitializationError, std::nullopt, std::source_location{}));
+        if (runLog) runLog->abandon();
         return 0;
     }
     ProgramExit ending;

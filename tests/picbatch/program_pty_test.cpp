@@ -238,6 +238,26 @@ TEST(ProgramPtyTest, RunLogThatCannotBeOpenedRefusesTheStart) {
     rmdir(directory);
 }
 
+// A start refused after the log was opened leaves no log of its own making, and one that was
+// there as it was.
+TEST(ProgramPtyTest, ARefusedStartCreatesNoRunLog) {
+    char directory[] = "/tmp/picbatch-log-XXXXXX";
+    ASSERT_NE(mkdtemp(directory), nullptr);
+    const std::string fresh = std::string(directory) + "/new.log";
+    const std::string kept = std::string(directory) + "/kept.log";
+    ASSERT_EQ(close(open(kept.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600)), 0);
+    for (const std::string& path : {fresh, kept}) {
+        SCOPED_TRACE(path);
+        const Refused refused = startRefused(true, false, 25, 80, {"--log", path.c_str()});
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_EQ(refused.errors, "picbatch: standard input is not a terminal\n");
+    }
+    EXPECT_NE(access(fresh.c_str(), F_OK), 0);
+    EXPECT_EQ(access(kept.c_str(), F_OK), 0);
+    unlink(kept.c_str());
+    rmdir(directory);
+}
+
 // --help and --version answer before the terminal is looked at: with standard output on a
 // pipe too, and with nothing written to the terminal.
 TEST(ProgramPtyTest, HelpVersionAndOtherArgumentsAnswerWithoutTheScreen) {

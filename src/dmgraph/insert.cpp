@@ -147,6 +147,10 @@ InsertReport insertPicture(const Command& command, const WadLocation& wad,
     } else {
         addLump(command, wad, file, reference, read, picture, report);
     }
+    if (const std::optional<std::string>& refusal = file.compactionRefusal()) {
+        report.warnings.push_back(wad.name + ": cannot be compacted in its directory (" + *refusal +
+                                  "), so the picture was appended and the WAD grows");
+    }
     return report;
 }
 

@@ -1,7 +1,15 @@
 // Where a new lump goes and what it becomes; what a replaced one keeps.
 
+#include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 
@@ -305,6 +313,72 @@ TEST(Insert, APictureThatLosesEveryHoleIsWarnedOf) {
         WadFile wad = WadFile::open("DOOM.WAD", false);
         IndexedPicture picture = decodePicture(wad.read(*wad.find(c.lumpName)));
         EXPECT_EQ(picture.pixels[0], 5);
+    }
+}
+
+// A directory that takes no new file while it lives, its files still writable: immutable for
+// root, whom permissions do not stop, and without write permission for anyone else.
+class ClosedDirectory {
+  public:
+    explicit ClosedDirectory(const std::filesystem::path& path)
+        : fd_(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)), path_(path) {
+        if (::geteuid() == 0) {
+            closed_ = ::ioctl(fd_, FS_IOC_GETFLAGS, &flags_) == 0;
+            int immutable = flags_ | FS_IMMUTABLE_FL;
+            closed_ = closed_ && ::ioctl(fd_, FS_IOC_SETFLAGS, &immutable) == 0;
+        } else {
+            closed_ = ::chmod(path.c_str(), 0555) == 0;
+        }
+    }
+    ~ClosedDirectory() {
+        if (::geteuid() == 0) {
+            ::ioctl(fd_, FS_IOC_SETFLAGS, &flags_);
+        } else {
+            ::chmod(path_.c_str(), 0755);
+        }
+        ::close(fd_);
+    }
+    bool closed() const { return closed_; }
+
+  private:
+    int fd_;
+    std::filesystem::path path_;
+    int flags_ = 0;
+    bool closed_ = false;
+};
+
+// An insert that would take the WAD past its bound rewrites it; where its directory takes no
+// new file, the insert appends instead and says so once, so that every later insert works too.
+TEST(Insert, ARewriteTheDirectoryRefusesBecomesAnAppend) {
+    for (const bool refused : {false, true}) {
+        SCOPED_TRACE(refused ? "directory refuses a new file" : "directory takes one");
+        ToolTree tool;
+        tool.tree.writeFile("NEW.PPM", ppmOf(6, 9, {1, 2, -1}));
+        const std::filesystem::path wad = tool.tree.root() / "DOOM.WAD";
+        // Dead bytes after the directory, far more than a quarter of the compact size.
+        std::ofstream(wad, std::ios::binary | std::ios::app) << std::string(1 << 16, '\0');
+        const auto before = std::filesystem::file_size(wad);
+        std::optional<ClosedDirectory> closed;
+        if (refused) {
+            closed.emplace(tool.tree.root());
+            ASSERT_TRUE(closed->closed());
+        }
+        const test::RunResult result = tool.run({"HOLED", "-s", "NEW.PPM"});
+        closed.reset();
+        ASSERT_EQ(result.status, 0) << result.err;
+        if (refused) {
+            EXPECT_THAT(result.err,
+                        ::testing::MatchesRegex(
+                            "dmgraph: DOOM.WAD: cannot be compacted in its directory \\(cannot "
+                            "create a new file beside it: [A-Za-z ]+\\), so the picture was "
+                            "appended and the WAD grows\n"));
+            EXPECT_GT(std::filesystem::file_size(wad), before);
+        } else {
+            EXPECT_EQ(result.err, "");
+            EXPECT_LT(std::filesystem::file_size(wad), before);
+        }
+        WadFile file = WadFile::open(wad.string(), false);
+        EXPECT_EQ(decodePicture(file.read(*file.find("HOLED"))).pixels[0], 1);
     }
 }
 

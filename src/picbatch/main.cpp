@@ -1,6 +1,7 @@
 // picbatch: asks what to do, then runs the picture tool once per list entry.
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <optional>
 #include <string>
@@ -16,9 +17,24 @@
 #include "picbatch/run_log_line.hpp"
 #include "picbatch/terminal_machine.hpp"
 #include "tty/append_log.hpp"
+#include "tty/process_signals.hpp"
 #include "tty/terminal.hpp"
 
 namespace {
+
+// The program's first static constructor: from here until the run starts, an allocation that
+// fails (under ulimit -v, say, in another file's static constructor or before the terminal is
+// taken) ends the program as a start-up without memory, with its one report, rather than
+// aborting.
+struct StartupMemoryReport {
+    StartupMemoryReport() {
+        using namespace doomtools;
+        using namespace doomtools::picbatch;
+        static std::array<char, 64> report;
+        reportOutOfMemoryDuringStartup(messageOnlyReport(startupOutOfMemory, report));
+    }
+};
+[[gnu::init_priority(101)]] const StartupMemoryReport startupMemoryReport;
 
 // Once, when the program ends, with the terminal given back: true when lines were lost.
 bool reportRunLogFailure(std::optional<doomtools::picbatch::AppendLog>& runLog) {
@@ -91,6 +107,7 @@ int main(int argc, char** argv) {
         if (runLog) runLog->abandon();
         return 0;
     }
+    endStartup();
     ProgramExit ending;
     {
         TerminalMachine machine(terminal, runLog ? &*runLog : nullptr);

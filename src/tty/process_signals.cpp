@@ -4,11 +4,15 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <cxxabi.h>
+
 #include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <exception>
+#include <new>
 #include <system_error>
+#include <typeinfo>
 
 #include "base/signal_dispositions.hpp"
 
@@ -44,6 +48,25 @@ std::array<struct sigaction, notedSignals.size() + crashSignals.size()> previous
 stack_t previousStack{};
 // A crash from running out of stack still needs a stack to restore the terminal on.
 alignas(16) std::array<char, 64 * 1024> crashStack;
+
+std::string_view startupReport;
+volatile std::sig_atomic_t starting = 0;
+std::terminate_handler beforeStartup = nullptr;
+
+bool outOfMemory() {
+    const std::type_info* current = abi::__cxa_current_exception_type();
+    return current == nullptr || *current == typeid(std::bad_alloc) ||
+           *current == typeid(std::bad_array_new_length);
+}
+
+[[noreturn]] void endStartupWithoutMemory() {
+    if (starting && outOfMemory()) {
+        writeAllBytes(STDOUT_FILENO, startupReport.data(), startupReport.size());
+        _exit(0);
+    }
+    if (beforeStartup != nullptr) beforeStartup();
+    std::abort();
+}
 
 void noteSignal(int signal) {
     const int savedErrno = errno;
@@ -171,6 +194,16 @@ ArrivedSignals takeNotedSignals() {
     arrived.terminateSignal = terminateRequest;
     terminateRequest = 0;
     return arrived;
+}
+
+void reportOutOfMemoryDuringStartup(std::string_view report) {
+    startupReport = report;
+    starting = 1;
+    beforeStartup = std::set_terminate(endStartupWithoutMemory);
+}
+
+void endStartup() {
+    starting = 0;
 }
 
 void setDefaultAction(int signal, struct sigaction* previous) {

@@ -57,8 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(image.transparent.empty() || anyTransparent, "transparency flags without a hole");
     if (const std::optional<doomtools::dmgraph::PalettedPicture> paletted =
             doomtools::dmgraph::fuzz::asPalettedPicture(image)) {
-        require(doomtools::dmgraph::readPng(doomtools::dmgraph::writePng(*paletted, png.offsets)) ==
-                    png,
+        // The image and its offsets; an APNG's animation is not kept.
+        const doomtools::dmgraph::PngImage back =
+            doomtools::dmgraph::readPng(doomtools::dmgraph::writePng(*paletted, png.offsets));
+        require(back.image == png.image && back.offsets == png.offsets && !back.animated,
                 "an image or its offsets changed on the way back");
     }
     return 0;

@@ -35,6 +35,13 @@ PngImage readImage(const Command& command) {
     return file;
 }
 
+// A warning for what the file holds that the picture leaves out.
+std::optional<std::string> unusedPartOf(const Command& command, const PngImage& read) {
+    if (!read.animated) return std::nullopt;
+    return command.picturePath +
+           ": an animated PNG: its default image is inserted, and the animation is not used";
+}
+
 // The lump's bytes as `kind`; a problem is the picture file's, told with the lump it was for.
 std::vector<std::uint8_t> encodeAs(LumpRole role, const IndexedPicture& picture,
                                    const Command& command) {
@@ -142,6 +149,9 @@ InsertReport insertPicture(const Command& command, const WadLocation& wad,
         aboutFile(command.picturePath, [&] { return toIndexed(read.image, palette); });
 
     InsertReport report;
+    if (std::optional<std::string> unused = unusedPartOf(command, read)) {
+        report.warnings.push_back(*unused);
+    }
     if (std::optional<std::size_t> index = findLumpNamed(file, command.lumpName)) {
         replaceLump(command, wad, file, *index, palette, read, picture, report);
     } else {

@@ -173,8 +173,7 @@ TEST(Insert, GifTransparentIndexAndKeyColourBothMakeHoles) {
 
 // A PNG of twinPalette()'s colours at `indices`, repeated over the image, with a grAb of
 // `offsets` when given; -1 is a hole (alpha 0).
-std::string pngOf(int width, int height, const std::vector<int>& indices,
-                  std::optional<PictureOffsets> offsets) {
+test::PngLayout pngLayoutOf(int width, int height, const std::vector<int>& indices) {
     const Palette palette = test::twinPalette();
     test::PngLayout layout = test::pngLayout(width, height, 8, test::pngRgba, {});
     for (int i = 0; i < width * height; ++i) {
@@ -183,9 +182,49 @@ std::string pngOf(int width, int height, const std::vector<int>& indices,
         layout.samples.insert(layout.samples.end(),
                               {colour.red, colour.green, colour.blue, index < 0 ? 0u : 255u});
     }
+    return layout;
+}
+
+std::string pngOf(int width, int height, const std::vector<int>& indices,
+                  std::optional<PictureOffsets> offsets) {
+    test::PngLayout layout = pngLayoutOf(width, height, indices);
     if (offsets) layout = test::withGrab(layout, offsets->left, offsets->top);
     test::PngBytes bytes = test::pngFile(layout);
     return {bytes.begin(), bytes.end()};
+}
+
+// An APNG of two frames: its default image, the IDAT one, is the first frame; the second
+// comes in fdAT chunks after it.
+TEST(Insert, AnAnimatedPngGivesItsDefaultImageAndSaysSo) {
+    ToolTree tool;
+    std::vector<test::PngChunk> chunks = test::pngChunks(pngLayoutOf(3, 2, {-1, 5, 6}));
+    const std::vector<test::PngChunk> second = test::pngChunks(pngLayoutOf(3, 2, {7}));
+    const auto frameControl = [](std::uint32_t sequence) {
+        test::PngBytes data;
+        for (std::uint32_t field : {sequence, 3u, 2u, 0u, 0u}) test::putPngUint32(data, field);
+        data.insert(data.end(), {0, 1, 0, 10, 0, 0});  // a tenth of a second, no disposal
+        return test::PngChunk{"fcTL", data};
+    };
+    test::PngBytes frameData;
+    test::putPngUint32(frameData, 2);
+    frameData.insert(frameData.end(), second[1].data.begin(), second[1].data.end());
+    test::PngBytes animation;
+    test::putPngUint32(animation, 2);  // frames
+    test::putPngUint32(animation, 0);  // played for ever
+    // IHDR, acTL, fcTL, IDAT, fcTL, fdAT, IEND
+    chunks.insert(chunks.begin() + 1, {{"acTL", animation}, frameControl(0)});
+    chunks.insert(chunks.end() - 1, {frameControl(1), {"fdAT", frameData}});
+    const test::PngBytes file = test::pngFile(chunks);
+    tool.tree.writeFile("ANIM.PNG", std::string(file.begin(), file.end()));
+    const test::RunResult result = tool.run({"HOLED", "-s", "ANIM.PNG"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err,
+              "dmgraph: ANIM.PNG: an animated PNG: its default image is inserted, and the "
+              "animation is not used\n");
+    WadFile wad = WadFile::open("DOOM.WAD", false);
+    const IndexedPicture picture = decodePicture(wad.read(*wad.find("HOLED")));
+    EXPECT_EQ(picture.pixels,
+              (std::vector<std::int16_t>{transparentPixel, 5, 6, transparentPixel, 5, 6}));
 }
 
 struct GrabCase {

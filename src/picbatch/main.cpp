@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -128,6 +129,13 @@ int main(int argc, char** argv) {
         terminal.exitBySignal(ending.signal);
     }
     terminal.write(ending.afterScreen);
+    if (const std::optional<int> failure = terminal.outputFailure()) {
+        // On standard error, which may still lead somewhere when the terminal does not.
+        std::fprintf(stderr, "picbatch: cannot write to the terminal: %s\n",
+                     std::strerror(*failure));
+        reportRunLogFailure(runLog);
+        return 1;
+    }
     // A record with gaps is no record to rely on: the status says so.
     return reportRunLogFailure(runLog) && ending.status == 0 ? 1 : ending.status;
 }

@@ -213,7 +213,7 @@ void setDefaultAction(int signal, struct sigaction* previous) {
     changeSignalAction(signal, &action, previous);
 }
 
-void writeAllBytes(int fd, const char* data, std::size_t size) {
+int writeAllBytes(int fd, const char* data, std::size_t size) {
     while (size > 0) {
         const ssize_t written = ::write(fd, data, size);
         if (written > 0) {
@@ -224,12 +224,13 @@ void writeAllBytes(int fd, const char* data, std::size_t size) {
         } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             // Someone made the descriptor non-blocking; wait until the terminal takes more.
             pollfd output{fd, POLLOUT, 0};
-            if (poll(&output, 1, -1) < 0 && errno != EINTR) return;
-            if (output.revents & (POLLERR | POLLHUP | POLLNVAL)) return;
+            if (poll(&output, 1, -1) < 0 && errno != EINTR) return errno;
+            if (output.revents & (POLLERR | POLLHUP | POLLNVAL)) return EIO;
         } else {
-            return;  // the terminal is gone: there is no one left to show anything to
+            return written < 0 ? errno : EIO;  // the terminal is gone, or takes nothing
         }
     }
+    return 0;
 }
 
 }  // namespace doomtools::picbatch

@@ -3,6 +3,15 @@
 # from a clean release tree.
 include(GNUInstallDirs)
 install(TARGETS picbatch dmgraph RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# Every Debian package carries its copyright (in the machine-readable format) and its
+# changelog, compressed as dpkg's own tools do it: -n keeps the name and time out, so that
+# the same changelog always packs the same bytes.
+install(FILES cmake/debian/copyright DESTINATION ${CMAKE_INSTALL_DOCDIR})
+add_custom_command(OUTPUT changelog.gz
+  COMMAND gzip -9n -c ${PROJECT_SOURCE_DIR}/cmake/debian/changelog > changelog.gz
+  DEPENDS cmake/debian/changelog VERBATIM)
+add_custom_target(debian_changelog ALL DEPENDS changelog.gz)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME picbatch)

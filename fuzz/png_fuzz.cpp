@@ -3,16 +3,39 @@
 // the image written as a paletted PNG of its own colours, with the offsets read, reads back
 // the same.
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <span>
+#include <string_view>
 
 #include "picture_checks.hpp"
 #include "pictures/format_error.hpp"
 #include "pictures/picture_files.hpp"
 #include "pictures/rgb.hpp"
+#include "pictures/spng_handles.hpp"
 
 using doomtools::dmgraph::fuzz::require;
+
+#ifdef PICBATCH_FUZZ_SPNG
+// The libspng the reader loaded must be the one built with the fuzzer's instrumentation.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    doomtools::dmgraph::spng();
+    void* library = dlopen(doomtools::dmgraph::spngLibrary, RTLD_NOW | RTLD_NOLOAD);
+    link_map* map = nullptr;
+    if (library == nullptr || dlinfo(library, RTLD_DI_LINKMAP, &map) != 0 ||
+        std::string_view(map->l_name) != PICBATCH_FUZZ_SPNG) {
+        std::fprintf(stderr, "png_fuzz: libspng is not %s but %s\n", PICBATCH_FUZZ_SPNG,
+                     map != nullptr ? map->l_name : "missing");
+        std::abort();
+    }
+    return 0;
+}
+#endif
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     doomtools::dmgraph::PngImage png;
@@ -34,8 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     require(image.transparent.empty() || anyTransparent, "transparency flags without a hole");
     if (const std::optional<doomtools::dmgraph::PalettedPicture> paletted =
             doomtools::dmgraph::fuzz::asPalettedPicture(image)) {
-        require(doomtools::dmgraph::readPng(doomtools::dmgraph::writePng(*paletted, png.offsets)) ==
-                    png,
+        // The image and its offsets; an APNG's animation is not kept.
+        const doomtools::dmgraph::PngImage back =
+            doomtools::dmgraph::readPng(doomtools::dmgraph::writePng(*paletted, png.offsets));
+        require(back.image == png.image && back.offsets == png.offsets && !back.animated,
                 "an image or its offsets changed on the way back");
     }
     return 0;

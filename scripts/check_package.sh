@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Makes the Debian package from an already built tree (build/ unless named) and checks what a
 # Debian user relies on: both programs and both compressed manual pages in it, the library
-# packages that dpkg-shlibdeps found among its dependencies, and manual pages that man reads
-# without a warning. Cheap enough for every test run; installing it on a fresh machine is not.
+# packages that dpkg-shlibdeps found among its dependencies, manual pages that man reads
+# without a warning, and lintian's verdict, with no error or warning. Cheap enough for every test run; installing it on a fresh machine is not.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 tree=${1:-build}
@@ -38,6 +38,11 @@ for page in "$scratch"/usr/share/man/man1/*.1.gz; do
         warnings+=" (man cannot show it)"
     [[ -z $warnings ]] || fail "${page##*/}: $warnings"
 done
+
+# lintian warns on standard error that it runs as root; its tags go to standard output.
+if ! tags=$(lintian --fail-on error,warning "$package" 2>/dev/null); then
+    fail "lintian: ${tags:-it could not check the package}"
+fi
 
 ((failures == 0)) || exit 1
 echo "$package: $(dpkg-deb -f "$package" Version), depends on $depends"

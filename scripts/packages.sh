@@ -33,8 +33,9 @@ testPackages=(clang-16 libclang-rt-16-dev libgtest-dev libgmock-dev freedoom net
     dsda-doom xvfb x11-apps)
 # What making and checking the Debian package adds: dpkg-shlibdeps, which names the library
 # packages the programs need; file, with which the package generator finds the programs among
-# the files it packs; and man, which reads the manual pages as a user would.
-packagingPackages=(dpkg-dev file man-db)
+# the files it packs; man, which reads the manual pages as a user would; and lintian, which
+# checks the package as Debian checks its own.
+packagingPackages=(dpkg-dev file man-db lintian)
 
 # What scripts/bench.sh adds: the timing tools, Google Benchmark and deutex, the reference a
 # whole list in one dmgraph run is timed against. The game data stay

@@ -168,8 +168,17 @@ done
 
 fuzzTargets=(child_output key_decoder list_item list_name console_print wad_directory picture_lump
     flat ppm gif png)
+# The PNG target fuzzes libspng too, built under the fuzzer from Debian's source package; the
+# unpacked source stays in build-fuzz/ for the next run.
+fuzzOptions=(-DPICBATCH_FUZZ=ON -DPICBATCH_TESTS=OFF -DCMAKE_C_COMPILER=clang-16)
+if spngSource=$(bash scripts/fetch_spng_source.sh build-fuzz/libspng-source 2>"$logs/spng-source.log")
+then
+    fuzzOptions+=(-DPICBATCH_FUZZ_SPNG_SOURCE="$spngSource")
+else
+    problem libspng "no source package to fuzz it with ($logs/spng-source.log)"
+fi
 if buildTree build-fuzz "Clang 16, the fuzzer and the sanitizers" "${buildOptions[@]}" \
-    "${clang[@]}" -DPICBATCH_FUZZ=ON -DPICBATCH_TESTS=OFF; then
+    "${clang[@]}" "${fuzzOptions[@]}"; then
     seconds=${FUZZ_SECONDS:-20}
     echo "Fuzzing ${#fuzzTargets[@]} targets at once for $seconds s each:"
     # New inputs go to a scratch folder, so the seed corpora stay as they are committed; a

@@ -28,6 +28,13 @@ int changeSignalAction(int signal, const struct sigaction* action, struct sigact
     return ::sigaction(signal, action, previous);
 }
 
+void ignoreFileSizeSignal() {
+    struct sigaction action {};
+    sigemptyset(&action.sa_mask);
+    action.sa_handler = SIG_IGN;
+    changeSignalAction(SIGXFSZ, &action, nullptr);
+}
+
 const sigset_t& signalsAwayFromDefault() {
     if (recorded) return awayFromDefault;
     sigfillset(&everySignal);

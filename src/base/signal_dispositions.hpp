@@ -15,6 +15,12 @@ void recordStartDispositions();
 // sigaction(), with the signal kept in the record.
 int changeSignalAction(int signal, const struct sigaction* action, struct sigaction* previous);
 
+// Ignores SIGXFSZ, whose default action kills a process that writes past its file-size limit
+// (ulimit -f) in the middle of a write. Ignored, the write fails with EFBIG instead, and each
+// write path reports and undoes it as it does a full disk. Recorded, so that a process started
+// afterwards gets the default back.
+void ignoreFileSizeSignal();
+
 // The signals a new process must set back to their default: every one when the start was
 // never recorded. Plain memory, so that it may be read between vfork and exec.
 const sigset_t& signalsAwayFromDefault();

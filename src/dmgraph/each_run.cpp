@@ -212,6 +212,9 @@ int insertEach(const Command& command, WadVariables variables, std::ostream& out
         tally.summarise(0, "inserted", "; the WAD is unchanged");
         return exitFailure;
     }
+    if (std::optional<std::string> warning = compactionWarning(wad, file)) {
+        warnings.push_back(*warning);
+    }
     // As a single insert tells them: only once the WAD is updated.
     tally.clearProgress();
     for (const std::string& warning : warnings) tell(err, warning);

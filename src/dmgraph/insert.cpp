@@ -13,6 +13,13 @@
 namespace doomtools::dmgraph {
 namespace {
 
+// A warning for what the file holds that the picture leaves out.
+std::optional<std::string> unusedPartOf(const Command& command, const PngImage& read) {
+    if (!read.animated) return std::nullopt;
+    return command.picturePath +
+           ": an animated PNG: its default image is inserted, and the animation is not used";
+}
+
 // The lump's bytes as `kind`; a problem is the picture file's, told with the lump it was for.
 std::vector<std::uint8_t> encodeAs(LumpRole role, const IndexedPicture& picture,
                                    const Command& command) {
@@ -129,12 +136,25 @@ InsertReport insertInto(const Command& command, const WadLocation& wad, WadFile&
                         ReferenceIwad& reference, const Palette& palette, const PngImage& read,
                         IndexedPicture picture) {
     InsertReport report;
+    if (std::optional<std::string> unused = unusedPartOf(command, read)) {
+        report.warnings.push_back(*unused);
+    }
     if (std::optional<std::size_t> index = findLumpNamed(file, command.lumpName)) {
         replaceLump(command, wad, file, *index, palette, read, picture, report);
     } else {
         addLump(command, wad, file, reference, read, picture, report);
     }
+    if (std::optional<std::string> warning = compactionWarning(wad, file)) {
+        report.warnings.push_back(*warning);
+    }
     return report;
+}
+
+std::optional<std::string> compactionWarning(const WadLocation& wad, const WadFile& file) {
+    const std::optional<std::string>& refusal = file.compactionRefusal();
+    if (!refusal) return std::nullopt;
+    return wad.name + ": cannot be compacted in its directory (" + *refusal +
+           "), so the update was appended and the WAD grows";
 }
 
 InsertReport insertPicture(const Command& command, const WadLocation& wad,
@@ -146,12 +166,16 @@ InsertReport insertPicture(const Command& command, const WadLocation& wad,
                       inPalette(command, read, palette));
 }
 
-void deleteLump(const Command& command, const WadLocation& wad) {
-    WadFile file = aboutFile(wad.name, [&] { return WadFile::open(wad.hostPath, true); });
-    file.keepNearCompactSize();
+InsertReport deleteLump(const Command& command, const WadLocation& wad) {
+    WadFile file = openWadForInsert(wad);
     std::optional<std::size_t> index = findLumpNamed(file, command.lumpName);
     if (!index) throw FileFailure(wad.name, "no lump named " + command.lumpName);
     aboutFile(wad.name, [&] { file.erase(*index); });
+    InsertReport report;
+    if (std::optional<std::string> warning = compactionWarning(wad, file)) {
+        report.warnings.push_back(*warning);
+    }
+    return report;
 }
 
 }  // namespace doomtools::dmgraph

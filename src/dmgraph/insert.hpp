@@ -2,6 +2,7 @@
 // dmgraph NAME -s PATH: a picture file put into the WAD as a lump; and dmgraph --delete NAME,
 // which takes a lump out again.
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,11 @@ InsertReport insertInto(const Command& command, const WadLocation& wad, WadFile&
 
 // Takes the lump the game finds under the name out of the WAD's directory, updating it as an
 // insert does. FileFailure about the WAD when it has no such lump.
-void deleteLump(const Command& command, const WadLocation& wad);
+// Its report holds at most the warning of compactionWarning().
+InsertReport deleteLump(const Command& command, const WadLocation& wad);
+
+// The warning for an update that could not rewrite the WAD beside itself and appended instead;
+// none when it did not have to.
+std::optional<std::string> compactionWarning(const WadLocation& wad, const WadFile& file);
 
 }  // namespace doomtools::dmgraph

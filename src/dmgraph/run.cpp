@@ -115,8 +115,7 @@ int perform(const Command& command, WadVariables variables, std::ostream& out, s
             makeWad(command);
             return exitSuccess;
         case Action::deleteLump:
-            deleteLump(command, locateWad(wadVariable));
-            return exitSuccess;
+            return tellInsert(deleteLump(command, locateWad(wadVariable)), out, err);
         case Action::list:
             return writeList(command, locateWad(wadVariable), out, err);
         case Action::eachExtract:

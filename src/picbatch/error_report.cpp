@@ -1,5 +1,6 @@
 #include "picbatch/error_report.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <utility>
@@ -63,6 +64,16 @@ Text locationCode(const std::source_location& where) {
     char code[16];
     std::snprintf(code, sizeof code, "%04X:%04X", fileHash(file), where.line() & 0xFFFFu);
     return code;
+}
+
+std::string_view messageOnlyReport(ErrorNumber number, std::span<char> buffer) {
+    std::size_t used = 0;
+    for (std::string_view part : {lineEnd, errorMessage(number), lineEnd}) {
+        const std::size_t size = std::min(part.size(), buffer.size() - used);
+        std::copy_n(part.data(), size, buffer.data() + used);
+        used += size;
+    }
+    return {buffer.data(), used};
 }
 
 Text errorReport(ErrorNumber number, std::optional<int> section,

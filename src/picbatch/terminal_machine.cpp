@@ -87,7 +87,14 @@ void TerminalMachine::handleSignals(JobControl* child) {
     }
 }
 
+// A terminal that takes no output shows nothing of the run, and a wait for a key would last for
+// ever: the program ends with status 1, and main says why once the terminal is given back.
+void TerminalMachine::endIfOutputFailed() {
+    if (terminal_.outputFailure()) exitProgram(1);
+}
+
 void TerminalMachine::takeInput() {
+    endIfOutputFailed();
     if (!terminal_.anythingArrived()) {
         decode("");  // an Esc whose wait is over
         return;
@@ -104,6 +111,7 @@ void TerminalMachine::takeInput() {
 
 void TerminalMachine::waitForInput() {
     showFrame();
+    endIfOutputFailed();
     std::optional<std::chrono::milliseconds> timeout;
     if (auto deadline = decoder_.deadline()) timeout = until(*deadline);
     if (terminal_.inputClosed()) {
@@ -128,6 +136,7 @@ void TerminalMachine::waitForListData(int listFd) {
 
 void TerminalMachine::pauseFor(std::chrono::milliseconds length) {
     showFrame();
+    endIfOutputFailed();
     const Clock::time_point deadline = Clock::now() + length;
     // Keys are left where they are: the pause reads none. Only signals are looked at.
     for (;;) {

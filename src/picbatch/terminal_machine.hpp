@@ -56,6 +56,7 @@ class TerminalMachine : public Machine, private ChildHost {
 
     // Brings the terminal up to date now: before any wait that may be long.
     void showFrame();
+    void endIfOutputFailed();
     void decode(std::string_view bytes);
     // `child`: a running child command, stopped and continued with the program.
     void handleSignals(JobControl* child = nullptr);

@@ -58,12 +58,16 @@ struct PictureOffsets {
 // A pixel of alpha 0, whether from an alpha channel or tRNS, is flagged transparent and holds
 // the key colour; `transparent` is empty when no pixel is. 16-bit samples are rounded to 8
 // bits. FormatError when the file is damaged or truncated (every chunk's CRC is checked, to
-// IEND), past the picture size limit, when a pixel is partly transparent, an index lies past
-// the palette, a tRNS chunk does not fit the image, or a grAb chunk is not of 8 bytes or
-// comes twice.
+// IEND's own), its chunks break the PNG order (one PLTE and one tRNS at most, PLTE before
+// tRNS and both before the image data, none in a colour type that may not have it, the image
+// data chunks consecutive), it holds more than 1000 chunks besides the image data, it is past
+// the picture size limit, when a pixel is partly transparent, an index lies past the palette,
+// a tRNS chunk does not fit the image, or a grAb chunk is not of 8 bytes or comes twice.
 struct PngImage {
     RgbImage image;
     std::optional<PictureOffsets> offsets;
+    // An APNG's: the image read is its default one, the animation's frames are left out.
+    bool animated = false;
     bool operator==(const PngImage&) const = default;
 };
 PngImage readPng(std::span<const std::uint8_t> file);

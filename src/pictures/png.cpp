@@ -30,8 +30,17 @@ constexpr std::uint8_t grabType[4] = {'g', 'r', 'A', 'b'};
 constexpr std::size_t grabLength = 8;
 
 constexpr std::uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+constexpr std::uint8_t headerType[4] = {'I', 'H', 'D', 'R'};
+constexpr std::uint8_t paletteType[4] = {'P', 'L', 'T', 'E'};
 constexpr std::uint8_t imageDataType[4] = {'I', 'D', 'A', 'T'};
 constexpr std::uint8_t transparencyType[4] = {'t', 'R', 'N', 'S'};
+constexpr std::uint8_t animationType[4] = {'a', 'c', 'T', 'L'};
+constexpr std::uint8_t endType[4] = {'I', 'E', 'N', 'D'};
+// IEND holds no data, so its CRC, that of its type alone, is always this.
+constexpr std::uint32_t endCrc = 0xAE426082;
+// libspng keeps at most this many chunks besides the image's (its SPNG_MAX_CHUNK_COUNT) and
+// refuses the file past them; counted here, the refusal can say what is wrong.
+constexpr std::size_t mostChunks = 1000;
 
 std::uint32_t bigEndianU32(const std::uint8_t* bytes) {
     return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 |
@@ -46,36 +55,87 @@ bool isType(const std::uint8_t* type, const std::uint8_t (&wanted)[4]) {
     return std::equal(std::begin(wanted), std::end(wanted), type);
 }
 
-// What the chunks before the image data hold beyond what libspng tells.
-struct ChunksBeforeImage {
+// What the chunks hold beyond what libspng tells, and whether the file ends whole.
+struct ChunkWalk {
     // The grAb chunk's; one after the image data is not one that ports read.
     std::optional<PictureOffsets> offsets;
     // libspng drops a tRNS that does not fit the image (more entries than the palette, a
     // colour of the wrong length) as if there were none, which would make every hole opaque.
     bool transparency = false;
+    bool animated = false;  // an acTL chunk: an APNG, whose default image is the IDAT one
+    // An IEND chunk with its CRC: libspng stops reading at IEND's type, so a file cut inside
+    // its CRC would pass.
+    bool wholeEnd = false;
 };
+
+[[noreturn]] void misplaced(const std::string& problem) {
+    throw FormatError("the PNG file is damaged: " + problem);
+}
 
 // The chunks are walked here rather than asked of libspng, whose list of unknown chunks
 // (0.7.3) holds only the first one whole: a grAb after any other private chunk came back
-// empty. libspng has checked every chunk up to the image, CRCs included, before this is called.
-ChunksBeforeImage chunksBeforeImage(std::span<const std::uint8_t> file) {
-    ChunksBeforeImage found;
+// empty. libspng does not hold the file to the order the PNG format gives the critical chunks
+// and tRNS either: a tRNS after the image data is ignored (every hole opaque), and a second
+// PLTE or tRNS, or one an image of its colour type may not have, is taken without a word; so
+// the order is checked here, before libspng reads anything. The walk stops at a chunk that
+// runs past the end of the file, which libspng then tells as truncated.
+ChunkWalk walkChunks(std::span<const std::uint8_t> file) {
+    ChunkWalk found;
     std::optional<PictureOffsets>& offsets = found.offsets;
     constexpr std::size_t chunkFrame = 12;  // length, type and CRC
+    std::optional<unsigned> colourType;
+    bool palette = false;
+    bool imageData = false;
+    bool afterImageData = false;  // a chunk other than IDAT has followed one
+    std::size_t count = 0;
     std::size_t at = sizeof signature;
     while (file.size() - at >= chunkFrame) {
         const std::uint32_t length = bigEndianU32(file.data() + at);
         const std::uint8_t* type = file.data() + at + 4;
-        if (isType(type, imageDataType) || length > file.size() - at - chunkFrame) break;
-        if (isType(type, grabType)) {
+        if (length > file.size() - at - chunkFrame) break;
+        const std::uint8_t* data = type + 4;
+        if (isType(type, imageDataType)) {
+            if (afterImageData) misplaced("its image data chunks are not consecutive");
+            imageData = true;
+        } else {
+            afterImageData = imageData;
+            if (++count > mostChunks) {
+                throw FormatError("the PNG file holds more than " + std::to_string(mostChunks) +
+                                  " chunks besides its image data, more than a picture file "
+                                  "needs");
+            }
+        }
+        if (isType(type, headerType) && length >= 10) colourType = data[9];
+        const bool grey = colourType == SPNG_COLOR_TYPE_GRAYSCALE ||
+                          colourType == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA;
+        const bool alpha = colourType == SPNG_COLOR_TYPE_GRAYSCALE_ALPHA ||
+                           colourType == SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
+        if (isType(type, paletteType)) {
+            if (palette) misplaced("it holds two PLTE chunks");
+            if (imageData) misplaced("its PLTE chunk comes after its image data");
+            if (found.transparency) misplaced("its tRNS chunk comes before its PLTE chunk");
+            if (grey) misplaced("it holds a PLTE chunk, which a grey image may not");
+            palette = true;
+        } else if (isType(type, transparencyType)) {
+            if (found.transparency) misplaced("it holds two tRNS chunks");
+            if (imageData) misplaced("its tRNS chunk comes after its image data");
+            if (alpha) {
+                misplaced("it holds a tRNS chunk, which an image with an alpha channel may not");
+            }
+            found.transparency = true;
+        } else if (isType(type, grabType) && !imageData) {
             if (offsets) throw FormatError("the PNG file holds two grAb chunks of offsets");
             if (length != grabLength) {
                 throw FormatError("the PNG file's grAb chunk holds " + std::to_string(length) +
                                   " bytes, not the 8 of two offsets");
             }
-            offsets = PictureOffsets{bigEndian32(type + 4), bigEndian32(type + 8)};
+            offsets = PictureOffsets{bigEndian32(data), bigEndian32(data + 4)};
+        } else if (isType(type, animationType)) {
+            found.animated = true;
+        } else if (isType(type, endType)) {
+            found.wholeEnd = bigEndianU32(data + length) == endCrc;
+            break;
         }
-        if (isType(type, transparencyType)) found.transparency = true;
         at += chunkFrame + length;
     }
     return found;
@@ -194,9 +254,8 @@ PngImage readPng(std::span<const std::uint8_t> file) {
     if (!withinPictureLimit(header.width, header.height)) {
         throw FormatError("the PNG image is " + pastPictureLimit(header.width, header.height));
     }
-    // Every chunk before the image is read and checked before the walk for grAb.
+    const ChunkWalk chunks = walkChunks(file);
     SpngDecoder::check(spng().decode_chunks(decoder.get()));
-    const ChunksBeforeImage chunks = chunksBeforeImage(file);
     spng_trns transparency{};
     if (chunks.transparency && spng().get_trns(decoder.get(), &transparency) == SPNG_ECHUNKAVAIL) {
         throw FormatError(
@@ -204,6 +263,7 @@ PngImage readPng(std::span<const std::uint8_t> file) {
     }
     PngImage result;
     result.offsets = chunks.offsets;
+    result.animated = chunks.animated;
     if (header.color_type == SPNG_COLOR_TYPE_INDEXED) {
         result.image = palettedImage(decoder, header);
     } else if (header.bit_depth == 16) {
@@ -212,6 +272,9 @@ PngImage readPng(std::span<const std::uint8_t> file) {
         result.image = directImage<std::uint8_t>(decoder, header, SPNG_FMT_RGBA8);
     }
     decoder.finish();
+    if (!chunks.wholeEnd) {
+        throw FormatError("the PNG file is truncated: it ends before the end of its IEND chunk");
+    }
     return result;
 }
 

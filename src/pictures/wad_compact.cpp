@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <system_error>
@@ -123,7 +124,8 @@ void WadFile::compact() {
 // The new file is written whole and synced while the name still holds the old one; the
 // rename switches every later opener to it at once. The old file is never written, so a
 // program that holds it open keeps reading what its directory says.
-void WadFile::rewrite(std::vector<LumpEntry> entries, std::span<const std::uint8_t> data) {
+void WadFile::rewrite(std::vector<LumpEntry> entries, std::span<const std::uint8_t> data,
+                      bool mayAppend) {
     Layout layout = layOut(entries);
     std::vector<std::uint8_t> directory = encodeWadDirectory(layout.entries);
     std::int64_t newSize = layout.dataEnd + static_cast<std::int64_t>(directory.size());
@@ -131,7 +133,19 @@ void WadFile::rewrite(std::vector<LumpEntry> entries, std::span<const std::uint8
         throw FormatError("the directory does not fit below the largest offset a WAD can hold");
     }
 
-    WadReplacement replacement(path_, calls_);
+    std::optional<WadReplacement> made;
+    try {
+        made.emplace(path_, calls_);
+    } catch (const std::system_error& refusal) {
+        if (!mayAppend) throw;
+        // Where the WAD may be written but its directory takes no new file, every later
+        // update would fail the same way: appending, the insert works, and only the bound on
+        // the WAD's growth is given up.
+        compactionRefusal_ = refusal.what();
+        append(std::move(entries), data);
+        return;
+    }
+    WadReplacement& replacement = *made;
     copyModeAndOwner(fd_, replacement.fd());
     WadHeader header{id_, static_cast<std::int32_t>(layout.entries.size()),
                      static_cast<std::int32_t>(layout.dataEnd)};

@@ -177,6 +177,7 @@ WadFile::WadFile(WadFile&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       forUpdate_(other.forUpdate_),
       nearCompactSize_(other.nearCompactSize_),
+      compactionRefusal_(std::move(other.compactionRefusal_)),
       headerUncertain_(other.headerUncertain_),
       fileSize_(other.fileSize_),
       path_(std::move(other.path_)),
@@ -195,6 +196,7 @@ WadFile& WadFile::operator=(WadFile&& other) noexcept {
         fd_ = std::exchange(other.fd_, -1);
         forUpdate_ = other.forUpdate_;
         nearCompactSize_ = other.nearCompactSize_;
+        compactionRefusal_ = std::move(other.compactionRefusal_);
         headerUncertain_ = other.headerUncertain_;
         fileSize_ = other.fileSize_;
         path_ = std::move(other.path_);
@@ -394,7 +396,7 @@ void WadFile::update(std::vector<LumpEntry> entries, std::span<const std::uint8_
         std::int64_t limit =
             growthLimit(compactWadSize(entries), static_cast<std::int64_t>(data.size()));
         if (appendedSize > std::min(limit, largestWadOffset)) {
-            rewrite(std::move(entries), data);
+            rewrite(std::move(entries), data, appendedSize <= largestWadOffset);
             return;
         }
     }

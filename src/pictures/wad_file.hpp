@@ -136,7 +136,13 @@ class WadFile {
     // compact size and the lump it writes rewrites it instead, as compact() does, with the
     // update in it: the file stays near its compact size however many updates follow, and
     // never needs a manual rewrite.
+    // A WAD whose directory takes no new file (one the user may not write, or read-only)
+    // cannot be rewritten there: its update is appended instead, as without this, so that
+    // the insert still works and the file only grows. compactionRefusal() then tells why.
     void keepNearCompactSize() { nearCompactSize_ = true; }
+    // Why the last update that should have rewritten the WAD appended instead ("cannot create
+    // a new file beside it: Permission denied"); nothing when none did.
+    const std::optional<std::string>& compactionRefusal() const { return compactionRefusal_; }
     // A quarter of dead bytes over the compact size, and room for the new lump, so that a WAD
     // of a few lumps is not rewritten by every update.
     static std::int64_t growthLimit(std::int64_t compactSize, std::int64_t newLump);
@@ -159,14 +165,17 @@ class WadFile {
     // Where the next lump's data goes: after the file and whatever is staged to follow it.
     std::int32_t nextDataOffset() const;
     void append(std::vector<LumpEntry> entries, std::span<const std::uint8_t> data);
-    // `entries` may point at `data` as if it had been appended at the end of the file.
-    void rewrite(std::vector<LumpEntry> entries, std::span<const std::uint8_t> data);
+    // `entries` may point at `data` as if it had been appended at the end of the file. With
+    // `mayAppend`, a new file that cannot be made beside the WAD makes it an append.
+    void rewrite(std::vector<LumpEntry> entries, std::span<const std::uint8_t> data,
+                 bool mayAppend = false);
 
     int fd_ = -1;
     void takeEntries(std::vector<LumpEntry> entries);
 
     bool forUpdate_ = false;
     bool nearCompactSize_ = false;
+    std::optional<std::string> compactionRefusal_;
     // Set while the header is being switched: if that write fails, which header the file
     // holds is unknown, and appending after the wrong one could overwrite the live directory.
     bool headerUncertain_ = false;

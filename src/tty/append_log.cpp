@@ -1,11 +1,14 @@
 #include "tty/append_log.hpp"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <system_error>
 
 #include "tty/append_open.hpp"
@@ -18,31 +21,71 @@ namespace {
     throw std::system_error(error, std::generic_category());
 }
 
-// A FIFO nobody reads refuses the log at once rather than holding up the start.
-UniqueFd openLog(const std::string& path) {
-    UniqueFd fd = openForAppending(path, O_CREAT);
+// A FIFO nobody reads refuses the log at once rather than holding up the start. The file is
+// created only where there is none, so that the log knows whether it made it.
+UniqueFd openLog(const std::string& path, bool& created) {
+    UniqueFd fd = openForAppending(path);
+    if (!fd.valid() && errno == ENOENT) {
+        fd = openForAppending(path, O_CREAT | O_EXCL);
+        created = fd.valid();
+        if (!fd.valid() && errno == EEXIST) fd = openForAppending(path);
+    }
     if (!fd.valid()) throwSystemError(errno);
     return fd;
 }
 
+// Holds the file's exclusive lock while it lives; a file that cannot be locked is written
+// without.
+class LogLock {
+  public:
+    explicit LogLock(int fd) : fd_(fd) {
+        while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+        }
+    }
+    ~LogLock() { ::flock(fd_, LOCK_UN); }
+    LogLock(const LogLock&) = delete;
+    LogLock& operator=(const LogLock&) = delete;
+
+  private:
+    int fd_;
+};
+
 }  // namespace
 
 AppendLog::AppendLog(std::string path, std::string header)
-    : path_(std::move(path)), header_(std::move(header)), fd_(openLog(path_)) {
+    : path_(std::move(path)), header_(std::move(header)), fd_(openLog(path_, created_)) {
     struct stat status {};
     if (fstat(fd_.get(), &status) != 0) throwSystemError(errno);
-    // Only a regular file can be told to be new; a device or a FIFO gets no header.
-    if (!S_ISREG(status.st_mode) || status.st_size > 0) header_.clear();
+    // Only a regular file can be told to be new or to end inside a line.
+    regular_ = S_ISREG(status.st_mode);
+    if (regular_) {
+        // The same file, whatever its name leads to by now; a file that may not be read is
+        // written without the look at its last byte.
+        const std::string self = "/proc/self/fd/" + std::to_string(fd_.get());
+        reader_ = UniqueFd(::open(self.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    }
 }
 
 void AppendLog::append(std::string_view line) {
     if (!fd_.valid()) return fail(EBADF, true);
-    // The header goes out with the first line, in one write; every later line as it stands.
-    std::string withHeader;
+    std::optional<LogLock> lock;
+    std::string withFront;
     std::string_view left = line;
-    if (!header_.empty()) {
-        withHeader = header_ + std::string(line);
-        left = withHeader;
+    if (regular_) {
+        lock.emplace(fd_.get());
+        struct stat status {};
+        char last = '\n';
+        if (fstat(fd_.get(), &status) == 0 && status.st_size == 0) {
+            withFront = header_;
+        } else if (reader_.valid() && status.st_size > 0 &&
+                   ::pread(reader_.get(), &last, 1, status.st_size - 1) == 1 && last != '\n') {
+            withFront = "\n";
+        }
+        // The front goes out with the line, in one write.
+        if (!withFront.empty()) {
+            withFront += line;
+            left = withFront;
+        }
     }
     HeldBrokenPipe held;
     while (!left.empty()) {
@@ -53,13 +96,29 @@ void AppendLog::append(std::string_view line) {
         // is tried, and its own failure tells why.
         left.remove_prefix(static_cast<std::size_t>(written));
     }
-    header_.clear();
 }
 
 void AppendLog::close() {
+    reader_ = UniqueFd();
     if (!fd_.valid()) return;
     // A close that fails has often lost what was written last (on a network file system).
     if (::close(fd_.release()) != 0 && errno != EINTR) fail(errno, false);
+}
+
+void AppendLog::abandon() {
+    if (created_ && fd_.valid()) {
+        // Under the lock, and only while the name still holds this file, empty: another
+        // program that has written its first line into it meanwhile keeps its log.
+        LogLock lock(fd_.get());
+        struct stat held {};
+        struct stat named {};
+        if (::fstat(fd_.get(), &held) == 0 && held.st_size == 0 &&
+            ::stat(path_.c_str(), &named) == 0 && named.st_dev == held.st_dev &&
+            named.st_ino == held.st_ino) {
+            ::unlink(path_.c_str());
+        }
+    }
+    close();
 }
 
 void AppendLog::fail(int error, bool lineLost) {

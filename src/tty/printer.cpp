@@ -45,7 +45,8 @@ void Printer::send(std::string_view bytes) {
             if (errno == EINTR) continue;
             const int failure = errno;
             close();
-            if (failure == ENOSPC) raiseError(outOfPaper);
+            // A file-size limit stops a printer file as a full disk does.
+            if (failure == ENOSPC || failure == EFBIG) raiseError(outOfPaper);
             if (failure == EIO || failure == EPIPE) raiseError(deviceFault);
             raiseError(deviceIoError);
         }

@@ -15,7 +15,8 @@ class Printer {
     Printer(const Printer&) = delete;
     Printer& operator=(const Printer&) = delete;
 
-    // Raises 24 when the printer cannot be reached, 25 on a write fault, 27 when it is full.
+    // Raises 24 when the printer cannot be reached, 25 on a write fault, 27 when it is full
+    // or a file past the file-size limit.
     void send(std::string_view bytes);
     // Nothing happens when it is not open.
     void close();

@@ -4,11 +4,15 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <cxxabi.h>
+
 #include <array>
 #include <cerrno>
 #include <cstdlib>
 #include <exception>
+#include <new>
 #include <system_error>
+#include <typeinfo>
 
 #include "base/signal_dispositions.hpp"
 
@@ -44,6 +48,25 @@ std::array<struct sigaction, notedSignals.size() + crashSignals.size()> previous
 stack_t previousStack{};
 // A crash from running out of stack still needs a stack to restore the terminal on.
 alignas(16) std::array<char, 64 * 1024> crashStack;
+
+std::string_view startupReport;
+volatile std::sig_atomic_t starting = 0;
+std::terminate_handler beforeStartup = nullptr;
+
+bool outOfMemory() {
+    const std::type_info* current = abi::__cxa_current_exception_type();
+    return current == nullptr || *current == typeid(std::bad_alloc) ||
+           *current == typeid(std::bad_array_new_length);
+}
+
+[[noreturn]] void endStartupWithoutMemory() {
+    if (starting && outOfMemory()) {
+        writeAllBytes(STDOUT_FILENO, startupReport.data(), startupReport.size());
+        _exit(0);
+    }
+    if (beforeStartup != nullptr) beforeStartup();
+    std::abort();
+}
 
 void noteSignal(int signal) {
     const int savedErrno = errno;
@@ -173,6 +196,16 @@ ArrivedSignals takeNotedSignals() {
     return arrived;
 }
 
+void reportOutOfMemoryDuringStartup(std::string_view report) {
+    startupReport = report;
+    starting = 1;
+    beforeStartup = std::set_terminate(endStartupWithoutMemory);
+}
+
+void endStartup() {
+    starting = 0;
+}
+
 void setDefaultAction(int signal, struct sigaction* previous) {
     struct sigaction action {};
     sigemptyset(&action.sa_mask);
@@ -180,7 +213,7 @@ void setDefaultAction(int signal, struct sigaction* previous) {
     changeSignalAction(signal, &action, previous);
 }
 
-void writeAllBytes(int fd, const char* data, std::size_t size) {
+int writeAllBytes(int fd, const char* data, std::size_t size) {
     while (size > 0) {
         const ssize_t written = ::write(fd, data, size);
         if (written > 0) {
@@ -191,12 +224,13 @@ void writeAllBytes(int fd, const char* data, std::size_t size) {
         } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
             // Someone made the descriptor non-blocking; wait until the terminal takes more.
             pollfd output{fd, POLLOUT, 0};
-            if (poll(&output, 1, -1) < 0 && errno != EINTR) return;
-            if (output.revents & (POLLERR | POLLHUP | POLLNVAL)) return;
+            if (poll(&output, 1, -1) < 0 && errno != EINTR) return errno;
+            if (output.revents & (POLLERR | POLLHUP | POLLNVAL)) return EIO;
         } else {
-            return;  // the terminal is gone: there is no one left to show anything to
+            return written < 0 ? errno : EIO;  // the terminal is gone, or takes nothing
         }
     }
+    return 0;
 }
 
 }  // namespace doomtools::picbatch

@@ -23,9 +23,19 @@ void removeSignalHandling();
 // The signals noted since the last look.
 ArrivedSignals takeNotedSignals();
 
+// From the call until endStartup(): a std::terminate that an allocation caused (a bad_alloc,
+// or no exception at all, when not even the exception could be made) writes `report` to
+// standard output, after giving back a terminal that was entered, and ends the program with
+// status 0, as a start-up without memory ends. Any other std::terminate goes on to the handler
+// it replaced. Allocates nothing, so that it can be the program's first static constructor;
+// `report` must outlive the start-up.
+void reportOutOfMemoryDuringStartup(std::string_view report);
+void endStartup();
+
 void setDefaultAction(int signal, struct sigaction* previous);
-// Async-signal-safe: the crash handler uses it too.
-void writeAllBytes(int fd, const char* data, std::size_t size);
+// Async-signal-safe: the crash handler uses it too. 0 when every byte went out, else the
+// error that stopped it (EIO for a terminal that is gone).
+int writeAllBytes(int fd, const char* data, std::size_t size);
 
 // All a crash handler needs, prepared by Terminal::enter(): a handler may not allocate or
 // look up.

@@ -152,7 +152,8 @@ void Terminal::exitBySignal(int signal) {
 }
 
 void Terminal::write(std::string_view bytes) {
-    writeAllBytes(outputFd_, bytes.data(), bytes.size());
+    const int error = writeAllBytes(outputFd_, bytes.data(), bytes.size());
+    if (error != 0 && !outputFailure_) outputFailure_ = error;
 }
 
 std::string Terminal::readAvailable(std::size_t limit) {

@@ -89,8 +89,12 @@ class Terminal {
     // Throws away what has been typed and not read yet, so that keys meant for the program
     // never reach the shell after it.
     void discardTypedInput();
-    // Writes every byte, however many writes it takes.
+    // Writes every byte, however many writes it takes. A write that fails is not raised: the
+    // first failure is kept for outputFailure(), and later writes are still tried, so that
+    // leave() gives back what it can.
     void write(std::string_view bytes);
+    // Why the terminal took no more output (errno), once a write has failed.
+    std::optional<int> outputFailure() const { return outputFailure_; }
     // What has arrived, up to `limit` bytes, without waiting; empty when nothing has.
     // Whatever is over the limit stays with the terminal for the next read.
     std::string readAvailable(std::size_t limit = std::numeric_limits<std::size_t>::max());
@@ -133,6 +137,7 @@ class Terminal {
     termios startModes_{};
     bool entered_ = false;
     bool inputClosed_ = false;
+    std::optional<int> outputFailure_;
 };
 
 }  // namespace doomtools::picbatch

@@ -178,6 +178,51 @@ const BadCase badCases[] = {
      {},
      "dmgraph: FAR.PNG: as the graphic HOLED: the picture's offsets 40000, 2 are outside -32768 "
      "to 32767"},
+    // The PNG format's order of chunks, one rule a row; the files are made in the fixture.
+    {"pngTrnsAfterTheImage",
+     {"HOLED", "-s", "TRNSLATE.PNG"},
+     {},
+     "dmgraph: TRNSLATE.PNG: the PNG file is damaged: its tRNS chunk comes after its image data"},
+    {"pngTrnsBeforeThePalette",
+     {"HOLED", "-s", "TRNSFIRST.PNG"},
+     {},
+     "dmgraph: TRNSFIRST.PNG: the PNG file is damaged: its tRNS chunk comes before its PLTE "
+     "chunk"},
+    {"pngPaletteAfterTheImage",
+     {"HOLED", "-s", "PLTELATE.PNG"},
+     {},
+     "dmgraph: PLTELATE.PNG: the PNG file is damaged: its PLTE chunk comes after its image data"},
+    {"pngTwoPalettes",
+     {"HOLED", "-s", "PLTE2.PNG"},
+     {},
+     "dmgraph: PLTE2.PNG: the PNG file is damaged: it holds two PLTE chunks"},
+    {"pngTwoTrns",
+     {"HOLED", "-s", "TRNS2.PNG"},
+     {},
+     "dmgraph: TRNS2.PNG: the PNG file is damaged: it holds two tRNS chunks"},
+    {"pngPaletteInAGreyImage",
+     {"HOLED", "-s", "GREYPLTE.PNG"},
+     {},
+     "dmgraph: GREYPLTE.PNG: the PNG file is damaged: it holds a PLTE chunk, which a grey image "
+     "may not"},
+    {"pngTrnsWithAnAlphaChannel",
+     {"HOLED", "-s", "RGBATRNS.PNG"},
+     {},
+     "dmgraph: RGBATRNS.PNG: the PNG file is damaged: it holds a tRNS chunk, which an image with "
+     "an alpha channel may not"},
+    {"pngImageDataSplit",
+     {"HOLED", "-s", "SPLIT.PNG"},
+     {},
+     "dmgraph: SPLIT.PNG: the PNG file is damaged: its image data chunks are not consecutive"},
+    {"pngCutInsideTheEndCrc",
+     {"HOLED", "-s", "CUTEND.PNG"},
+     {},
+     "dmgraph: CUTEND.PNG: the PNG file is truncated: it ends before the end of its IEND chunk"},
+    {"pngManySmallChunks",
+     {"HOLED", "-s", "CHUNKS.PNG"},
+     {},
+     "dmgraph: CHUNKS.PNG: the PNG file holds more than 1000 chunks besides its image data, more "
+     "than a picture file needs"},
     {"gifAsPng",
      {"HOLED", "-s", "GIF.PNG"},
      {},
@@ -252,8 +297,50 @@ class BadInputTest : public testing::TestWithParam<BadCase> {
         chunks[1].data.pop_back();
         tool.tree.writeFile("GRAB7.PNG", test::toText(test::pngFile(chunks)));
         tool.tree.writeFile("GIF.PNG", "GIF89a\x02\x00\x02\x00\xF7\x00\x00"sv);
+        writeMisorderedPngs();
         tool.tree.makeDirectory("PICS");
         tool.tree.makeDirectory("ADIR.GIF");
+    }
+
+    // A paletted 2 x 2 with a tRNS, whole and good but for one rule of the chunks' order each.
+    void writeMisorderedPngs() {
+        using test::PngChunk;
+        const auto write = [&](const std::string& name, const std::vector<PngChunk>& chunks) {
+            tool.tree.writeFile(name, test::toText(test::pngFile(chunks)));
+        };
+        // IHDR, PLTE, tRNS, IDAT, IEND
+        const std::vector<PngChunk> good = test::pngChunks(
+            test::pngLayout(2, 2, 8, test::pngPaletted, {0, 1, 1, 0}, {{1, 2, 3}, {4, 5, 6}}, {0}));
+        std::vector<PngChunk> chunks = good;
+        std::rotate(chunks.begin() + 2, chunks.begin() + 3, chunks.begin() + 4);
+        write("TRNSLATE.PNG", chunks);
+        chunks = good;
+        std::swap(chunks[1], chunks[2]);
+        write("TRNSFIRST.PNG", chunks);
+        chunks = good;
+        std::rotate(chunks.begin() + 1, chunks.begin() + 2, chunks.begin() + 4);
+        write("PLTELATE.PNG", chunks);
+        chunks = good;
+        chunks.insert(chunks.begin() + 2, good[1]);
+        write("PLTE2.PNG", chunks);
+        chunks = good;
+        chunks.insert(chunks.begin() + 3, good[2]);
+        write("TRNS2.PNG", chunks);
+        chunks = good;
+        chunks.insert(chunks.begin() + 4, {{"tEXt", {'a', 0, 'b'}}, {"IDAT", {}}});
+        write("SPLIT.PNG", chunks);
+        chunks = good;
+        chunks.insert(chunks.begin() + 1, 1001, PngChunk{"tEXt", {'a', 0, 'b'}});
+        write("CHUNKS.PNG", chunks);
+        const test::PngBytes whole = test::pngFile(good);
+        tool.tree.writeFile("CUTEND.PNG",
+                            test::toText(test::PngBytes(whole.begin(), whole.end() - 2)));
+        chunks = test::pngChunks(test::pngLayout(1, 1, 8, test::pngGrey, {0}));
+        chunks.insert(chunks.begin() + 1, good[1]);
+        write("GREYPLTE.PNG", chunks);
+        chunks = test::pngChunks(test::pngLayout(1, 1, 8, test::pngRgba, {1, 2, 3, 255}));
+        chunks.insert(chunks.begin() + 1, PngChunk{"tRNS", {0, 1, 0, 2, 0, 3}});
+        write("RGBATRNS.PNG", chunks);
     }
 
     ToolTree tool;

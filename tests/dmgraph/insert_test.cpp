@@ -1,8 +1,17 @@
 // Where a new lump goes and what it becomes; what a replaced one keeps.
 
+#include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <optional>
+#include <regex>
 #include <string>
 
 #include "dmgraph/lump_kind_choice.hpp"
@@ -165,8 +174,7 @@ TEST(Insert, GifTransparentIndexAndKeyColourBothMakeHoles) {
 
 // A PNG of twinPalette()'s colours at `indices`, repeated over the image, with a grAb of
 // `offsets` when given; -1 is a hole (alpha 0).
-std::string pngOf(int width, int height, const std::vector<int>& indices,
-                  std::optional<PictureOffsets> offsets) {
+test::PngLayout pngLayoutOf(int width, int height, const std::vector<int>& indices) {
     const Palette palette = test::twinPalette();
     test::PngLayout layout = test::pngLayout(width, height, 8, test::pngRgba, {});
     for (int i = 0; i < width * height; ++i) {
@@ -175,9 +183,49 @@ std::string pngOf(int width, int height, const std::vector<int>& indices,
         layout.samples.insert(layout.samples.end(),
                               {colour.red, colour.green, colour.blue, index < 0 ? 0u : 255u});
     }
+    return layout;
+}
+
+std::string pngOf(int width, int height, const std::vector<int>& indices,
+                  std::optional<PictureOffsets> offsets) {
+    test::PngLayout layout = pngLayoutOf(width, height, indices);
     if (offsets) layout = test::withGrab(layout, offsets->left, offsets->top);
     test::PngBytes bytes = test::pngFile(layout);
     return {bytes.begin(), bytes.end()};
+}
+
+// An APNG of two frames: its default image, the IDAT one, is the first frame; the second
+// comes in fdAT chunks after it.
+TEST(Insert, AnAnimatedPngGivesItsDefaultImageAndSaysSo) {
+    ToolTree tool;
+    std::vector<test::PngChunk> chunks = test::pngChunks(pngLayoutOf(3, 2, {-1, 5, 6}));
+    const std::vector<test::PngChunk> second = test::pngChunks(pngLayoutOf(3, 2, {7}));
+    const auto frameControl = [](std::uint32_t sequence) {
+        test::PngBytes data;
+        for (std::uint32_t field : {sequence, 3u, 2u, 0u, 0u}) test::putPngUint32(data, field);
+        data.insert(data.end(), {0, 1, 0, 10, 0, 0});  // a tenth of a second, no disposal
+        return test::PngChunk{"fcTL", data};
+    };
+    test::PngBytes frameData;
+    test::putPngUint32(frameData, 2);
+    frameData.insert(frameData.end(), second[1].data.begin(), second[1].data.end());
+    test::PngBytes animation;
+    test::putPngUint32(animation, 2);  // frames
+    test::putPngUint32(animation, 0);  // played for ever
+    // IHDR, acTL, fcTL, IDAT, fcTL, fdAT, IEND
+    chunks.insert(chunks.begin() + 1, {{"acTL", animation}, frameControl(0)});
+    chunks.insert(chunks.end() - 1, {frameControl(1), {"fdAT", frameData}});
+    const test::PngBytes file = test::pngFile(chunks);
+    tool.tree.writeFile("ANIM.PNG", std::string(file.begin(), file.end()));
+    const test::RunResult result = tool.run({"HOLED", "-s", "ANIM.PNG"});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.err,
+              "dmgraph: ANIM.PNG: an animated PNG: its default image is inserted, and the "
+              "animation is not used\n");
+    WadFile wad = WadFile::open("DOOM.WAD", false);
+    const IndexedPicture picture = decodePicture(wad.read(*wad.find("HOLED")));
+    EXPECT_EQ(picture.pixels,
+              (std::vector<std::int16_t>{transparentPixel, 5, 6, transparentPixel, 5, 6}));
 }
 
 struct GrabCase {
@@ -305,6 +353,85 @@ TEST(Insert, APictureThatLosesEveryHoleIsWarnedOf) {
         WadFile wad = WadFile::open("DOOM.WAD", false);
         IndexedPicture picture = decodePicture(wad.read(*wad.find(c.lumpName)));
         EXPECT_EQ(picture.pixels[0], 5);
+    }
+}
+
+// A directory that takes no new file while it lives, its files still writable: immutable for
+// root, whom permissions do not stop, and without write permission for anyone else.
+class ClosedDirectory {
+  public:
+    explicit ClosedDirectory(const std::filesystem::path& path)
+        : fd_(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)), path_(path) {
+        if (::geteuid() == 0) {
+            closed_ = ::ioctl(fd_, FS_IOC_GETFLAGS, &flags_) == 0;
+            int immutable = flags_ | FS_IMMUTABLE_FL;
+            closed_ = closed_ && ::ioctl(fd_, FS_IOC_SETFLAGS, &immutable) == 0;
+        } else {
+            closed_ = ::chmod(path.c_str(), 0555) == 0;
+        }
+    }
+    ~ClosedDirectory() {
+        if (::geteuid() == 0) {
+            ::ioctl(fd_, FS_IOC_SETFLAGS, &flags_);
+        } else {
+            ::chmod(path_.c_str(), 0755);
+        }
+        ::close(fd_);
+    }
+    bool closed() const { return closed_; }
+
+  private:
+    int fd_;
+    std::filesystem::path path_;
+    int flags_ = 0;
+    bool closed_ = false;
+};
+
+// An update that would take the WAD past its bound rewrites it; where its directory takes no
+// new file, the update appends instead and says so once, so that every later one works too:
+// an insert, a deletion and a whole list's inserts alike.
+TEST(Insert, ARewriteTheDirectoryRefusesBecomesAnAppend) {
+    const std::vector<std::vector<std::string>> updates = {
+        {"HOLED", "-s", "HOLED.PPM"},
+        {"--delete", "DUP"},
+        {"--each", "LIST.DIR", "-s", ".", "--format", "ppm", "--quiet"},
+    };
+    for (const std::vector<std::string>& update : updates) {
+        for (const bool refused : {false, true}) {
+            SCOPED_TRACE(update[0] +
+                         (refused ? ": directory refuses a new file" : ": directory takes one"));
+            ToolTree tool;
+            tool.tree.writeFile("HOLED.PPM", ppmOf(6, 9, {1, 2, -1}));
+            tool.tree.writeFile("LIST.DIR", "HOLED\r\n");
+            const std::filesystem::path wad = tool.tree.root() / "DOOM.WAD";
+            // Dead bytes after the directory, far more than a quarter of the compact size.
+            std::ofstream(wad, std::ios::binary | std::ios::app) << std::string(1 << 16, '\0');
+            const auto before = std::filesystem::file_size(wad);
+            std::optional<ClosedDirectory> closed;
+            if (refused) {
+                closed.emplace(tool.tree.root());
+                ASSERT_TRUE(closed->closed());
+            }
+            const test::RunResult result = tool.run(update);
+            closed.reset();
+            ASSERT_EQ(result.status, 0) << result.err;
+            const std::regex warning(
+                "dmgraph: DOOM.WAD: cannot be compacted in its directory \\(cannot create a new "
+                "file beside it: [A-Za-z ]+\\), so the update was appended and the WAD grows\n");
+            if (refused) {
+                EXPECT_TRUE(std::regex_search(result.err, warning)) << result.err;
+                EXPECT_GT(std::filesystem::file_size(wad), before);
+            } else {
+                EXPECT_FALSE(std::regex_search(result.err, warning)) << result.err;
+                EXPECT_LT(std::filesystem::file_size(wad), before);
+            }
+            WadFile file = WadFile::open(wad.string(), false);
+            if (update[0] == "--delete") {
+                EXPECT_EQ(file.entries().size(), test::fixtureLumps().size() - 1);
+            } else {
+                EXPECT_EQ(decodePicture(file.read(*file.find("HOLED"))).pixels[0], 1);
+            }
+        }
     }
 }
 

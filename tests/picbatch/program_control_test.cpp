@@ -72,6 +72,26 @@ TEST(ErrorReportTest, FormsOfTheReport) {
     EXPECT_EQ(errorReport(requiresDos210, 5, here), "\r\nRequires DOS 2.10 or later\r\n");
 }
 
+// The report made without allocating, for a start-up out of memory, and what a short buffer
+// keeps of it.
+TEST(ErrorReportTest, MessageOnlyReportIntoABuffer) {
+    struct Case {
+        ErrorNumber number;
+        std::size_t room;
+        std::string report;
+    };
+    const Case cases[] = {
+        {startupOutOfMemory, 64, "\r\nOut of memory\r\n"},
+        {requiresDos210, 64, "\r\nRequires DOS 2.10 or later\r\n"},
+        {startupOutOfMemory, 8, "\r\nOut of"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.report);
+        std::vector<char> buffer(c.room);
+        EXPECT_EQ(messageOnlyReport(c.number, buffer), c.report);
+    }
+}
+
 TEST(ErrorReportTest, DifferentCallSitesGetDifferentCodes) {
     const auto first = std::source_location::current();
     const auto second = std::source_location::current();

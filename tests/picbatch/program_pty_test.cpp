@@ -238,6 +238,74 @@ TEST(ProgramPtyTest, RunLogThatCannotBeOpenedRefusesTheStart) {
     rmdir(directory);
 }
 
+// Output to a terminal that has gone (its other side closed, so every write fails with EIO)
+// while the keys still come from another: the program gives the keyboard's terminal its modes
+// back and ends with one line and status 1, rather than running on unseen.
+TEST(ProgramPtyTest, ATerminalThatTakesNoOutputEndsTheProgramInOneLine) {
+    int keysMaster, keysSlave, screenMaster, screenSlave;
+    winsize size{25, 80, 0, 0};
+    ASSERT_EQ(openpty(&keysMaster, &keysSlave, nullptr, nullptr, &size), 0);
+    ASSERT_EQ(openpty(&screenMaster, &screenSlave, nullptr, nullptr, &size), 0);
+    termios before{};
+    ASSERT_EQ(tcgetattr(keysSlave, &before), 0);
+    int errors[2];
+    ASSERT_EQ(pipe2(errors, O_CLOEXEC), 0);
+    std::fflush(nullptr);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(keysSlave, STDIN_FILENO);
+        dup2(screenSlave, STDOUT_FILENO);
+        dup2(errors[1], STDERR_FILENO);
+        for (int fd : {keysMaster, keysSlave, screenMaster, screenSlave}) close(fd);
+        const char* arguments[] = {PICBATCH_BINARY, nullptr};
+        execv(PICBATCH_BINARY, const_cast<char* const*>(arguments));
+        _exit(127);
+    }
+    close(screenSlave);
+    close(errors[1]);
+    // The first question drawn: the program runs.
+    std::string shown;
+    char buffer[4096];
+    while (shown.find("nserting") == std::string::npos) {
+        const ssize_t got = read(screenMaster, buffer, sizeof buffer);
+        ASSERT_GT(got, 0) << shown;
+        shown.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(screenMaster);
+    ASSERT_EQ(write(keysMaster, "E", 1), 1);  // whose echo meets the closed terminal
+    const std::string line = readToEnd(errors[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_EQ(line, "picbatch: cannot write to the terminal: Input/output error\n");
+    termios after{};
+    ASSERT_EQ(tcgetattr(keysSlave, &after), 0);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_EQ(after.c_oflag, before.c_oflag);
+    for (int fd : {keysMaster, keysSlave, errors[0]}) close(fd);
+}
+
+// A start refused after the log was opened leaves no log of its own making, and one that was
+// there as it was.
+TEST(ProgramPtyTest, ARefusedStartCreatesNoRunLog) {
+    char directory[] = "/tmp/picbatch-log-XXXXXX";
+    ASSERT_NE(mkdtemp(directory), nullptr);
+    const std::string fresh = std::string(directory) + "/new.log";
+    const std::string kept = std::string(directory) + "/kept.log";
+    ASSERT_EQ(close(open(kept.c_str(), O_CREAT | O_WRONLY | O_CLOEXEC, 0600)), 0);
+    for (const std::string& path : {fresh, kept}) {
+        SCOPED_TRACE(path);
+        const Refused refused = startRefused(true, false, 25, 80, {"--log", path.c_str()});
+        EXPECT_EQ(refused.status, 1);
+        EXPECT_EQ(refused.errors, "picbatch: standard input is not a terminal\n");
+    }
+    EXPECT_NE(access(fresh.c_str(), F_OK), 0);
+    EXPECT_EQ(access(kept.c_str(), F_OK), 0);
+    unlink(kept.c_str());
+    rmdir(directory);
+}
+
 // --help and --version answer before the terminal is looked at: with standard output on a
 // pipe too, and with nothing written to the terminal.
 TEST(ProgramPtyTest, HelpVersionAndOtherArgumentsAnswerWithoutTheScreen) {

@@ -38,11 +38,14 @@ class RunLogPtyTest : public ::testing::Test {
         directory.writeFile("WAD.DIR", "OK\r\nBAD\r\nKILLED\r\n");
     }
     // One program: one extraction run to its summary, then Esc at the restart.
-    std::optional<int> runOnce(const std::string& logPath) {
+    // `launcher` goes in front of the program, to start it under a limit.
+    std::optional<int> runOnce(const std::string& logPath, std::vector<std::string> launcher = {}) {
         PtyProgram::Options options = programOptions();
+        launcher.insert(launcher.end(), options.arguments.begin(), options.arguments.end());
+        options.arguments = launcher;
         options.arguments.push_back("--log");
         options.arguments.push_back(logPath);
-        options.environment.push_back("FDS=" + directory.file("fds"));
+        options.environment.push_back("FDS=" + descriptorsFile);
         options.environment.push_back("PATH=" + directory.file("bin") + ":/usr/bin:/bin");
         options.workingDirectory = directory.root().string();
         program = std::make_unique<PtyProgram>(options);
@@ -55,6 +58,7 @@ class RunLogPtyTest : public ::testing::Test {
     }
 
     TempTree directory;
+    std::string descriptorsFile = directory.file("fds");
     std::unique_ptr<PtyProgram> program;
 };
 
@@ -134,6 +138,20 @@ TEST_F(RunLogPtyTest, WriteFailureIsToldOnceAtTheEnd) {
     EXPECT_EQ(output.find(line, at + 1), std::string::npos);
     EXPECT_NE(program->screenText().find(line), std::string::npos) << program->screenText();
     EXPECT_EQ(program->rowText(9).find(modePrompt), std::string::npos);
+}
+
+// Under a file-size limit the log's writes fail as on a full disk, and the program runs on to
+// its normal end with the terminal given back, instead of dying mid-line.
+TEST_F(RunLogPtyTest, AFileSizeLimitIsToldAsLostLines) {
+    const std::string log = directory.file("run.log");
+    descriptorsFile = "/dev/null";  // a device, which the limit does not bind
+    EXPECT_EQ(runOnce(log, {WITH_LIMITS_BINARY, "fsize", "50"}), 1);
+    const std::string output = program->output();
+    EXPECT_NE(output.find("picbatch: the run log '" + log + "' lacks 4 lines: File too large"),
+              std::string::npos)
+        << output;
+    EXPECT_FALSE(program->screen().alternateScreen());
+    EXPECT_EQ(directory.readFile("run.log").size(), 50u);
 }
 
 }  // namespace

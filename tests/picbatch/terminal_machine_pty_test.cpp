@@ -157,19 +157,26 @@ TEST(TerminalMachinePtyTest, APrinterThatFailsIsReportedOnBothScreens) {
     TempTree directory;
     const std::string unreadFifo = (directory.root() / "unread-fifo").string();
     ASSERT_EQ(mkfifo(unreadFifo.c_str(), 0600), 0);
+    const std::string printerFile = directory.writeFile("printer-file", "").string();
     struct Case {
         std::string printer;
         std::string message;
+        std::vector<std::string> launcher;  // in front of the program
     };
     const Case cases[] = {
-        {"/dev/full", "Out of paper"},
-        {(directory.root() / "no-printer").string(), "Device timeout"},
-        {unreadFifo, "Device timeout"},  // nobody reads it
+        {"/dev/full", "Out of paper", {}},
+        // A file past the file-size limit is as full as a full disk.
+        {printerFile, "Out of paper", {WITH_LIMITS_BINARY, "fsize", "0"}},
+        {(directory.root() / "no-printer").string(), "Device timeout", {}},
+        {unreadFifo, "Device timeout", {}},  // nobody reads it
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.printer);
         PtyProgram::Options options = programOptions();
         options.environment.push_back("PICBATCH_PRINTER=" + c.printer);
+        std::vector<std::string> arguments = c.launcher;
+        arguments.insert(arguments.end(), options.arguments.begin(), options.arguments.end());
+        options.arguments = arguments;
         PtyProgram program(options);
         ASSERT_TRUE(program.waitForText(9, modePrompt)) << program.screenText();
         program.send("\x1b\x10");  // Ctrl-Alt-P: the next character the program writes is echoed

@@ -1,7 +1,8 @@
-// Runs a program under a resource limit, as `ulimit` in a shell would start it. The limit on
-// processes does not bind root, so with --unprivileged a root caller first becomes the
-// unprivileged user of the tests.
-//   with_limits [--unprivileged] (nofile|nproc) COUNT PROGRAM [ARGUMENT...]
+// Runs a program under a resource limit, as `ulimit` in a shell would start it: open files,
+// processes, the size of a file it writes (fsize, in bytes) or its address space (as, in
+// bytes). The limit on processes does not bind root, so with --unprivileged a root caller
+// first becomes the unprivileged user of the tests.
+//   with_limits [--unprivileged] (nofile|nproc|fsize|as) COUNT PROGRAM [ARGUMENT...]
 
 #include <grp.h>
 #include <sys/resource.h>
@@ -10,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include "tests/support/unprivileged_child.hpp"
 
@@ -20,11 +22,21 @@ int main(int argc, char** argv) {
     if (unprivileged) ++first;
     if (argc < first + 3) {
         std::fprintf(stderr,
-                     "usage: with_limits [--unprivileged] (nofile|nproc) COUNT PROGRAM...\n");
+                     "usage: with_limits [--unprivileged] (nofile|nproc|fsize|as) COUNT "
+                     "PROGRAM...\n");
         return 2;
     }
-    const bool files = std::strcmp(argv[first], "nofile") == 0;
-    if (!files && std::strcmp(argv[first], "nproc") != 0) {
+    struct Named {
+        const char* name;
+        int resource;
+    };
+    static constexpr Named limits[] = {{"nofile", RLIMIT_NOFILE},
+                                       {"nproc", RLIMIT_NPROC},
+                                       {"fsize", RLIMIT_FSIZE},
+                                       {"as", RLIMIT_AS}};
+    const Named* chosen = std::begin(limits);
+    while (chosen != std::end(limits) && std::strcmp(chosen->name, argv[first]) != 0) ++chosen;
+    if (chosen == std::end(limits)) {
         std::fprintf(stderr, "with_limits: no limit named %s\n", argv[first]);
         return 2;
     }
@@ -36,7 +48,7 @@ int main(int argc, char** argv) {
     }
     const rlim_t count = std::strtoul(argv[first + 1], nullptr, 10);
     const rlimit limit{count, count};
-    if (setrlimit(files ? RLIMIT_NOFILE : RLIMIT_NPROC, &limit) != 0) {
+    if (setrlimit(chosen->resource, &limit) != 0) {
         std::perror("with_limits: setrlimit");
         return 1;
     }

@@ -1,5 +1,5 @@
-// The run log's file: the header goes only into a regular file that had nothing in it, and
-// each line follows what was there.
+// The run log's file: the header goes only into a regular file that has nothing in it, each
+// line starts on a line of its own, and a refused start takes back the file it made.
 
 #include "tty/append_log.hpp"
 
@@ -30,6 +30,8 @@ TEST(AppendLogTest, TheHeaderGoesOnlyIntoAnEmptyRegularFile) {
         {"a new file", nullptr, "head\nline\n"},
         {"an empty file", "", "head\nline\n"},
         {"a file with lines", "old\n", "old\nline\n"},
+        // A line an earlier run's full disk cut short stays cut, and does not swallow this one.
+        {"a file ending inside a line", "old\n2027-01-", "old\n2027-01-\nline\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -40,6 +42,41 @@ TEST(AppendLogTest, TheHeaderGoesOnlyIntoAnEmptyRegularFile) {
         log.close();
         EXPECT_EQ(tree.readFile("run.log"), c.after);
         EXPECT_FALSE(log.failure().has_value());
+    }
+}
+
+// Two programs that start a new log together: only the first line written gets the header.
+TEST(AppendLogTest, TwoLogsStartedTogetherWriteOneHeader) {
+    TempTree tree;
+    AppendLog first(tree.file("run.log"), "head\n");
+    AppendLog second(tree.file("run.log"), "head\n");
+    second.append("second\n");
+    first.append("first\n");
+    first.close();
+    second.close();
+    EXPECT_EQ(tree.readFile("run.log"), "head\nsecond\nfirst\n");
+}
+
+TEST(AppendLogTest, AbandonRemovesOnlyAnEmptyFileItMade) {
+    struct Case {
+        const char* name;
+        const char* before;  // null: no file there
+        bool written;        // a line went in before the start was refused
+        bool remains;
+    };
+    const Case cases[] = {
+        {"a file it made", nullptr, false, false},
+        {"a file that was there", "", false, true},
+        {"a file it made and wrote", nullptr, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempTree tree;
+        if (c.before != nullptr) tree.writeFile("run.log", c.before);
+        AppendLog log(tree.file("run.log"), "head\n");
+        if (c.written) log.append("line\n");
+        log.abandon();
+        EXPECT_EQ(::access(tree.file("run.log").c_str(), F_OK) == 0, c.remains);
     }
 }
 

@@ -121,7 +121,9 @@ TEST_F(RunScriptTest, StartsWhereItIsCalledAndWarnsOfNoWad) {
         for (const std::string& text : c.said) {
             EXPECT_NE(shown().find(text), std::string::npos) << text << "\n" << shown();
         }
-        if (c.keys == nullptr) EXPECT_EQ(shown().find("run.sh: "), std::string::npos) << shown();
+        if (c.keys == nullptr) {
+            EXPECT_EQ(shown().find("run.sh: "), std::string::npos) << shown();
+        }
         const std::string wad = c.environment.empty() ? "unset" : "MYMOD.WAD";
         EXPECT_EQ(record(),
                   c.started ? tree.file("mod") + "\nDMGRAPH_WAD=" + wad + "\n--png\n" : "");

@@ -21,7 +21,7 @@
 #include "base/text.hpp"
 #include "dmgraph/run.hpp"
 #include "dmgraph/wad_pictures.hpp"
-#include "pictures/wad_file.hpp"
+#include "wad/wad_file.hpp"
 
 int main(int argc, char** argv) {
     const std::string wadPath = argc > 1 ? argv[1] : "/usr/share/games/doom/freedoom2.wad";

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "picture_checks.hpp"
-#include "pictures/format_error.hpp"
 #include "pictures/lump_codecs.hpp"
+#include "wad/format_error.hpp"
 
 namespace {
 

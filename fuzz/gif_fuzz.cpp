@@ -7,9 +7,9 @@
 #include <span>
 
 #include "picture_checks.hpp"
-#include "pictures/format_error.hpp"
 #include "pictures/picture_files.hpp"
 #include "pictures/rgb.hpp"
+#include "wad/format_error.hpp"
 
 namespace {
 

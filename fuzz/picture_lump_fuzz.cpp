@@ -6,8 +6,8 @@
 #include <span>
 
 #include "picture_checks.hpp"
-#include "pictures/format_error.hpp"
 #include "pictures/lump_codecs.hpp"
+#include "wad/format_error.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using doomtools::dmgraph::fuzz::require;

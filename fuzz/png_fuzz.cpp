@@ -14,10 +14,10 @@
 #include <string_view>
 
 #include "picture_checks.hpp"
-#include "pictures/format_error.hpp"
 #include "pictures/picture_files.hpp"
 #include "pictures/rgb.hpp"
 #include "pictures/spng_handles.hpp"
+#include "wad/format_error.hpp"
 
 using doomtools::dmgraph::fuzz::require;
 

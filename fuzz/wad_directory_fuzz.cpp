@@ -18,9 +18,9 @@
 #include <system_error>
 
 #include "breach.hpp"
-#include "pictures/format_error.hpp"
-#include "pictures/wad_file.hpp"
-#include "pictures/wad_layout.hpp"
+#include "wad/format_error.hpp"
+#include "wad/wad_file.hpp"
+#include "wad/wad_layout.hpp"
 
 namespace {
 

@@ -8,12 +8,13 @@ declare -A may_use=(
     [screen]="base"
     [keys]="base screen"
     [dosfs]="base"
-    [pictures]="base"
+    [wad]="base"
+    [pictures]="base wad"
     [childterm]="base screen"
     [exec]="base screen childterm"
     [tty]="base screen"
     [picbatch]="base screen keys dosfs exec tty"
-    [dmgraph]="base dosfs pictures"
+    [dmgraph]="base dosfs wad pictures"
 )
 status=0
 for folder in src/*/; do

@@ -18,7 +18,7 @@
 #include "dosfs/char_source.hpp"
 #include "dosfs/host_file_path.hpp"
 #include "dosfs/read_file_item.hpp"
-#include "pictures/format_error.hpp"
+#include "wad/format_error.hpp"
 
 namespace doomtools::dmgraph {
 namespace {

@@ -4,7 +4,7 @@
 #include "dmgraph/command_line.hpp"
 #include "dmgraph/wad_location.hpp"
 #include "pictures/palette.hpp"
-#include "pictures/wad_file.hpp"
+#include "wad/wad_file.hpp"
 
 namespace doomtools::dmgraph {
 

@@ -10,7 +10,7 @@
 #include <utility>
 
 #include "dosfs/host_file_path.hpp"
-#include "pictures/format_error.hpp"
+#include "wad/format_error.hpp"
 
 namespace doomtools::dmgraph {
 

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "pictures/format_error.hpp"
+#include "wad/format_error.hpp"
 
 namespace doomtools::dmgraph {
 namespace {

@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "base/unique_fd.hpp"
-#include "pictures/format_error.hpp"
+#include "wad/format_error.hpp"
 
 namespace doomtools::dmgraph {
 namespace {

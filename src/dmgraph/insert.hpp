@@ -11,7 +11,7 @@
 #include "pictures/images.hpp"
 #include "pictures/palette.hpp"
 #include "pictures/picture_files.hpp"
-#include "pictures/wad_file.hpp"
+#include "wad/wad_file.hpp"
 
 namespace doomtools::dmgraph {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "dmgraph/command_line.hpp"
-#include "pictures/wad_file.hpp"
+#include "wad/wad_file.hpp"
 
 namespace doomtools::dmgraph {
 

@@ -1,8 +1,8 @@
 #include "dmgraph/new_lump.hpp"
 
 #include "dmgraph/wad_pictures.hpp"
-#include "pictures/format_error.hpp"
 #include "pictures/lump_codecs.hpp"
+#include "wad/format_error.hpp"
 
 namespace doomtools::dmgraph {
 namespace {

@@ -10,7 +10,7 @@
 #include "dmgraph/lump_kind_choice.hpp"
 #include "pictures/images.hpp"
 #include "pictures/picture_files.hpp"
-#include "pictures/wad_file.hpp"
+#include "wad/wad_file.hpp"
 
 namespace doomtools::dmgraph {
 

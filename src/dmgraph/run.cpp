@@ -22,7 +22,7 @@
 #include "dmgraph/usage_text.hpp"
 #include "dmgraph/wad_location.hpp"
 #include "dosfs/host_file_path.hpp"
-#include "pictures/wad_file.hpp"
+#include "wad/wad_file.hpp"
 
 namespace doomtools::dmgraph {
 

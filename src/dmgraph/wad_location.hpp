@@ -6,7 +6,7 @@
 #include <string>
 
 #include "pictures/palette.hpp"
-#include "pictures/wad_file.hpp"
+#include "wad/wad_file.hpp"
 
 namespace doomtools::dmgraph {
 

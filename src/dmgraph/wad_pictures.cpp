@@ -4,7 +4,7 @@
 #include <string>
 
 #include "dmgraph/lump_kind_choice.hpp"
-#include "pictures/format_error.hpp"
+#include "wad/format_error.hpp"
 
 namespace doomtools::dmgraph {
 

@@ -12,7 +12,7 @@
 #include "pictures/images.hpp"
 #include "pictures/lump_codecs.hpp"
 #include "pictures/palette.hpp"
-#include "pictures/wad_file.hpp"
+#include "wad/wad_file.hpp"
 
 namespace doomtools::dmgraph {
 

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "pictures/format_error.hpp"
 #include "pictures/giflib_handles.hpp"
 #include "pictures/picture_files.hpp"
+#include "wad/format_error.hpp"
 
 namespace doomtools::dmgraph {
 namespace {

@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "pictures/format_error.hpp"
 #include "pictures/lzw_encoder.hpp"
 #include "pictures/picture_files.hpp"
+#include "wad/format_error.hpp"
 
 namespace doomtools::dmgraph {
 namespace {

@@ -4,7 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "pictures/format_error.hpp"
+#include "wad/format_error.hpp"
 
 namespace doomtools::dmgraph {
 namespace {

@@ -15,9 +15,9 @@
 #include <string>
 #include <vector>
 
-#include "pictures/format_error.hpp"
 #include "pictures/picture_files.hpp"
 #include "pictures/spng_handles.hpp"
+#include "wad/format_error.hpp"
 
 namespace doomtools::dmgraph {
 namespace {

@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "pictures/format_error.hpp"
 #include "pictures/picture_files.hpp"
+#include "wad/format_error.hpp"
 
 namespace doomtools::dmgraph {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 #include <type_traits>
 
-#include "pictures/format_error.hpp"
+#include "wad/format_error.hpp"
 
 namespace doomtools::dmgraph {
 namespace {

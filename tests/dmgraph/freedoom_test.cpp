@@ -17,8 +17,8 @@
 #include "dmgraph/run.hpp"
 #include "pictures/lump_codecs.hpp"
 #include "pictures/palette.hpp"
-#include "pictures/wad_file.hpp"
 #include "tests/dmgraph/program_fixture.hpp"
+#include "wad/wad_file.hpp"
 
 namespace doomtools::dmgraph {
 namespace {

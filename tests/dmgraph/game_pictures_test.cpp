@@ -24,13 +24,13 @@
 #include "dmgraph/wad_pictures.hpp"
 #include "pictures/palette.hpp"
 #include "pictures/picture_files.hpp"
-#include "pictures/wad_file.hpp"
 #include "tests/dmgraph/game_display.hpp"
 #include "tests/dmgraph/picbatch_session.hpp"
 #include "tests/dmgraph/program_fixture.hpp"
 #include "tests/picbatch/program_on_pty.hpp"
 #include "tests/support/temp_tree.hpp"
 #include "tests/support/wad_builder.hpp"
+#include "wad/wad_file.hpp"
 
 namespace doomtools::dmgraph {
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "pictures/format_error.hpp"
+#include "wad/format_error.hpp"
 
 namespace doomtools::dmgraph {
 namespace {

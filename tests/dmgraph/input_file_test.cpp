@@ -8,8 +8,8 @@
 #include <string>
 #include <system_error>
 
-#include "pictures/format_error.hpp"
 #include "tests/support/temp_tree.hpp"
+#include "wad/format_error.hpp"
 
 namespace doomtools::dmgraph {
 namespace {

@@ -14,10 +14,10 @@
 #include "dmgraph/wad_pictures.hpp"
 #include "pictures/lump_codecs.hpp"
 #include "pictures/picture_files.hpp"
-#include "pictures/wad_file.hpp"
 #include "tests/dmgraph/program_fixture.hpp"
 #include "tests/support/png_builder.hpp"
 #include "tests/support/wad_builder.hpp"
+#include "wad/wad_file.hpp"
 
 namespace doomtools::dmgraph {
 namespace {

@@ -6,7 +6,7 @@
 
 #include "dmgraph/run.hpp"
 #include "pictures/lump_codecs.hpp"
-#include "pictures/wad_file.hpp"
+#include "wad/wad_file.hpp"
 
 namespace doomtools::dmgraph::test {
 namespace {

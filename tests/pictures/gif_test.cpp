@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "pictures/format_error.hpp"
 #include "pictures/picture_files.hpp"
 #include "tests/pictures/gif_fixtures.hpp"
+#include "wad/format_error.hpp"
 
 namespace doomtools::dmgraph {
 namespace {

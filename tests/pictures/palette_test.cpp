@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "pictures/format_error.hpp"
+#include "wad/format_error.hpp"
 
 namespace doomtools::dmgraph {
 namespace {

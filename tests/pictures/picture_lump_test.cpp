@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "pictures/format_error.hpp"
 #include "pictures/lump_codecs.hpp"
 #include "tests/pictures/picture_fixtures.hpp"
+#include "wad/format_error.hpp"
 
 namespace doomtools::dmgraph {
 namespace {

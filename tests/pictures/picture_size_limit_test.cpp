@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "pictures/format_error.hpp"
 #include "pictures/lump_codecs.hpp"
 #include "pictures/picture_files.hpp"
+#include "wad/format_error.hpp"
 
 namespace doomtools::dmgraph {
 namespace {

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "pictures/format_error.hpp"
 #include "pictures/picture_files.hpp"
+#include "wad/format_error.hpp"
 
 namespace doomtools::dmgraph {
 namespace {

@@ -6,8 +6,8 @@
 #include <functional>
 #include <vector>
 
-#include "pictures/format_error.hpp"
 #include "pictures/lump_codecs.hpp"
+#include "wad/format_error.hpp"
 
 namespace doomtools::dmgraph {
 namespace {

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "pictures/format_error.hpp"
 #include "pictures/spng_handles.hpp"
+#include "wad/format_error.hpp"
 
 namespace doomtools::dmgraph {
 namespace {

@@ -19,11 +19,11 @@
 #include <system_error>
 #include <vector>
 
-#include "pictures/format_error.hpp"
-#include "pictures/wad_file.hpp"
-#include "tests/pictures/wad_snapshot.hpp"
 #include "tests/support/temp_tree.hpp"
 #include "tests/support/wad_builder.hpp"
+#include "tests/wad/wad_snapshot.hpp"
+#include "wad/format_error.hpp"
+#include "wad/wad_file.hpp"
 
 namespace doomtools::dmgraph {
 namespace {

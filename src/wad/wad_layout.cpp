@@ -1,4 +1,4 @@
-#include "pictures/wad_layout.hpp"
+#include "wad/wad_layout.hpp"
 
 #include <algorithm>
 #include <bit>
@@ -7,8 +7,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "pictures/format_error.hpp"
-#include "pictures/wad_names.hpp"
+#include "wad/format_error.hpp"
+#include "wad/wad_names.hpp"
 
 namespace doomtools::dmgraph {
 namespace {

@@ -14,7 +14,7 @@
 
 #include <sys/types.h>
 
-#include "pictures/wad_names.hpp"
+#include "wad/wad_names.hpp"
 
 namespace doomtools::dmgraph {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "pictures/wad_file.hpp"
 #include "tests/support/wad_builder.hpp"
+#include "wad/wad_file.hpp"
 
 namespace doomtools::dmgraph::test {
 

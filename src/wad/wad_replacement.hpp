@@ -8,7 +8,7 @@
 #include <string>
 
 #include "base/unique_fd.hpp"
-#include "pictures/wad_file.hpp"
+#include "wad/wad_file.hpp"
 
 namespace doomtools::dmgraph {
 

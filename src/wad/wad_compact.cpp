@@ -13,11 +13,11 @@
 #include <utility>
 
 #include "base/unique_fd.hpp"
-#include "pictures/format_error.hpp"
-#include "pictures/wad_file.hpp"
-#include "pictures/wad_io.hpp"
-#include "pictures/wad_layout.hpp"
-#include "pictures/wad_replacement.hpp"
+#include "wad/format_error.hpp"
+#include "wad/wad_file.hpp"
+#include "wad/wad_io.hpp"
+#include "wad/wad_layout.hpp"
+#include "wad/wad_replacement.hpp"
 
 namespace doomtools::dmgraph {
 namespace {

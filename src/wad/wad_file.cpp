@@ -1,4 +1,4 @@
-#include "pictures/wad_file.hpp"
+#include "wad/wad_file.hpp"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -14,11 +14,11 @@
 #include <utility>
 
 #include "base/unique_fd.hpp"
-#include "pictures/format_error.hpp"
-#include "pictures/wad_io.hpp"
-#include "pictures/wad_layout.hpp"
-#include "pictures/wad_names.hpp"
-#include "pictures/wad_replacement.hpp"
+#include "wad/format_error.hpp"
+#include "wad/wad_io.hpp"
+#include "wad/wad_layout.hpp"
+#include "wad/wad_names.hpp"
+#include "wad/wad_replacement.hpp"
 
 namespace doomtools::dmgraph {
 namespace {

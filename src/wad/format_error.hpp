@@ -1,6 +1,7 @@
 #pragma once
 // Bad input: a damaged WAD, lump or picture file, or a picture the target cannot hold. The
-// message names the problem; whoever reports it adds the file.
+// message names the problem; whoever reports it adds the file. The WAD layer raises it, and
+// the picture formats above it raise the same.
 
 #include <stdexcept>
 #include <string>

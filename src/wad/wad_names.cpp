@@ -1,10 +1,10 @@
-#include "pictures/wad_names.hpp"
+#include "wad/wad_names.hpp"
 
 #include <algorithm>
 #include <cstdio>
 
 #include "base/text.hpp"
-#include "pictures/format_error.hpp"
+#include "wad/format_error.hpp"
 
 namespace doomtools::dmgraph {
 

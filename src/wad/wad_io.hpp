@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "pictures/wad_file.hpp"
+#include "wad/wad_file.hpp"
 
 namespace doomtools::dmgraph {
 

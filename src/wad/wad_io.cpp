@@ -1,4 +1,4 @@
-#include "pictures/wad_io.hpp"
+#include "wad/wad_io.hpp"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -10,7 +10,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "pictures/format_error.hpp"
+#include "wad/format_error.hpp"
 
 namespace doomtools::dmgraph {
 

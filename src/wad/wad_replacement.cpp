@@ -1,4 +1,4 @@
-#include "pictures/wad_replacement.hpp"
+#include "wad/wad_replacement.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -11,7 +11,7 @@
 #include <random>
 #include <system_error>
 
-#include "pictures/wad_io.hpp"
+#include "wad/wad_io.hpp"
 
 namespace doomtools::dmgraph {
 namespace {

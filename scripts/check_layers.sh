@@ -12,8 +12,9 @@ declare -A may_use=(
     [pictures]="base wad"
     [childterm]="base screen"
     [exec]="base screen childterm"
+    [files]="base"
     [tty]="base screen"
-    [picbatch]="base screen keys dosfs exec tty"
+    [picbatch]="base screen keys dosfs exec files tty"
     [dmgraph]="base dosfs wad pictures"
 )
 status=0

@@ -12,12 +12,12 @@
 
 #include "base/signal_dispositions.hpp"
 #include "exec/tool_run_setup.hpp"
+#include "files/append_log.hpp"
 #include "picbatch/command_line.hpp"
 #include "picbatch/error_report.hpp"
 #include "picbatch/main_flow.hpp"
 #include "picbatch/run_log_line.hpp"
 #include "picbatch/terminal_machine.hpp"
-#include "tty/append_log.hpp"
 #include "tty/process_signals.hpp"
 #include "tty/terminal.hpp"
 

@@ -8,6 +8,8 @@
 #include "exec/child_host.hpp"
 #include "exec/program_lookup.hpp"
 #include "exec/pseudo_terminal.hpp"
+#include "files/append_log.hpp"
+#include "files/printer.hpp"
 #include "keys/break_marks.hpp"
 #include "keys/key_buffer.hpp"
 #include "keys/key_decoder.hpp"
@@ -15,8 +17,6 @@
 #include "screen/console.hpp"
 #include "screen/frame_pacing.hpp"
 #include "screen/frame_writer.hpp"
-#include "tty/append_log.hpp"
-#include "tty/printer.hpp"
 #include "tty/terminal.hpp"
 
 namespace doomtools::picbatch {

@@ -1,4 +1,4 @@
-#include "tty/printer.hpp"
+#include "files/printer.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -7,8 +7,8 @@
 #include <cstdlib>
 
 #include "base/run_error.hpp"
-#include "tty/append_open.hpp"
-#include "tty/held_broken_pipe.hpp"
+#include "files/append_open.hpp"
+#include "files/held_broken_pipe.hpp"
 
 namespace doomtools::picbatch {
 

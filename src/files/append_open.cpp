@@ -1,4 +1,4 @@
-#include "tty/append_open.hpp"
+#include "files/append_open.hpp"
 
 #include <fcntl.h>
 

@@ -1,4 +1,4 @@
-#include "tty/append_log.hpp"
+#include "files/append_log.hpp"
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -11,8 +11,8 @@
 #include <string>
 #include <system_error>
 
-#include "tty/append_open.hpp"
-#include "tty/held_broken_pipe.hpp"
+#include "files/append_open.hpp"
+#include "files/held_broken_pipe.hpp"
 
 namespace doomtools::picbatch {
 namespace {

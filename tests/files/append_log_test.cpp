@@ -1,7 +1,7 @@
 // The run log's file: the header goes only into a regular file that has nothing in it, each
 // line starts on a line of its own, and a refused start takes back the file it made.
 
-#include "tty/append_log.hpp"
+#include "files/append_log.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>

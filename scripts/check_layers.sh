@@ -1,27 +1,29 @@
 #!/usr/bin/env bash
-# Fails when a source file includes a header of a layer it may not use. Each layer of src/ is
-# listed with the layers below it that it may use; the README's layout map says the same.
+# Fails when a source file includes a header of a layer it may not use. The layers and what
+# each may use are src/layers.txt, which the build links the libraries by as well; this reads
+# the same lines, and also fails when a folder of src/ is no layer there, a layer there has no
+# folder, or a layer with uses does not link them through the build's `layerUses`.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
-declare -A may_use=(
-    [base]=""
-    [screen]="base"
-    [keys]="base screen"
-    [dosfs]="base"
-    [wad]="base"
-    [pictures]="base wad"
-    [childterm]="base screen"
-    [exec]="base screen childterm"
-    [files]="base"
-    [tty]="base screen"
-    [picbatch]="base screen keys dosfs exec files tty"
-    [dmgraph]="base dosfs wad pictures"
-)
+declare -A may_use=()
+while IFS= read -r line; do
+    [[ $line =~ ^([a-z]+):(.*)$ ]] || continue
+    may_use[${BASH_REMATCH[1]}]=$(xargs <<<"${BASH_REMATCH[2]}")
+done <src/layers.txt
 status=0
 for folder in src/*/; do
     layer=$(basename "$folder")
     if [[ -z ${may_use[$layer]+set} ]]; then
-        echo "src/$layer/ is no known layer: add it to scripts/check_layers.sh and the README" >&2
+        echo "src/$layer/ is no known layer: add it to src/layers.txt" >&2
+        status=1
+    fi
+done
+for layer in "${!may_use[@]}"; do
+    if [[ ! -d src/$layer ]]; then
+        echo "src/layers.txt names $layer, which has no folder in src/" >&2
+        status=1
+    elif [[ -n ${may_use[$layer]} ]] && ! grep -q '${layerUses}' "src/$layer/CMakeLists.txt"; then
+        echo "src/$layer/CMakeLists.txt does not link the layers src/layers.txt gives it" >&2
         status=1
     fi
 done

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Fails when a source file includes a header of a layer it may not use. The layers and what
+# Fails when a source file or a layer's test includes a header of a layer it may not use. The layers and what
 # each may use are src/layers.txt, which the build links the libraries by as well; this reads
 # the same lines, and also fails when a folder of src/ is no layer there, a layer there has no
 # folder, or a layer with uses does not link them through the build's `layerUses`.
@@ -27,14 +27,17 @@ for layer in "${!may_use[@]}"; do
         status=1
     fi
 done
+# The tests of a layer, in its folder of tests/, are held to the same map; the shared helpers
+# of tests/support/ and the scripts' tests stand outside it.
 while IFS=: read -r file included; do
     own=$(cut -d/ -f2 <<<"$file")
     theirs=${included%%/*}
-    [[ $theirs == "$included" || $theirs == "$own" ]] && continue
+    [[ $theirs == "$included" || $theirs == "$own" || $theirs == tests ]] && continue
+    [[ $file == tests/* && -z ${may_use[$own]+set} ]] && continue
     if [[ " ${may_use[$own]:-} " != *" $theirs "* ]]; then
         echo "layer violation: $file includes $included" >&2
         status=1
     fi
-done < <(grep -rHo --include='*.hpp' --include='*.cpp' '#include "[^"]*"' src |
+done < <(grep -rHo --include='*.hpp' --include='*.cpp' '#include "[^"]*"' src tests |
              sed -E 's/:#include "([^"]+)"/:\1/')
 exit $status

@@ -1,7 +1,9 @@
 #pragma once
-// How a child command ended, as its wait status tells it, and the last thing it said.
+// What a child command was started as, how it ended, as its wait status tells it, and the
+// last thing it said.
 
 #include <string>
+#include <vector>
 
 namespace doomtools::picbatch {
 
@@ -14,6 +16,13 @@ struct CommandEnding {
     // The last line of text the command wrote (see childterm/last_line.hpp), UTF-8; empty when
     // it wrote none. Its own reason, when it failed.
     std::string lastLine = {};
+    // The file started: the tool as found on PATH, or the interpreter COMSPEC names; empty
+    // when no file of the tool's name could be run (status 127 or 126).
+    std::string program = {};
+    // The argument vector the file was given, its own name first, in the host's spelling: the
+    // tool's words, or COMSPEC, "/C" and the command. When nothing could be started, the one
+    // it would have been given.
+    std::vector<std::string> arguments = {};
     bool succeeded() const { return signal == 0 && exitStatus == 0 && startFailure.empty(); }
     bool operator==(const CommandEnding&) const = default;
 };

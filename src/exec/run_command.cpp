@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 #include "base/run_error.hpp"
 #include "childterm/child_screen.hpp"
@@ -58,6 +59,14 @@ CommandEnding runOnTerminal(const InterpreterCall& call, ChildHost& host, ChildS
     return ending;
 }
 
+// The ending with the call that was made, or would have been: whoever tells what ran takes
+// it from the call itself, never from the command text split again.
+CommandEnding withCall(CommandEnding ending, InterpreterCall call) {
+    ending.program = std::move(call.program);
+    ending.arguments = std::move(call.arguments);
+    return ending;
+}
+
 void reclaim(Console& console, ChildScreen& screen) {
     ScreenPlace left = screen.finalCursor();
     console.reclaimFromChild(left.row, left.column);
@@ -84,7 +93,10 @@ CommandEnding runCommand(const Text& command, ChildHost& host, ChildTerminal& te
             std::string said = sayWhyNotStarted(
                 console, named,
                 found.failureStatus == notFoundStatus ? "not found" : "permission denied");
-            return {.exitStatus = found.failureStatus, .signal = 0, .lastLine = std::move(said)};
+            call.program.clear();
+            return withCall(
+                {.exitStatus = found.failureStatus, .signal = 0, .lastLine = std::move(said)},
+                std::move(call));
         }
         call.program = std::move(*found.path);
     }
@@ -108,12 +120,13 @@ CommandEnding runCommand(const Text& command, ChildHost& host, ChildTerminal& te
     host.present();  // the cursor hidden again, and a row-25 scroll if there was one
     if (startError == 0) {
         ending.lastLine = screen.lastLine();
-        return ending;
+        return withCall(std::move(ending), std::move(call));
     }
     // A tool that does not start, whatever the reason, fails its entry alone; the
     // interpreter named by COMSPEC, which every entry needs, ends the run.
     if (call.searchPath)
-        return {.exitStatus = 0, .signal = 0, .startFailure = std::strerror(startError)};
+        return withCall({.exitStatus = 0, .signal = 0, .startFailure = std::strerror(startError)},
+                        std::move(call));
     // The interpreter's name, the only one that can be empty, would leave the reason alone.
     if (named.empty()) {
         writeLineAsChild(console, "COMSPEC is empty");

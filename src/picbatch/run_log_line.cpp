@@ -2,10 +2,9 @@
 
 #include <cstdio>
 #include <ctime>
+#include <vector>
 
 #include "base/host_text.hpp"
-#include "exec/host_command.hpp"
-#include "exec/interpreter_call.hpp"
 
 namespace doomtools::picbatch {
 namespace {
@@ -18,15 +17,21 @@ std::string percentEscape(unsigned char byte) {
     return escape;
 }
 
-// The tool's words, one space between: a command built with an empty last piece ends in a
-// blank that would only confuse a reader.
-std::string commandWords(const Text& command) {
-    std::string words;
-    for (const std::string& word : wordsOf(hostCommandFromDos(command))) {
-        if (!words.empty()) words += ' ';
-        words += word;
+// The argument vector, each word escaped as a field and a blank inside a word as "%20", so
+// that the spaces left are those between the words.
+std::string commandField(const std::vector<std::string>& arguments) {
+    std::string field;
+    for (const std::string& argument : arguments) {
+        if (!field.empty()) field += ' ';
+        for (char c : escapedLogField(argument)) {
+            if (c == ' ') {
+                field += percentEscape(' ');
+            } else {
+                field += c;
+            }
+        }
     }
-    return words;
+    return field;
 }
 
 std::string result(const EntryRecord& record) {
@@ -60,18 +65,26 @@ std::string howItEnded(const RunRecord& record) {
     return {};
 }
 
+// `command` comes escaped already.
 std::string logLine(WallClock::time_point at, std::string_view mode, std::string_view entry,
                     std::string_view command, std::string_view outcome,
-                    std::chrono::nanoseconds took, std::string_view message) {
+                    std::chrono::nanoseconds took, std::string_view message,
+                    std::string_view program) {
     std::string line = logTime(at);
-    for (std::string_view field : {mode, entry, command, outcome}) {
+    for (std::string_view field : {mode, entry}) {
         line += tab;
         line += escapedLogField(field);
     }
     line += tab;
-    line += logSeconds(took);
+    line += command;
     line += tab;
-    line += escapedLogField(message);
+    line += escapedLogField(outcome);
+    line += tab;
+    line += logSeconds(took);
+    for (std::string_view field : {message, program}) {
+        line += tab;
+        line += escapedLogField(field);
+    }
     line += '\n';
     return line;
 }
@@ -79,18 +92,19 @@ std::string logLine(WallClock::time_point at, std::string_view mode, std::string
 }  // namespace
 
 std::string runLogHeader() {
-    return "time\tmode\tentry\tcommand\tresult\tseconds\tmessage\n";
+    return "time\tmode\tentry\tcommand\tresult\tseconds\tmessage\tprogram\n";
 }
 
 std::string entryLogLine(const EntryRecord& record) {
     return logLine(record.ended, modeWords(record.mode).logName, hostTextFromDos(record.entry),
-                   commandWords(record.command), result(record), record.took,
-                   record.ending.lastLine);
+                   commandField(record.ending.arguments), result(record), record.took,
+                   record.ending.lastLine, record.ending.program);
 }
 
 std::string runLogLine(const RunRecord& record) {
-    return logLine(record.ended, "run", hostTextFromDos(record.listName), counts(record),
-                   howItEnded(record), record.took, record.message);
+    return logLine(record.ended, "run", hostTextFromDos(record.listName),
+                   escapedLogField(counts(record)), howItEnded(record), record.took, record.message,
+                   "");
 }
 
 std::string logTime(WallClock::time_point at) {

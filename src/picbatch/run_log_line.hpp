@@ -1,14 +1,19 @@
 #pragma once
 // The lines of the run log: one per list entry as its tool run ends, one per batch run as it
-// ends. Tab-separated UTF-8, one line each, under a header that names the seven columns:
+// ends. Tab-separated UTF-8, one line each, under a header that names the eight columns:
 //
-//   time  mode  entry  command  result  seconds  message
+//   time  mode  entry  command  result  seconds  message  program
 //
 // time     when the line was written, UTC, "2024-05-01T09:30:12Z"
 // mode     "extract" or "insert"; "run" on the line that ends a batch run
 // entry    the list entry; on a run line the list's name
-// command  the tool's command words as the host got them, one space between; on a run line
-//          the summary's counts: "5 worked, 3 created, 2 failed" ("inserted" when inserting)
+// command  the argument vector the file started was given, its own name first, as the command
+//          ending tells it (exec/command_ending.hpp): each word escaped as every field is and
+//          a blank inside a word written "%20", one space between words. "dmgraph TITLEPIC -e
+//          C:\PICS\TITLEPIC.GIF -b"; through COMSPEC "/opt/dos/command.com /C
+//          dmgraph%20TITLEPIC%20-e%20C:\PICS\TITLEPIC.GIF%20-b". For a tool that could not be
+//          found, the vector it would have had. On a run line the summary's counts: "5 worked,
+//          3 created, 2 failed" ("inserted" when inserting)
 // result   "created", "inserted", "failed: exit status 1", "failed: killed by signal SIGKILL",
 //          "failed: cannot start: <reason>"; on a run line how the run ended: "end of list",
 //          "read failure: input/output error", "halted by user", "file error",
@@ -19,16 +24,19 @@
 //          it wrote none. On a run line why the list could not be opened or read, the row the
 //          screen showed below "File error." or the end line, uncut
 //          ("/home/me/WAD.DIR: no such file"); empty when the list failed in no way
+// program  the file started: the tool as found on PATH ("/usr/local/bin/dmgraph") or the
+//          interpreter COMSPEC names; empty when no file of the tool's name could be run, and
+//          on a run line
 //
-// The message came last, after the six fields that came first: a log begun before it keeps
-// its old header, and its older lines have one field fewer.
+// The message and then the program came last, after the six fields that came first: a log
+// begun before either keeps its old header, and its older lines have a field or two fewer.
 //
-// Entries and commands are in the PC character set inside the program and take the host's
-// spelling (base/host_text.hpp). A tab, a line end or another control character inside a
-// field (C0, DEL and the C1 controls U+0080 to U+009F) is written as a percent sign and the
-// two hex digits of each of its bytes ("%09", "%0A", "%C2%85"), and so is a percent sign
-// itself ("%25"), so that each line stays one line of seven fields. The backslashes of DOS
-// paths stay as they are.
+// Entries and list names are in the PC character set inside the program and take the host's
+// spelling (base/host_text.hpp); the command's words have it already. A tab, a line end or
+// another control character inside a field (C0, DEL and the C1 controls U+0080 to U+009F) is
+// written as a percent sign and the two hex digits of each of its bytes ("%09", "%0A",
+// "%C2%85"), and so is a percent sign itself ("%25"), so that each line stays one line of
+// eight fields. The backslashes of DOS paths stay as they are.
 
 #include <chrono>
 #include <string>
@@ -46,8 +54,7 @@ struct EntryRecord {
     WallClock::time_point ended;
     BatchMode mode = BatchMode::extract;
     Text entry;
-    Text command;  // as the program built it, before the host's spelling
-    CommandEnding ending;
+    CommandEnding ending;  // what was started, and how it ended
     std::chrono::nanoseconds took{};
 };
 

@@ -12,7 +12,6 @@ void recordEntry(Program& program, const CommandEnding& ending, std::chrono::nan
     program.machine.appendToRunLog(entryLogLine({.ended = WallClock::now(),
                                                  .mode = state.mode,
                                                  .entry = state.imageName,
-                                                 .command = state.commandLine,
                                                  .ending = ending,
                                                  .took = took}));
 }

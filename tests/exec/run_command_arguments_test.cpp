@@ -15,6 +15,7 @@ namespace doomtools::picbatch {
 namespace {
 
 using test::FakeChildHost;
+using namespace std::string_literals;
 
 // The fake tool notes each run and its arguments, one a line.
 constexpr const char* recordingTool =
@@ -153,7 +154,11 @@ TEST_F(RunCommandArgumentsTest, TheToolsEndingIsReturned) {
         std::filesystem::remove(path("dmgraph"));
         if (c.tool != nullptr) writeTool("dmgraph", c.tool, c.executable);
         FakeChildHost fresh;
-        EXPECT_EQ(runCommand("dmgraph PIC1 -e PIC1.GIF", fresh), c.ending);
+        // The file started is the one found, when one could be run.
+        CommandEnding expected = c.ending;
+        expected.program = c.tool != nullptr && c.executable ? path("dmgraph") : "";
+        expected.arguments = {"dmgraph", "PIC1", "-e", "PIC1.GIF"};
+        EXPECT_EQ(runCommand("dmgraph PIC1 -e PIC1.GIF", fresh), expected);
         if (c.shown != nullptr) {
             EXPECT_TRUE(fresh.shows(c.shown));
         }
@@ -164,11 +169,15 @@ TEST_F(RunCommandArgumentsTest, AToolNamedByPathIsStartedWithoutASearch) {
     const std::string elsewhere = dir + "/sub";
     std::filesystem::create_directory(elsewhere);
     std::filesystem::rename(path("dmgraph"), elsewhere + "/tool");
-    EXPECT_EQ(runCommand(elsewhere + "/tool X", host), CommandEnding{});
+    EXPECT_EQ(runCommand(elsewhere + "/tool X", host),
+              (CommandEnding{0, 0, "", "", elsewhere + "/tool", {elsewhere + "/tool", "X"}}));
     EXPECT_EQ(lines("args"), std::vector<std::string>{"X"});
-    EXPECT_EQ(runCommand(elsewhere + "/nothing X", host),
-              (CommandEnding{127, 0, "", elsewhere + "/nothing: not found"}));
-    EXPECT_EQ(runCommand("tool X", host), (CommandEnding{127, 0, "", "tool: not found"}));
+    EXPECT_EQ(
+        runCommand(elsewhere + "/nothing X", host),
+        (CommandEnding{
+            127, 0, "", elsewhere + "/nothing: not found", "", {elsewhere + "/nothing", "X"}}));
+    EXPECT_EQ(runCommand("tool X", host),
+              (CommandEnding{127, 0, "", "tool: not found", "", {"tool", "X"}}));
 }
 
 TEST_F(RunCommandArgumentsTest, ComspecIsStartedWithSlashCAndTheTextUnchanged) {
@@ -188,6 +197,49 @@ TEST_F(RunCommandArgumentsTest, ComspecGetsTheTextInUtf8) {
     runCommand("dmgraph CAF\x82 -s caf\xC3\xA9.PPM", host);
     EXPECT_EQ(lines("interpreter-args"),
               (std::vector<std::string>{"/C", "dmgraph CAF\xC3\xA9 -s caf\xC3\xA9.PPM"}));
+}
+
+// The ending names the file that was started and the argument vector it got, the tool's
+// own record of it, whatever the command held: a byte 0, which cannot travel in an argument,
+// PC characters, tabs, the interpreter named by COMSPEC.
+TEST_F(RunCommandArgumentsTest, TheEndingHoldsWhatTheToolGot) {
+    const std::string interpreter =
+        writeTool("command.com", "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > {dir}/args");
+    struct Case {
+        const char* name;
+        std::string command;
+        bool throughComspec;
+        std::vector<std::string> given;  // after the file's own name, as the tool noted them
+    };
+    const Case cases[] = {
+        {"found on PATH", "dmgraph PIC1 -e PIC1.GIF ", false, {"PIC1", "-e", "PIC1.GIF"}},
+        {"a byte 0 left out", "dmgraph A\0B -e A\0B.GIF"s, false, {"AB", "-e", "AB.GIF"}},
+        {"tabs and PC characters", "dmgraph\tCAF\x82\t-e x", false, {"CAF\xC3\xA9", "-e", "x"}},
+        {"through COMSPEC",
+         "dmgraph  PIC1 -e PIC1.GIF ",
+         true,
+         {"/C", "dmgraph  PIC1 -e PIC1.GIF "}},
+        {"through COMSPEC, a byte 0 left out",
+         "dmgraph A\0B -e A\0B.GIF"s,
+         true,
+         {"/C", "dmgraph AB -e AB.GIF"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.throughComspec) {
+            ::setenv("COMSPEC", interpreter.c_str(), 1);
+        } else {
+            ::unsetenv("COMSPEC");
+        }
+        std::filesystem::remove(path("args"));
+        const CommandEnding ending = runCommand(c.command, host);
+        ASSERT_EQ(lines("args"), c.given);
+        EXPECT_EQ(ending.program, c.throughComspec ? interpreter : path("dmgraph"));
+        ASSERT_FALSE(ending.arguments.empty());
+        EXPECT_EQ(ending.arguments.front(), c.throughComspec ? interpreter : "dmgraph");
+        EXPECT_EQ(std::vector<std::string>(ending.arguments.begin() + 1, ending.arguments.end()),
+                  c.given);
+    }
 }
 
 TEST_F(RunCommandArgumentsTest, AComspecThatCannotStartIsError5AfterTheConsoleIsBack) {

@@ -86,7 +86,9 @@ TEST(TerminalMachineCloseAll, ClosesTheListFileThePrinterAndTheToolsTerminal) {
         ASSERT_TRUE(openPaths().count(list));
         ASSERT_TRUE(openPaths().count(printer));
         const std::set<std::filesystem::path> beforeTool = openPaths();
-        ASSERT_EQ(machine.runCommand("true"), CommandEnding{});
+        const CommandEnding ran = machine.runCommand("true");
+        ASSERT_TRUE(ran.succeeded());
+        ASSERT_EQ(ran.lastLine, "");
         std::set<std::filesystem::path> toolTerminal;  // kept for the next command
         for (const auto& path : openPaths()) {
             if (!beforeTool.count(path)) toolTerminal.insert(path);

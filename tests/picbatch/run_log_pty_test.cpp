@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -67,21 +68,24 @@ TEST_F(RunLogPtyTest, EntriesAndRunsOfTwoProgramsUnderOneHeader) {
     for (int run = 0; run < 2; ++run) ASSERT_EQ(runOnce(log), 0);
     const std::vector<std::string> lines = split(directory.readFile("run.log"), '\n');
     ASSERT_EQ(lines.size(), 9u) << directory.readFile("run.log");
-    EXPECT_EQ(lines[0], "time\tmode\tentry\tcommand\tresult\tseconds\tmessage");
-    // The message is what each tool wrote last; a run line has none.
+    EXPECT_EQ(lines[0], "time\tmode\tentry\tcommand\tresult\tseconds\tmessage\tprogram");
+    // The message is what each tool wrote last, the program the tool found on PATH; a run
+    // line has neither.
+    const std::string tool = directory.file("bin/dmgraph");
     const std::vector<std::string> middles = {
-        "extract\tOK\tdmgraph OK -e OK.GIF\tcreated\ttool for OK",
-        "extract\tBAD\tdmgraph BAD -e BAD.GIF\tfailed: exit status 3\ttool for BAD",
+        "extract\tOK\tdmgraph OK -e OK.GIF\tcreated\ttool for OK\t" + tool,
+        "extract\tBAD\tdmgraph BAD -e BAD.GIF\tfailed: exit status 3\ttool for BAD\t" + tool,
         "extract\tKILLED\tdmgraph KILLED -e KILLED.GIF\tfailed: killed by signal "
-        "SIGKILL\ttool for KILLED",
-        "run\tWAD.DIR\t3 worked, 1 created, 2 failed\tend of list\t",
+        "SIGKILL\ttool for KILLED\t" +
+            tool,
+        "run\tWAD.DIR\t3 worked, 1 created, 2 failed\tend of list\t\t",
     };
     for (std::size_t i = 1; i < lines.size(); ++i) {
         SCOPED_TRACE(lines[i]);
         const std::vector<std::string> fields = split(lines[i] + "\n", '\t');
-        ASSERT_EQ(fields.size(), 7u);
+        ASSERT_EQ(fields.size(), 8u);
         EXPECT_EQ(fields[1] + "\t" + fields[2] + "\t" + fields[3] + "\t" + fields[4] + "\t" +
-                      fields[6].substr(0, fields[6].size() - 1),
+                      fields[6] + "\t" + fields[7].substr(0, fields[7].size() - 1),
                   middles[(i - 1) % middles.size()]);
     }
     // The tools never saw the log's descriptor.
@@ -120,9 +124,79 @@ TEST_F(RunLogPtyTest, EachFailedEntrysLastWordsAreItsMessage) {
     for (std::size_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(lines[i + 1]);
         const std::vector<std::string> fields = split(lines[i + 1] + "\n", '\t');
-        ASSERT_EQ(fields.size(), 7u);
+        ASSERT_EQ(fields.size(), 8u);
         EXPECT_EQ(fields[4], "failed: exit status 1");
-        EXPECT_EQ(fields[6], messages[i] + "\n");
+        EXPECT_EQ(fields[6], messages[i]);
+    }
+}
+
+// The words of a command field apart, each with its escapes undone.
+std::vector<std::string> commandWords(const std::string& field) {
+    std::vector<std::string> words;
+    for (const std::string& escaped : split(field, ' ')) {
+        std::string word;
+        for (std::size_t at = 0; at < escaped.size(); ++at) {
+            if (escaped[at] == '%' && at + 2 < escaped.size()) {
+                word += static_cast<char>(std::stoi(escaped.substr(at + 1, 2), nullptr, 16));
+                at += 2;
+            } else {
+                word += escaped[at];
+            }
+        }
+        words.push_back(word);
+    }
+    return words;
+}
+
+// What the log says was run is what the tool received: a compiled stand-in notes its whole
+// argument vector, its own name included, and the command field read back word by word is
+// that vector; the program field is the file started. Found on PATH, the tool is given its
+// words; through COMSPEC, the stand-in is the interpreter and gets "/C" and the line, blanks
+// and all. An entry with a percent sign shows the escapes undone.
+TEST_F(RunLogPtyTest, TheLoggedCommandIsWhatTheToolReceived) {
+    struct Case {
+        const char* name;
+        bool throughComspec;
+        std::vector<std::string> received;
+    };
+    const std::string standIn = directory.file("bin/stand-in");
+    std::filesystem::remove(directory.file("bin/dmgraph"));  // the script of the other tests
+    std::filesystem::create_symlink(STAND_IN_TOOL_BINARY, standIn);
+    std::filesystem::create_symlink(STAND_IN_TOOL_BINARY, directory.file("bin/dmgraph"));
+    const Case cases[] = {
+        {"found on PATH", false, {"dmgraph", "PIC%1", "-e", "PIC%1.GIF"}},
+        {"through COMSPEC", true, {standIn, "/C", "dmgraph PIC%1 -e PIC%1.GIF "}},
+    };
+    directory.writeFile("WAD.DIR", "PIC%1\r\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string argv =
+            directory.file(std::string("argv-") + (c.throughComspec ? "c" : "p"));
+        const std::string log =
+            directory.file(std::string("log-") + (c.throughComspec ? "c" : "p"));
+        PtyProgram::Options options = programOptions();
+        options.arguments.push_back("--log");
+        options.arguments.push_back(log);
+        options.environment.push_back("STAND_IN_ARGV=" + argv);
+        options.environment.push_back("PATH=" + directory.file("bin") + ":/usr/bin:/bin");
+        if (c.throughComspec) options.environment.push_back("COMSPEC=" + standIn);
+        options.workingDirectory = directory.root().string();
+        program = std::make_unique<PtyProgram>(options);
+        ASSERT_TRUE(program->waitForText(9, modePrompt)) << program->screenText();
+        answerExtractionToGif(*program);
+        ASSERT_TRUE(program->waitForScreenText("images created.")) << program->screenText();
+        ASSERT_TRUE(program->waitForText(9, modePrompt, 30s)) << program->screenText();
+        program->send("\x1b");
+        ASSERT_EQ(program->waitForExit(), 0);
+
+        const std::vector<std::string> received = split(directory.readFile(argv), '\0');
+        EXPECT_EQ(received, c.received);
+        const std::vector<std::string> lines = split(directory.readFile(log), '\n');
+        ASSERT_EQ(lines.size(), 3u) << directory.readFile(log);
+        const std::vector<std::string> fields = split(lines[1] + "\n", '\t');
+        ASSERT_EQ(fields.size(), 8u) << lines[1];
+        EXPECT_EQ(commandWords(fields[3]), received) << fields[3];
+        EXPECT_EQ(fields[7], (c.throughComspec ? standIn : directory.file("bin/dmgraph")) + "\n");
     }
 }
 

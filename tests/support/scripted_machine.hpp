@@ -1,11 +1,13 @@
 #pragma once
 // A machine for tests: keys come from a script, pauses and commands are recorded, commands
-// end as scripted, and the screen is a plain Console model.
+// end as scripted, each as if its blank-separated words had been started, and the screen is
+// a plain Console model.
 
 #include <gtest/gtest.h>
 
 #include <deque>
 #include <functional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -56,9 +58,13 @@ class ScriptedMachine : public Machine {
     CommandEnding runCommand(const Text& command) override {
         commands.push_back(command);
         if (onCommand) onCommand(command);
-        if (endings.empty()) return {};
-        CommandEnding ending = endings.front();
-        endings.pop_front();
+        CommandEnding ending;
+        if (!endings.empty()) {
+            ending = endings.front();
+            endings.pop_front();
+        }
+        std::istringstream words(command);
+        for (std::string word; words >> word;) ending.arguments.push_back(word);
         return ending;
     }
     ListFile& listFile() override { return listFile_; }

@@ -3,7 +3,10 @@
 // shell could. With STAND_IN_MARK set too, it creates that file once a tenth is written, and
 // STAND_IN_DONE once all is. Run
 // for an entry NAME with STAND_IN_MARK_NAME set, it creates that file: how a test learns that
-// a run got so far without reading the screen.
+// a run got so far without reading the screen. With STAND_IN_ARGV set, it first appends its
+// whole argument vector to that file, its own name first, each argument ended by a byte 0:
+// what it was started as, which a script cannot tell (the kernel gives it the script's path
+// in place of its name).
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -23,6 +26,14 @@ void createFile(const char* path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (const char* record = std::getenv("STAND_IN_ARGV")) {
+        std::string all;
+        for (int i = 0; i < argc; ++i) all.append(argv[i]).push_back('\0');
+        const int fd = open(record, O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+        if (fd < 0 || write(fd, all.data(), all.size()) != static_cast<ssize_t>(all.size()))
+            return 1;
+        close(fd);
+    }
     if (argc > 1) {
         if (const char* mark = std::getenv(("STAND_IN_MARK_" + std::string(argv[1])).c_str()))
             createFile(mark);

@@ -18,12 +18,17 @@ if [[ -f $tree/spng/spng.c && $(cat "$dir/version" 2>/dev/null) == "$version" ]]
 fi
 rm -rf "$dir"
 mkdir -p "$dir/sources" "$dir/lists/partial"
+# The one-line form only where no deb822 file names the archive: a system that has both
+# usually names the same mirror twice, once with Signed-By and once without, and apt refuses
+# such a pair.
 for file in /etc/apt/sources.list.d/*.sources; do
     [[ -f $file ]] && sed 's/^Types:.*/Types: deb-src/' "$file" >"$dir/sources/${file##*/}"
 done
-for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
-    [[ -f $file ]] && sed -n 's/^deb /deb-src /p' "$file" >"$dir/sources/${file##*/}.list"
-done
+if ! compgen -G "$dir/sources/*.sources" >/dev/null; then
+    for file in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+        [[ -f $file ]] && sed -n 's/^deb /deb-src /p' "$file" >"$dir/sources/${file##*/}.list"
+    done
+fi
 apt=(apt-get -qq -o Dir::Etc::SourceList=/dev/null -o Dir::Etc::SourceParts="$dir/sources"
     -o Dir::State::Lists="$dir/lists")
 "${apt[@]}" update >&2

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what the benchmarks need, builds them into build-bench/ and runs every row of the
-# README's table "Benchmarks", each after the command that gives it. Not part of CI: it takes
+# table of docs/benchmarks.md, each after the command that gives it. Not part of CI: it takes
 # a few minutes, and its figures mean something only on a quiet machine.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -9,7 +9,7 @@ installMissingPackages "${programPackages[@]}" "${benchPackages[@]}"
 cmake -S . -B build-bench -G Ninja -DPICBATCH_BENCHMARKS=ON -DPICBATCH_TESTS=OFF >/dev/null
 cmake --build build-bench >/dev/null
 
-# A fixed place, so that the commands printed are the README's word for word. It is kept
+# A fixed place, so that the commands printed are the table's word for word. It is kept
 # afterwards, so that any one of them can be run again on its own.
 work=/tmp/picbatch-bench
 rm -rf "$work" && mkdir -p "$work"

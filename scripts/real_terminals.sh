@@ -10,7 +10,7 @@
 #   bash scripts/real_terminals.sh [xterm|urxvt|st|sakura|kitty|alacritty|tmux|screen ...]
 #   (default: all)
 #
-# urxvt runs with the settings the README asks of its users; tmux (with escape-time 10) and
+# urxvt runs with the settings docs/using-picbatch.md asks of its users; tmux (with escape-time 10) and
 # GNU screen run inside xterm with its Alt sending Esc (neither takes xterm's 8-bit Alt).
 # Exit status 0 when every check passed.
 set -euo pipefail

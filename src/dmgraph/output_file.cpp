@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "base/unique_fd.hpp"
+#include "base/write_all.hpp"
 
 namespace doomtools::dmgraph {
 namespace {
@@ -60,12 +61,8 @@ class TemporaryFile {
     TemporaryFile& operator=(const TemporaryFile&) = delete;
 
     void write(std::span<const std::uint8_t> bytes) {
-        while (!bytes.empty()) {
-            ssize_t written = ::write(fd_.get(), bytes.data(), bytes.size());
-            if (written < 0 && errno == EINTR) continue;
-            if (written < 0) raiseSystemError("cannot write");
-            bytes = bytes.subspan(static_cast<std::size_t>(written));
-        }
+        const int error = writeAll(fd_.get(), std::as_bytes(bytes));
+        if (error != 0) throw std::system_error(error, std::generic_category(), "cannot write");
     }
     void setPermissions(mode_t permissions) {
         if (fchmod(fd_.get(), permissions) != 0) raiseSystemError("cannot set the permissions");

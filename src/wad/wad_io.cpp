@@ -1,7 +1,6 @@
 #include "wad/wad_io.hpp"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -17,22 +16,6 @@ namespace doomtools::dmgraph {
 
 int systemFtruncate(int fd, off_t length) {
     return ::ftruncate(fd, length);
-}
-
-int systemFlock(int fd, int operation) {
-    return ::flock(fd, operation);
-}
-
-int systemRename(const char* from, const char* to) {
-    return ::rename(from, to);
-}
-
-// AT_EMPTY_PATH needs a privilege that the file's own descriptor under /proc does not.
-int systemLinkUnnamed(int fd, int directoryFd, const char* name) {
-    if (::linkat(fd, "", directoryFd, name, AT_EMPTY_PATH) == 0) return 0;
-    if (errno == EEXIST) return -1;
-    std::string self = "/proc/self/fd/" + std::to_string(fd);
-    return ::linkat(AT_FDCWD, self.c_str(), directoryFd, name, AT_SYMLINK_FOLLOW);
 }
 
 void writeAll(const WadWriteCalls& calls, int fd, std::span<const std::uint8_t> bytes,

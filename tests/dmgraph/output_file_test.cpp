@@ -228,6 +228,44 @@ TEST(OutputFile, AWriterBesideAnotherKeepsTheOthersFile) {
     EXPECT_EQ(tree.fileNames(), (std::set<std::string>{"OTHER.GIF", "T.GIF"}));
 }
 
+// The same with the other writer a process of its own, as another run is: it makes its file,
+// waits while this run writes beside it, then puts its file in place.
+TEST(OutputFile, ARunBesideAnotherRunKeepsTheOtherRunsFile) {
+    TempTree tree;
+    int made[2];
+    int goOn[2];
+    ASSERT_EQ(pipe(made), 0);
+    ASSERT_EQ(pipe(goOn), 0);
+    const std::string otherTarget = tree.file("OTHER.GIF");
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        try {
+            BesideFile other(otherTarget, 0666, withoutUnnamedFiles());
+            char byte = 1;
+            if (::write(made[1], &byte, 1) != 1 || ::read(goOn[0], &byte, 1) != 1) _exit(3);
+            if (::write(other.fd(), "theirs", 6) != 6) _exit(4);
+            other.putInPlace();
+        } catch (const std::system_error&) {
+            _exit(1);
+        }
+        _exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(made[0], &byte, 1), 1);
+    ASSERT_EQ(leftoversIn(tree).size(), 1u);
+    writeFileReplacing(tree.file("T.GIF"), test::toBytes("mine"), withoutUnnamedFiles());
+    EXPECT_EQ(leftoversIn(tree).size(), 1u) << "the other run's file was removed";
+    ASSERT_EQ(::write(goOn[1], &byte, 1), 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    for (int fd : {made[0], made[1], goOn[0], goOn[1]}) ::close(fd);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other run failed";
+    EXPECT_EQ(tree.readFile("OTHER.GIF"), "theirs");
+    EXPECT_EQ(tree.readFile("T.GIF"), "mine");
+    EXPECT_EQ(tree.fileNames(), (std::set<std::string>{"OTHER.GIF", "T.GIF"}));
+}
+
 // Each way of putting the file in place, with and without unnamed files.
 struct PlaceCase {
     const char* name;

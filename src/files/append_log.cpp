@@ -11,6 +11,7 @@
 #include <string>
 #include <system_error>
 
+#include "base/write_all.hpp"
 #include "files/append_open.hpp"
 #include "files/held_broken_pipe.hpp"
 
@@ -88,13 +89,10 @@ void AppendLog::append(std::string_view line) {
         }
     }
     HeldBrokenPipe held;
-    while (!left.empty()) {
-        const ssize_t written = ::write(fd_.get(), left.data(), left.size());
-        if (written < 0 && errno == EINTR) continue;
-        if (written < 0) return fail(errno, true);
-        // Only a full disk or a size limit cuts a write to a file short; the rest of the line
-        // is tried, and its own failure tells why.
-        left.remove_prefix(static_cast<std::size_t>(written));
+    // Only a full disk or a size limit cuts a write to a file short; the rest of the line is
+    // tried, and its own failure tells why.
+    if (const int error = writeAll(fd_.get(), std::as_bytes(std::span(left))); error != 0) {
+        fail(error, true);
     }
 }
 

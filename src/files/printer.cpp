@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "base/run_error.hpp"
+#include "base/write_all.hpp"
 #include "files/append_open.hpp"
 #include "files/held_broken_pipe.hpp"
 
@@ -39,18 +40,12 @@ void Printer::send(std::string_view bytes) {
         if (fd_ < 0) raiseError(deviceTimeout);
     }
     HeldBrokenPipe held;
-    while (!bytes.empty()) {
-        ssize_t written = ::write(fd_, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            const int failure = errno;
-            close();
-            // A file-size limit stops a printer file as a full disk does.
-            if (failure == ENOSPC || failure == EFBIG) raiseError(outOfPaper);
-            if (failure == EIO || failure == EPIPE) raiseError(deviceFault);
-            raiseError(deviceIoError);
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(written));
+    if (const int failure = writeAll(fd_, std::as_bytes(std::span(bytes))); failure != 0) {
+        close();
+        // A file-size limit stops a printer file as a full disk does.
+        if (failure == ENOSPC || failure == EFBIG) raiseError(outOfPaper);
+        if (failure == EIO || failure == EPIPE) raiseError(deviceFault);
+        raiseError(deviceIoError);
     }
 }
 

@@ -15,6 +15,7 @@
 #include <typeinfo>
 
 #include "base/signal_dispositions.hpp"
+#include "base/write_all.hpp"
 
 namespace doomtools::picbatch {
 
@@ -61,7 +62,7 @@ bool outOfMemory() {
 
 [[noreturn]] void endStartupWithoutMemory() {
     if (starting && outOfMemory()) {
-        writeAllBytes(STDOUT_FILENO, startupReport.data(), startupReport.size());
+        writeAll(STDOUT_FILENO, std::as_bytes(std::span(startupReport)));
         _exit(0);
     }
     if (beforeStartup != nullptr) beforeStartup();
@@ -98,7 +99,7 @@ void noteSignal(int signal) {
 
 void restoreAfterCrash(int signal) {
     if (screenTaken) {
-        writeAllBytes(restoreOutputFd, restoreBytes.data(), restoreBytes.size());
+        writeAll(restoreOutputFd, std::as_bytes(std::span(restoreBytes)));
         tcsetattr(restoreModesFd, TCSANOW, &restoreModes);
         screenTaken = 0;
     }
@@ -211,26 +212,6 @@ void setDefaultAction(int signal, struct sigaction* previous) {
     sigemptyset(&action.sa_mask);
     action.sa_handler = SIG_DFL;
     changeSignalAction(signal, &action, previous);
-}
-
-int writeAllBytes(int fd, const char* data, std::size_t size) {
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written > 0) {
-            data += written;
-            size -= static_cast<std::size_t>(written);
-        } else if (written < 0 && errno == EINTR) {
-            continue;
-        } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            // Someone made the descriptor non-blocking; wait until the terminal takes more.
-            pollfd output{fd, POLLOUT, 0};
-            if (poll(&output, 1, -1) < 0 && errno != EINTR) return errno;
-            if (output.revents & (POLLERR | POLLHUP | POLLNVAL)) return EIO;
-        } else {
-            return written < 0 ? errno : EIO;  // the terminal is gone, or takes nothing
-        }
-    }
-    return 0;
 }
 
 }  // namespace doomtools::picbatch

@@ -33,9 +33,6 @@ void reportOutOfMemoryDuringStartup(std::string_view report);
 void endStartup();
 
 void setDefaultAction(int signal, struct sigaction* previous);
-// Async-signal-safe: the crash handler uses it too. 0 when every byte went out, else the
-// error that stopped it (EIO for a terminal that is gone).
-int writeAllBytes(int fd, const char* data, std::size_t size);
 
 // All a crash handler needs, prepared by Terminal::enter(): a handler may not allocate or
 // look up.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "base/signal_dispositions.hpp"
+#include "base/write_all.hpp"
 #include "screen/frame_writer.hpp"
 #include "tty/process_signals.hpp"
 
@@ -152,7 +153,7 @@ void Terminal::exitBySignal(int signal) {
 }
 
 void Terminal::write(std::string_view bytes) {
-    const int error = writeAllBytes(outputFd_, bytes.data(), bytes.size());
+    const int error = writeAll(outputFd_, std::as_bytes(std::span(bytes)));
     if (error != 0 && !outputFailure_) outputFailure_ = error;
 }
 

@@ -151,7 +151,7 @@ WadFile WadFile::open(const std::string& path, bool forUpdate, WadWriteCalls cal
     std::string file;
     if (forUpdate) {
         file = fileBehind(path);
-        removeLeftoverReplacements(file);
+        removeLeftoversBeside(file);
     }
     // Taken after the lock, so that an update that finished meanwhile is seen whole.
     std::int64_t fileSize = statOf(fd.get()).st_size;

@@ -14,6 +14,7 @@
 
 #include <sys/types.h>
 
+#include "base/beside_file.hpp"
 #include "wad/wad_names.hpp"
 
 namespace doomtools::dmgraph {
@@ -27,10 +28,6 @@ struct LumpEntry {
 };
 
 int systemFtruncate(int fd, off_t length);
-int systemFlock(int fd, int operation);
-int systemRename(const char* from, const char* to);
-// Gives an unnamed file (opened with O_TMPFILE) the name `name` in the directory `directoryFd`.
-int systemLinkUnnamed(int fd, int directoryFd, const char* name);
 
 // The calls an update or a rewrite makes on the files, replaceable so that tests can stop it
 // after any one of them, as a kill would, or fail one, as a full disk would.

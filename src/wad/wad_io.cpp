@@ -1,7 +1,6 @@
 #include "wad/wad_io.hpp"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,6 +9,7 @@
 #include <cerrno>
 #include <system_error>
 
+#include "base/write_all.hpp"
 #include "wad/format_error.hpp"
 
 namespace doomtools::dmgraph {
@@ -18,37 +18,13 @@ int systemFtruncate(int fd, off_t length) {
     return ::ftruncate(fd, length);
 }
 
-int systemFlock(int fd, int operation) {
-    return ::flock(fd, operation);
-}
-
-int systemRename(const char* from, const char* to) {
-    return ::rename(from, to);
-}
-
-// AT_EMPTY_PATH needs a privilege that the file's own descriptor under /proc does not.
-int systemLinkUnnamed(int fd, int directoryFd, const char* name) {
-    if (::linkat(fd, "", directoryFd, name, AT_EMPTY_PATH) == 0) return 0;
-    if (errno == EEXIST) return -1;
-    std::string self = "/proc/self/fd/" + std::to_string(fd);
-    return ::linkat(AT_FDCWD, self.c_str(), directoryFd, name, AT_SYMLINK_FOLLOW);
-}
-
 void writeAll(const WadWriteCalls& calls, int fd, std::span<const std::uint8_t> bytes,
               std::int64_t offset) {
-    while (!bytes.empty()) {
-        ssize_t written = calls.pwrite(fd, bytes.data(), bytes.size(), static_cast<off_t>(offset));
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            throw std::system_error(errno, std::generic_category(), "cannot write");
-        }
-        if (written == 0) {
-            throw std::system_error(std::make_error_code(std::errc::io_error),
-                                    "cannot write (nothing was written)");
-        }
-        bytes = bytes.subspan(static_cast<std::size_t>(written));
-        offset += written;
-    }
+    const int error = writeAllWith(
+        fd, std::as_bytes(bytes), [&](const std::byte* data, std::size_t size, std::size_t done) {
+            return calls.pwrite(fd, data, size, static_cast<off_t>(offset + done));
+        });
+    if (error != 0) throw std::system_error(error, std::generic_category(), "cannot write");
 }
 
 void syncFile(const WadWriteCalls& calls, int fd) {

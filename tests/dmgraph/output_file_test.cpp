@@ -164,5 +164,132 @@ TEST(OutputFile, WriteKilledHalfwayLeavesTheOldFileAndNothingElse) {
     EXPECT_EQ(tree.fileNames(), std::set<std::string>{"T.PPM"});
 }
 
+// Where the file system has no unnamed files, every picture is written under a leftover name.
+BesideCalls withoutUnnamedFiles() {
+    BesideCalls calls;
+    calls.openUnnamed = [](int, int, mode_t) {
+        errno = EOPNOTSUPP;
+        return -1;
+    };
+    return calls;
+}
+
+std::set<std::string> leftoversIn(const TempTree& tree) {
+    std::set<std::string> found;
+    for (const std::string& name : tree.fileNames()) {
+        if (name.starts_with(".dmgraph-")) found.insert(name);
+    }
+    return found;
+}
+
+// The same kill where the write goes under a name: the leftover it leaves is removed by the
+// next run's first write into the directory, which also replaces the old file whole.
+TEST(OutputFile, NamedWriteKilledHalfwayLeavesALeftoverTheNextRunRemoves) {
+    TempTree tree;
+    const std::string target = tree.writeFile("T.PPM", "old picture").string();
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_DFL);
+        rlimit noCore{0, 0};
+        rlimit limit{4096, 4096};
+        if (setrlimit(RLIMIT_CORE, &noCore) != 0 || setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(3);
+        try {
+            writeFileReplacing(target, std::vector<std::uint8_t>(100000, 'x'),
+                               withoutUnnamedFiles());
+        } catch (const std::system_error&) {
+            _exit(1);
+        }
+        _exit(2);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the child was not killed while writing";
+    EXPECT_EQ(tree.readFile("T.PPM"), "old picture");
+    ASSERT_EQ(leftoversIn(tree).size(), 1u) << "the killed write left no named file";
+
+    writeFileReplacing(tree.file("U.PPM"), test::toBytes("next run"), withoutUnnamedFiles());
+    EXPECT_EQ(tree.readFile("U.PPM"), "next run");
+    EXPECT_EQ(tree.fileNames(), (std::set<std::string>{"T.PPM", "U.PPM"}));
+}
+
+// Two runs writing into one directory at once: the file the other is still writing, under its
+// leftover name, is not taken for a leftover, and takes its name afterwards.
+TEST(OutputFile, AWriterBesideAnotherKeepsTheOthersFile) {
+    TempTree tree;
+    BesideFile other(tree.file("OTHER.GIF"), 0666, withoutUnnamedFiles());
+    ASSERT_EQ(leftoversIn(tree).size(), 1u);
+    writeFileReplacing(tree.file("T.GIF"), test::toBytes("mine"), withoutUnnamedFiles());
+    EXPECT_EQ(leftoversIn(tree).size(), 1u) << "the other writer's file was removed";
+    ASSERT_EQ(::write(other.fd(), "theirs", 6), 6);
+    other.putInPlace();
+    EXPECT_EQ(tree.readFile("OTHER.GIF"), "theirs");
+    EXPECT_EQ(tree.readFile("T.GIF"), "mine");
+    EXPECT_EQ(tree.fileNames(), (std::set<std::string>{"OTHER.GIF", "T.GIF"}));
+}
+
+// The same with the other writer a process of its own, as another run is: it makes its file,
+// waits while this run writes beside it, then puts its file in place.
+TEST(OutputFile, ARunBesideAnotherRunKeepsTheOtherRunsFile) {
+    TempTree tree;
+    int made[2];
+    int goOn[2];
+    ASSERT_EQ(pipe(made), 0);
+    ASSERT_EQ(pipe(goOn), 0);
+    const std::string otherTarget = tree.file("OTHER.GIF");
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        try {
+            BesideFile other(otherTarget, 0666, withoutUnnamedFiles());
+            char byte = 1;
+            if (::write(made[1], &byte, 1) != 1 || ::read(goOn[0], &byte, 1) != 1) _exit(3);
+            if (::write(other.fd(), "theirs", 6) != 6) _exit(4);
+            other.putInPlace();
+        } catch (const std::system_error&) {
+            _exit(1);
+        }
+        _exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(made[0], &byte, 1), 1);
+    ASSERT_EQ(leftoversIn(tree).size(), 1u);
+    writeFileReplacing(tree.file("T.GIF"), test::toBytes("mine"), withoutUnnamedFiles());
+    EXPECT_EQ(leftoversIn(tree).size(), 1u) << "the other run's file was removed";
+    ASSERT_EQ(::write(goOn[1], &byte, 1), 1);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    for (int fd : {made[0], made[1], goOn[0], goOn[1]}) ::close(fd);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other run failed";
+    EXPECT_EQ(tree.readFile("OTHER.GIF"), "theirs");
+    EXPECT_EQ(tree.readFile("T.GIF"), "mine");
+    EXPECT_EQ(tree.fileNames(), (std::set<std::string>{"OTHER.GIF", "T.GIF"}));
+}
+
+// Each way of putting the file in place, with and without unnamed files.
+struct PlaceCase {
+    const char* name;
+    bool unnamed;
+    bool targetExists;
+};
+
+class OutputFilePlaces : public ::testing::TestWithParam<PlaceCase> {};
+
+TEST_P(OutputFilePlaces, TheTargetHoldsTheNewBytesAndNothingElseStays) {
+    const PlaceCase& row = GetParam();
+    TempTree tree;
+    if (row.targetExists) tree.writeFile("T.GIF", "old picture");
+    writeFileReplacing(tree.file("T.GIF"), test::toBytes("new picture"),
+                       row.unnamed ? BesideCalls{} : withoutUnnamedFiles());
+    EXPECT_EQ(tree.readFile("T.GIF"), "new picture");
+    EXPECT_EQ(tree.fileNames(), std::set<std::string>{"T.GIF"});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ways, OutputFilePlaces,
+    ::testing::Values(PlaceCase{"UnnamedNew", true, false}, PlaceCase{"UnnamedOverOld", true, true},
+                      PlaceCase{"NamedNew", false, false}, PlaceCase{"NamedOverOld", false, true}),
+    [](const ::testing::TestParamInfo<PlaceCase>& row) { return std::string(row.param.name); });
+
 }  // namespace
 }  // namespace doomtools::dmgraph

@@ -138,28 +138,33 @@ TEST(OutputFile, WriteFailingHalfwayLeavesTheOldFile) {
     EXPECT_EQ(tree.fileNames(), std::set<std::string>{"T.PPM"});
 }
 
-// The same write killed halfway: the file size limit's signal ends the child in the middle of
-// writing, as a kill would.
-TEST(OutputFile, WriteKilledHalfwayLeavesTheOldFileAndNothingElse) {
-    TempTree tree;
-    const std::string target = tree.writeFile("T.PPM", "old picture").string();
+// Writes 100000 bytes over `target` in a child that the file size limit's signal ends in the
+// middle of writing, as a kill would; whether the signal ended it.
+bool killedWhileWriting(const std::string& target, const BesideCalls& calls) {
     pid_t child = fork();
-    ASSERT_GE(child, 0);
+    if (child < 0) return false;
     if (child == 0) {
         std::signal(SIGXFSZ, SIG_DFL);
         rlimit noCore{0, 0};
         rlimit limit{4096, 4096};
         if (setrlimit(RLIMIT_CORE, &noCore) != 0 || setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(3);
         try {
-            writeFileReplacing(target, std::vector<std::uint8_t>(100000, 'x'));
+            writeFileReplacing(target, std::vector<std::uint8_t>(100000, 'x'), calls);
         } catch (const std::system_error&) {
             _exit(1);
         }
         _exit(2);
     }
     int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the child was not killed while writing";
+    return waitpid(child, &status, 0) == child && WIFSIGNALED(status);
+}
+
+// The same write killed halfway leaves the old file and nothing else.
+TEST(OutputFile, WriteKilledHalfwayLeavesTheOldFileAndNothingElse) {
+    TempTree tree;
+    const std::string target = tree.writeFile("T.PPM", "old picture").string();
+    ASSERT_TRUE(killedWhileWriting(target, BesideCalls{}))
+        << "the child was not killed while writing";
     EXPECT_EQ(tree.readFile("T.PPM"), "old picture");
     EXPECT_EQ(tree.fileNames(), std::set<std::string>{"T.PPM"});
 }
@@ -187,24 +192,8 @@ std::set<std::string> leftoversIn(const TempTree& tree) {
 TEST(OutputFile, NamedWriteKilledHalfwayLeavesALeftoverTheNextRunRemoves) {
     TempTree tree;
     const std::string target = tree.writeFile("T.PPM", "old picture").string();
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_DFL);
-        rlimit noCore{0, 0};
-        rlimit limit{4096, 4096};
-        if (setrlimit(RLIMIT_CORE, &noCore) != 0 || setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(3);
-        try {
-            writeFileReplacing(target, std::vector<std::uint8_t>(100000, 'x'),
-                               withoutUnnamedFiles());
-        } catch (const std::system_error&) {
-            _exit(1);
-        }
-        _exit(2);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the child was not killed while writing";
+    ASSERT_TRUE(killedWhileWriting(target, withoutUnnamedFiles()))
+        << "the child was not killed while writing";
     EXPECT_EQ(tree.readFile("T.PPM"), "old picture");
     ASSERT_EQ(leftoversIn(tree).size(), 1u) << "the killed write left no named file";
 

@@ -8,10 +8,31 @@
 #include "picbatch/machine.hpp"
 #include "picbatch/machine_line_keys.hpp"
 #include "picbatch/program_control.hpp"
-#include "picbatch/program_step.hpp"
 #include "picbatch/trap.hpp"
 
 namespace doomtools::picbatch {
+
+// The steps of the main flow: the dialogue's, then the batch run's. What each runs and the
+// section its untrapped-error report names are its row of the table in main_flow.cpp.
+enum class ProgramStep {
+    startScreen,
+    modeQuestion,
+    directoryQuestion,
+    listQuestion,
+    formatQuestion,
+    backgroundQuestion,
+    farewell,
+    runSetup,
+    haltCheck,
+    readEntry,
+    pausePrompt,
+    fileError,
+    endOfList,
+    summary,
+    finalPause,
+};
+
+enum class DialogueOutcome { startRun, quit };
 
 // What the program's arguments change in its flow. They hold for the whole program run: the
 // restart keeps them.

@@ -6,7 +6,6 @@
 #include "picbatch/batch_run.hpp"
 #include "picbatch/dialogue.hpp"
 #include "picbatch/error_report.hpp"
-#include "picbatch/run_record.hpp"
 
 namespace doomtools::picbatch {
 namespace {

@@ -53,13 +53,12 @@ struct Program {
     // The statement check (break, pause, printer echo keys), run at the start of every step
     // and on each pass of every key loop.
     void statementCheck() { picbatch::statementCheck(machine); }
+    // Sleeps a fixed wall-clock length, reading no key and showing nothing.
+    void sleepFor(std::chrono::milliseconds length) { machine.pauseFor(length); }
 };
 
 // A step returns the step that follows, or nothing when its part of the flow is over.
 using NextStep = std::optional<ProgramStep>;
-
-// Waits a fixed wall-clock length, reading no key and showing nothing: it sleeps, never spins.
-void busyPause(Program& program, std::chrono::milliseconds length);
 
 // Polls keys into state.key until `accepts` takes one (upper-cased), with the statement check
 // on every pass, sleeping on the keyboard while no key waits.

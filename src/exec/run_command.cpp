@@ -74,12 +74,6 @@ void reclaim(Console& console, ChildScreen& screen) {
 
 }  // namespace
 
-CommandEnding runCommand(const Text& command, ChildHost& host, ProcessFdOpener openEnded) {
-    ChildTerminal terminal(screenRows, screenColumns);
-    ProgramFinder programs;
-    return runCommand(command, host, terminal, programs, openEnded);
-}
-
 CommandEnding runCommand(const Text& command, ChildHost& host, ChildTerminal& terminal,
                          ProgramFinder& programs, ProcessFdOpener openEnded) {
     if (command.size() > longestCommand) raiseError(illegalFunctionCall);

@@ -7,7 +7,7 @@
 
 #include "exec/run_command.hpp"
 #include "picbatch/program_control.hpp"
-#include "screen/teletype.hpp"
+#include "screen/console.hpp"
 
 namespace doomtools::picbatch {
 namespace {

@@ -18,7 +18,6 @@
 #include "breach.hpp"
 #include "console_steps.hpp"
 #include "screen/console.hpp"
-#include "screen/teletype.hpp"
 #include "screen_checks.hpp"
 
 namespace {

@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 #endif
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    doomtools::dmgraph::PngImage png;
+    doomtools::dmgraph::PictureFile png;
     try {
         png = doomtools::dmgraph::readPng(std::span(data, size));
     } catch (const doomtools::dmgraph::FormatError&) {
@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (const std::optional<doomtools::dmgraph::PalettedPicture> paletted =
             doomtools::dmgraph::fuzz::asPalettedPicture(image)) {
         // The image and its offsets; an APNG's animation is not kept.
-        const doomtools::dmgraph::PngImage back =
+        const doomtools::dmgraph::PictureFile back =
             doomtools::dmgraph::readPng(doomtools::dmgraph::writePng(*paletted, png.offsets));
         require(back.image == png.image && back.offsets == png.offsets && !back.animated,
                 "an image or its offsets changed on the way back");

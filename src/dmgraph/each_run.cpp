@@ -149,7 +149,7 @@ int extractEach(const Command& command, WadVariables variables, std::ostream& er
 // An entry's picture file, read and in the WAD's colours on a thread of its own.
 struct ReadPicture {
     std::optional<Command> command;
-    PngImage read;
+    PictureFile read;
     IndexedPicture picture;
     std::optional<std::string> failure;
 };

@@ -1,8 +1,8 @@
 #include "dmgraph/extract.hpp"
 
 #include "dmgraph/file_failure.hpp"
-#include "dmgraph/gif_indices.hpp"
 #include "dmgraph/output_file.hpp"
+#include "dmgraph/palette_indices.hpp"
 #include "dmgraph/wad_pictures.hpp"
 #include "dosfs/host_file_path.hpp"
 #include "pictures/picture_files.hpp"
@@ -15,9 +15,9 @@ namespace {
 PalettedPicture palettedPicture(const Command& command, const IndexedPicture& picture,
                                 const Palette& palette, std::uint8_t blackIndex,
                                 const char* format) {
-    GifIndices chosen = command.blackBackground
-                            ? GifIndices{indicesFilled(picture, blackIndex), std::nullopt}
-                            : gifIndicesWithTransparency(picture, palette, format);
+    PaletteIndices chosen = command.blackBackground
+                                ? PaletteIndices{indicesFilled(picture, blackIndex), std::nullopt}
+                                : indicesWithTransparency(picture, palette, format);
     return {picture.width, picture.height, std::move(chosen.indices), palette,
             chosen.transparentIndex};
 }

@@ -14,7 +14,7 @@ namespace doomtools::dmgraph {
 namespace {
 
 // A warning for what the file holds that the picture leaves out.
-std::optional<std::string> unusedPartOf(const Command& command, const PngImage& read) {
+std::optional<std::string> unusedPartOf(const Command& command, const PictureFile& read) {
     if (!read.animated) return std::nullopt;
     return command.picturePath +
            ": an animated PNG: its default image is inserted, and the animation is not used";
@@ -39,7 +39,7 @@ std::size_t holesIn(const IndexedPicture& picture) {
 }
 
 void replaceLump(const Command& command, const WadLocation& wad, WadFile& file, std::size_t index,
-                 const Palette& palette, const PngImage& read, IndexedPicture& picture,
+                 const Palette& palette, const PictureFile& read, IndexedPicture& picture,
                  InsertReport& report) {
     std::vector<std::uint8_t> old = aboutFile(wad.name, [&] { return file.read(index); });
     std::optional<LumpKind> kind = lumpKindAt(file, index, old);
@@ -84,7 +84,7 @@ std::string nameOfNewLump(const std::string& typed, const WadFile* reference) {
 }
 
 void addLump(const Command& command, const WadLocation& wad, WadFile& file,
-             ReferenceIwad& reference, const PngImage& read, IndexedPicture& picture,
+             ReferenceIwad& reference, const PictureFile& read, IndexedPicture& picture,
              InsertReport& report) {
     const WadFile* iwad = reference.file();
     const std::string& aboutReference = iwad != nullptr ? reference.name() : wad.name;
@@ -116,7 +116,7 @@ void addLump(const Command& command, const WadLocation& wad, WadFile& file,
 
 }  // namespace
 
-PngImage readPictureFile(const Command& command) {
+PictureFile readPictureFile(const Command& command) {
     return aboutFile(command.picturePath,
                      [&] { return readImage(command.picturePath, command.format); });
 }
@@ -128,12 +128,12 @@ WadFile openWadForInsert(const WadLocation& wad) {
     return file;
 }
 
-IndexedPicture inPalette(const Command& command, const PngImage& read, const Palette& palette) {
+IndexedPicture inPalette(const Command& command, const PictureFile& read, const Palette& palette) {
     return aboutFile(command.picturePath, [&] { return toIndexed(read.image, palette); });
 }
 
 InsertReport insertInto(const Command& command, const WadLocation& wad, WadFile& file,
-                        ReferenceIwad& reference, const Palette& palette, const PngImage& read,
+                        ReferenceIwad& reference, const Palette& palette, const PictureFile& read,
                         IndexedPicture picture) {
     InsertReport report;
     if (std::optional<std::string> unused = unusedPartOf(command, read)) {
@@ -159,7 +159,7 @@ std::optional<std::string> compactionWarning(const WadLocation& wad, const WadFi
 
 InsertReport insertPicture(const Command& command, const WadLocation& wad,
                            ReferenceIwad& reference) {
-    PngImage read = readPictureFile(command);
+    PictureFile read = readPictureFile(command);
     WadFile file = openWadForInsert(wad);
     Palette palette = playPalette(file, wad, reference);
     return insertInto(command, wad, file, reference, palette, read,

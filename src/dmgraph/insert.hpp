@@ -33,14 +33,14 @@ InsertReport insertPicture(const Command& command, const WadLocation& wad,
 // a single insert takes, so that both decide, warn and note alike.
 //
 // The picture file the command names, read whole and decoded; FileFailure about it.
-PngImage readPictureFile(const Command& command);
+PictureFile readPictureFile(const Command& command);
 // Opened for update, kept near its compact size as every insert keeps it.
 WadFile openWadForInsert(const WadLocation& wad);
 // The picture in the palette's colours; FileFailure about the picture file.
-IndexedPicture inPalette(const Command& command, const PngImage& read, const Palette& palette);
+IndexedPicture inPalette(const Command& command, const PictureFile& read, const Palette& palette);
 // Replaces or adds the lump in `file` (staged, when `file` stages its updates).
 InsertReport insertInto(const Command& command, const WadLocation& wad, WadFile& file,
-                        ReferenceIwad& reference, const Palette& palette, const PngImage& read,
+                        ReferenceIwad& reference, const Palette& palette, const PictureFile& read,
                         IndexedPicture picture);
 
 // Takes the lump the game finds under the name out of the WAD's directory, updating it as an

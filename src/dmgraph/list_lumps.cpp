@@ -8,7 +8,7 @@
 
 #include "dmgraph/command_line.hpp"
 #include "dmgraph/wad_pictures.hpp"
-#include "dosfs/list_entry.hpp"
+#include "dosfs/read_file_item.hpp"
 
 namespace doomtools::dmgraph {
 namespace {

@@ -4,14 +4,20 @@
 #include <vector>
 
 #include "dmgraph/input_file.hpp"
-#include "dmgraph/key_colour.hpp"
 #include "dosfs/host_file_path.hpp"
 
 namespace doomtools::dmgraph {
 
-PngImage readImage(const std::string& path, PictureFormat format) {
+void markKeyColourTransparent(RgbImage& image) {
+    image.transparent.resize(image.pixels.size(), false);
+    for (std::size_t i = 0; i < image.pixels.size(); ++i) {
+        if (image.pixels[i] == keyColour) image.transparent[i] = true;
+    }
+}
+
+PictureFile readImage(const std::string& path, PictureFormat format) {
     std::vector<std::uint8_t> bytes = readWholeFile(hostPathFor(path));
-    PngImage file;
+    PictureFile file;
     switch (format) {
         case PictureFormat::ppm:
             file.image = readPpm(bytes);

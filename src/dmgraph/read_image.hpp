@@ -8,10 +8,14 @@
 
 namespace doomtools::dmgraph {
 
+// Flags every pixel of exactly the key colour transparent, besides those the file already
+// flagged (a GIF's transparent index). Afterwards `transparent` holds one flag per pixel.
+void markKeyColourTransparent(RgbImage& image);
+
 // The file at `path` (DOS or host style) read in `format`, its key-coloured pixels flagged
 // transparent beside those the file itself marks, with the offsets only a PNG's grAb chunk
 // gives. FormatError when it is no picture of that format; PathError or std::system_error when
 // it cannot be found or read.
-PngImage readImage(const std::string& path, PictureFormat format);
+PictureFile readImage(const std::string& path, PictureFormat format);
 
 }  // namespace doomtools::dmgraph

@@ -53,7 +53,7 @@ ShownPicture lumpPicture(const Command& command, const char* wadVariable,
 
 ShownPicture filePicture(const Command& command) {
     const std::string& path = command.picturePath;
-    PngImage read = aboutFile(path, [&] { return readImage(path, command.format); });
+    PictureFile read = aboutFile(path, [&] { return readImage(path, command.format); });
     return {shownName(path), std::move(read.image), read.offsets, fileKind(command.format)};
 }
 

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <new>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "base/run_error.hpp"
 #include "base/scan_item.hpp"
@@ -96,6 +98,19 @@ bool gather(CharSource& source, std::uint8_t first, GatheredText& text) {
     return false;
 }
 
+// Writing an entry back: what the reader would take apart.
+constexpr char ctrlZ = 26;
+
+// The blanks the item scan skips before an entry; only spaces are trimmed after one.
+bool skippedBefore(char c) {
+    return c == ' ' || c == '\t' || c == '\n';
+}
+
+bool needsQuotes(std::string_view text) {
+    if (text.find_first_of(",\r\n") != std::string_view::npos) return true;
+    return !text.empty() && (skippedBefore(text.front()) || text.back() == ' ');
+}
+
 }  // namespace
 
 Text readFileItem(CharSource& source) {
@@ -104,6 +119,18 @@ Text readFileItem(CharSource& source) {
     GatheredText text;
     if (gather(source, *first, text)) finishLineEnd(source);
     return scanItem(text.finish()).value;
+}
+
+std::optional<std::string> listEntryFor(std::string_view text) {
+    if (text.find('\0') != std::string_view::npos) return std::nullopt;
+    if (text.find(ctrlZ) != std::string_view::npos) return std::nullopt;
+    if (!needsQuotes(text)) {
+        // A quote first would open a quoted entry; anywhere else it is an ordinary character.
+        if (text.starts_with('"')) return std::nullopt;
+        return std::string(text);
+    }
+    if (text.find('"') != std::string_view::npos) return std::nullopt;
+    return '"' + std::string(text) + '"';
 }
 
 }  // namespace doomtools

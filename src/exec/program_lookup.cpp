@@ -78,10 +78,6 @@ bool sameTime(const timespec& a, const timespec& b) {
 
 }  // namespace
 
-ProgramLookup lookUpProgram(const std::string& word, const char* searchPath) {
-    return search(word, searchPath, nullptr);
-}
-
 bool ProgramFinder::stillFound(const Found& found, const std::string& word,
                                const char* searchPath) const {
     if (found.word != word) return false;

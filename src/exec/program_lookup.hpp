@@ -24,19 +24,17 @@ struct ProgramLookup {
     int failureStatus = 0;
 };
 
-// `searchPath` is the value of PATH, or null when it is unset.
-ProgramLookup lookUpProgram(const std::string& word, const char* searchPath);
-
-// The same lookup for the commands of a batch, which name one program entry after entry: the
-// file found last time is taken again, without a search, while the word and PATH are the
-// same, each file the search passed over is still missing, and the file found is still the
+// The lookup of a program's file on PATH for the commands of a batch, which name one program entry
+// after entry: the file found last time is taken again, without a search, while the word and PATH
+// are the same, each file the search passed over is still missing, and the file found is still the
 // same file with the same owner, mode and status-change time (which a chmod, chown or ACL
 // change moves), so that the system would still let it run. Anything else, a tool removed,
-// replaced, made unrunnable or put earlier on PATH, is a search again, as lookUpProgram.
+// replaced, made unrunnable or put earlier on PATH, is a search again.
 // One stat for each directory before the tool's and one for the tool, where a search makes
 // two for the tool and builds every name again.
 class ProgramFinder {
   public:
+    // `searchPath` is the value of PATH, or null when it is unset.
     ProgramLookup find(const std::string& word, const char* searchPath);
 
   private:

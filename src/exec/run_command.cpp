@@ -1,16 +1,18 @@
 #include "exec/run_command.hpp"
 
 #include <cerrno>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <utility>
 
+#include "base/host_text.hpp"
 #include "base/run_error.hpp"
 #include "childterm/child_screen.hpp"
 #include "exec/child_process.hpp"
 #include "exec/child_session.hpp"
-#include "exec/host_command.hpp"
 #include "exec/interpreter_call.hpp"
 #include "exec/program_lookup.hpp"
 #include "exec/pseudo_terminal.hpp"
@@ -21,6 +23,29 @@ extern char** environ;
 
 namespace doomtools::picbatch {
 namespace {
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// A command line as the host receives it: each blank-separated word is given the host's
+// spelling on its own (see base/host_text.hpp), so that a word written in UTF-8 stays intact
+// beside a word typed in the PC character set. Spaces and tabs stay where they are, so the
+// words split afterwards are the words the user typed.
+std::string hostCommandFromDos(std::string_view command) {
+    std::string out;
+    out.reserve(command.size());
+    std::size_t at = 0;
+    while (at < command.size()) {
+        std::size_t start = at;
+        while (at < command.size() && isBlank(command[at])) ++at;
+        out += command.substr(start, at - start);
+        start = at;
+        while (at < command.size() && !isBlank(command[at])) ++at;
+        out += hostTextFromDos(command.substr(start, at - start));
+    }
+    return out;
+}
 
 constexpr std::size_t longestCommand = 124;
 
@@ -73,12 +98,6 @@ void reclaim(Console& console, ChildScreen& screen) {
 }
 
 }  // namespace
-
-CommandEnding runCommand(const Text& command, ChildHost& host, ProcessFdOpener openEnded) {
-    ChildTerminal terminal(screenRows, screenColumns);
-    ProgramFinder programs;
-    return runCommand(command, host, terminal, programs, openEnded);
-}
 
 CommandEnding runCommand(const Text& command, ChildHost& host, ChildTerminal& terminal,
                          ProgramFinder& programs, ProcessFdOpener openEnded) {

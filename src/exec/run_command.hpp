@@ -21,11 +21,8 @@ namespace doomtools::picbatch {
 // wrote is thrown away. The console is shown as soon as the child has started, so that what
 // the program wrote before it is on the screen while a quiet child works. `openEnded` gives
 // the descriptor that tells the child's end. The ending names the file started and the
-// argument vector it was given, taken from the very call that started it.
-CommandEnding runCommand(const Text& command, ChildHost& host,
-                         ProcessFdOpener openEnded = openProcessFd);
-// The same on `terminal`, with the tool found through `programs`, both kept for the commands
-// that follow; the other form opens a terminal and searches PATH for this command alone.
+// argument vector it was given, taken from the very call that started it. The child runs on
+// `terminal`, the tool found through `programs`, both kept for the commands that follow.
 CommandEnding runCommand(const Text& command, ChildHost& host, ChildTerminal& terminal,
                          ProgramFinder& programs, ProcessFdOpener openEnded = openProcessFd);
 

@@ -12,10 +12,23 @@
 #include <system_error>
 
 #include "base/write_all.hpp"
-#include "files/append_open.hpp"
 #include "files/held_broken_pipe.hpp"
 
 namespace doomtools::picbatch {
+
+UniqueFd openForAppending(const std::string& path, int extraFlags) {
+    UniqueFd fd(::open(path.c_str(),
+                       O_WRONLY | O_APPEND | O_NOCTTY | O_CLOEXEC | O_NONBLOCK | extraFlags, 0666));
+    if (!fd.valid()) return fd;
+    const int flags = fcntl(fd.get(), F_GETFL);
+    if (flags < 0 || fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK) < 0) {
+        const int error = errno;
+        fd = UniqueFd();
+        errno = error;
+    }
+    return fd;
+}
+
 namespace {
 
 [[noreturn]] void throwSystemError(int error) {

@@ -19,6 +19,12 @@
 
 namespace doomtools::picbatch {
 
+// Opens `path` (a file, a device or a FIFO) write-only for appending, with `extraFlags`
+// (O_CREAT) besides, without waiting for a reader. Without O_NONBLOCK a FIFO nobody reads
+// would hold the open for ever; with it the open fails at once (ENXIO). Writes then wait for
+// the reader as usual. An invalid descriptor, with errno set, when the open fails.
+UniqueFd openForAppending(const std::string& path, int extraFlags = 0);
+
 class AppendLog {
   public:
     // Opens `path` for appending, creating it when it is not there. `header` (a whole line)

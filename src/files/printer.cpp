@@ -8,7 +8,7 @@
 
 #include "base/run_error.hpp"
 #include "base/write_all.hpp"
-#include "files/append_open.hpp"
+#include "files/append_log.hpp"
 #include "files/held_broken_pipe.hpp"
 
 namespace doomtools::picbatch {

@@ -1,5 +1,6 @@
 #include "keys/key_tables.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <string_view>
@@ -344,3 +345,18 @@ Key altByteKey(std::uint8_t byte) {
 }
 
 }  // namespace doomtools::picbatch
+
+namespace doomtools::picbatch::pc {
+
+bool isDeliverableExtendedCode(KeyCode code) {
+    return std::ranges::any_of(deliverableExtendedCodes, [code](CodeRange range) {
+        return code >= range.first && code <= range.last;
+    });
+}
+
+bool isPlainFunctionKey(KeyCode code) {
+    return std::ranges::any_of(functionKeys,
+                               [code](FunctionKeyCodes key) { return key.plain == code; });
+}
+
+}  // namespace doomtools::picbatch::pc

@@ -197,7 +197,7 @@ NextStep farewell(Program& program) {
     console.endLine();
     console.endLine();
     console.writeLine("Goodbye!");
-    busyPause(program, farewellPause);
+    program.sleepFor(farewellPause);
     return std::nullopt;
 }
 

@@ -1,54 +1,58 @@
 #include "picbatch/main_flow.hpp"
 
+#include <array>
+#include <cstddef>
+
 #include "picbatch/batch_run.hpp"
 #include "picbatch/dialogue.hpp"
 #include "picbatch/error_report.hpp"
-#include "picbatch/run_record.hpp"
 
 namespace doomtools::picbatch {
 namespace {
 
-NextStep dispatch(Program& program, ProgramStep step) {
-    switch (step) {
-        case ProgramStep::startScreen:
-            return startScreen(program);
-        case ProgramStep::modeQuestion:
-            return modeQuestion(program);
-        case ProgramStep::directoryQuestion:
-            return directoryQuestion(program);
-        case ProgramStep::listQuestion:
-            return listQuestion(program);
-        case ProgramStep::formatQuestion:
-            return formatQuestion(program);
-        case ProgramStep::backgroundQuestion:
-            return backgroundQuestion(program);
-        case ProgramStep::farewell:
-            return farewell(program);
-        case ProgramStep::runSetup:
-            return runSetup(program);
-        case ProgramStep::haltCheck:
-            return haltCheck(program);
-        case ProgramStep::readEntry:
-            return readEntry(program);
-        case ProgramStep::pausePrompt:
-            return pausePrompt(program);
-        case ProgramStep::fileError:
-            return fileErrorHandler(program);
-        case ProgramStep::endOfList:
-            return endOfListHandler(program);
-        case ProgramStep::summary:
-            return summary(program);
-        case ProgramStep::finalPause:
-            return finalPause(program);
+// One row a step: what it runs and the section number its untrapped-error report names
+// (none for the start screen). The rows are in the order of ProgramStep.
+struct StepRow {
+    ProgramStep id;
+    NextStep (*run)(Program&);
+    std::optional<int> section;
+};
+
+constexpr std::array<StepRow, 15> steps = {{
+    {ProgramStep::startScreen, startScreen, std::nullopt},
+    {ProgramStep::modeQuestion, modeQuestion, 10},
+    {ProgramStep::directoryQuestion, directoryQuestion, 15},
+    {ProgramStep::listQuestion, listQuestion, 20},
+    {ProgramStep::formatQuestion, formatQuestion, 30},
+    {ProgramStep::backgroundQuestion, backgroundQuestion, 30},
+    {ProgramStep::farewell, farewell, 10},
+    {ProgramStep::runSetup, runSetup, 5},
+    {ProgramStep::haltCheck, haltCheck, 5},
+    {ProgramStep::readEntry, readEntry, 40},
+    {ProgramStep::pausePrompt, pausePrompt, 40},
+    {ProgramStep::fileError, fileErrorHandler, 40},
+    {ProgramStep::endOfList, endOfListHandler, 60},
+    {ProgramStep::summary, summary, 50},
+    {ProgramStep::finalPause, finalPause, 70},
+}};
+
+constexpr bool rowsInStepOrder() {
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        if (static_cast<std::size_t>(steps[i].id) != i) return false;
     }
-    return std::nullopt;
+    return static_cast<std::size_t>(ProgramStep::finalPause) + 1 == steps.size();
+}
+static_assert(rowsInStepOrder(), "a step without its row, or a row out of order");
+
+const StepRow& rowOf(ProgramStep step) {
+    return steps[static_cast<std::size_t>(step)];
 }
 
 }  // namespace
 
 NextStep runStep(Program& program, ProgramStep step) {
     try {
-        return dispatch(program, step);
+        return rowOf(step).run(program);
     } catch (const RunError& error) {
         switch (trapError(program.trap, error.number())) {
             case TrapTarget::fileError:
@@ -62,7 +66,7 @@ NextStep runStep(Program& program, ProgramStep step) {
         }
         // Before the report and its key wait: the run ended when the error came.
         recordRunEnd(program, RunEnd::error, std::string(errorMessage(error.number())));
-        fatalError(program.machine, error, reportNumber(step));
+        fatalError(program.machine, error, rowOf(step).section);
     }
 }
 
@@ -87,9 +91,6 @@ void runBatch(Program& program) {
         } else {
             recordRunEnd(program, RunEnd::breakKey);
         }
-        throw;
-    } catch (const RunError& error) {
-        recordRunEnd(program, RunEnd::error, std::string(errorMessage(error.number())));
         throw;
     }
 }

@@ -8,10 +8,31 @@
 #include "picbatch/machine.hpp"
 #include "picbatch/machine_line_keys.hpp"
 #include "picbatch/program_control.hpp"
-#include "picbatch/program_step.hpp"
 #include "picbatch/trap.hpp"
 
 namespace doomtools::picbatch {
+
+// The steps of the main flow: the dialogue's, then the batch run's. What each runs and the
+// section its untrapped-error report names are its row of the table in main_flow.cpp.
+enum class ProgramStep {
+    startScreen,
+    modeQuestion,
+    directoryQuestion,
+    listQuestion,
+    formatQuestion,
+    backgroundQuestion,
+    farewell,
+    runSetup,
+    haltCheck,
+    readEntry,
+    pausePrompt,
+    fileError,
+    endOfList,
+    summary,
+    finalPause,
+};
+
+enum class DialogueOutcome { startRun, quit };
 
 // What the program's arguments change in its flow. They hold for the whole program run: the
 // restart keeps them.
@@ -32,13 +53,12 @@ struct Program {
     // The statement check (break, pause, printer echo keys), run at the start of every step
     // and on each pass of every key loop.
     void statementCheck() { picbatch::statementCheck(machine); }
+    // Sleeps a fixed wall-clock length, reading no key and showing nothing.
+    void sleepFor(std::chrono::milliseconds length) { machine.pauseFor(length); }
 };
 
 // A step returns the step that follows, or nothing when its part of the flow is over.
 using NextStep = std::optional<ProgramStep>;
-
-// Waits a fixed wall-clock length, reading no key and showing nothing: it sleeps, never spins.
-void busyPause(Program& program, std::chrono::milliseconds length);
 
 // Polls keys into state.key until `accepts` takes one (upper-cased), with the statement check
 // on every pass, sleeping on the keyboard while no key waits.

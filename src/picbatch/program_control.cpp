@@ -37,6 +37,21 @@ void waitForOneKey(Machine& machine) {
 
 }  // namespace
 
+bool isMessageOnlyCondition(ErrorNumber number) {
+    return number >= requiresDos210 && number <= farHeapCorrupt;
+}
+
+TrapTarget trapError(TrapState& trap, ErrorNumber number) {
+    // A handler already running, a fatal condition or nothing armed: the error is reported.
+    if (isMessageOnlyCondition(number) || trap.inHandler || number > 255 ||
+        trap.armed == TrapTarget::none) {
+        trap.inHandler = false;
+        return TrapTarget::none;
+    }
+    trap.inHandler = true;
+    return trap.armed;
+}
+
 Text pollKeyboard(Machine& machine) {
     machine.takeInput();
     return pollKeyboard(machine.keys());

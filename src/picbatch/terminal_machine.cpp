@@ -2,12 +2,12 @@
 
 #include <signal.h>
 
+#include <exception>
 #include <functional>
 
 #include "exec/run_command.hpp"
-#include "picbatch/close_each.hpp"
 #include "picbatch/program_control.hpp"
-#include "screen/teletype.hpp"
+#include "screen/console.hpp"
 
 namespace doomtools::picbatch {
 namespace {
@@ -152,6 +152,18 @@ CommandEnding TerminalMachine::runCommand(const Text& command) {
     const std::string held = typedMarks_.takeHeld();
     if (!held.empty()) decode(held);
     return ending;
+}
+
+void closeEach(std::span<const std::function<void()>> closes) {
+    std::exception_ptr firstFailure;
+    for (const std::function<void()>& close : closes) {
+        try {
+            close();
+        } catch (...) {
+            if (!firstFailure) firstFailure = std::current_exception();
+        }
+    }
+    if (firstFailure) std::rethrow_exception(firstFailure);
 }
 
 void TerminalMachine::closeAllFiles() {

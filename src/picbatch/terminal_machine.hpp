@@ -2,6 +2,8 @@
 // The machine the program really runs on: the screen model shown on the terminal, keys
 // decoded from what the terminal sends, the list file, the printer and child commands.
 
+#include <functional>
+#include <span>
 #include <string>
 
 #include "dosfs/list_file.hpp"
@@ -20,6 +22,12 @@
 #include "tty/terminal.hpp"
 
 namespace doomtools::picbatch {
+
+// How the machine closes the files it owns at the restart and at every program end: runs
+// every close, in order. A failing close does not keep the ones after it from running: every
+// file is closed, then the first failure is raised again. Each close must do nothing (and
+// raise nothing) when its file is not open.
+void closeEach(std::span<const std::function<void()>> closes);
 
 class TerminalMachine : public Machine, private ChildHost {
   public:

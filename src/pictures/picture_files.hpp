@@ -63,14 +63,16 @@ struct PictureOffsets {
 // data chunks consecutive), it holds more than 1000 chunks besides the image data, it is past
 // the picture size limit, when a pixel is partly transparent, an index lies past the palette,
 // a tRNS chunk does not fit the image, or a grAb chunk is not of 8 bytes or comes twice.
-struct PngImage {
+// What reading a picture file gives, whatever its format: the image and, from a PNG only, the
+// offsets of its grAb chunk and whether it is animated.
+struct PictureFile {
     RgbImage image;
     std::optional<PictureOffsets> offsets;
     // An APNG's: the image read is its default one, the animation's frames are left out.
     bool animated = false;
-    bool operator==(const PngImage&) const = default;
+    bool operator==(const PictureFile&) const = default;
 };
-PngImage readPng(std::span<const std::uint8_t> file);
+PictureFile readPng(std::span<const std::uint8_t> file);
 
 // An 8-bit paletted PNG whose palette is `palette`. With `transparentIndex`, that entry is
 // replaced by the key colour and made transparent by a tRNS chunk; with `offsets`, a grAb chunk

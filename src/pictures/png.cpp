@@ -241,7 +241,7 @@ RgbImage directImage(SpngDecoder& decoder, const spng_ihdr& header, int format) 
 
 }  // namespace
 
-PngImage readPng(std::span<const std::uint8_t> file) {
+PictureFile readPng(std::span<const std::uint8_t> file) {
     // A file of another format, or a few bytes, is told as what it is rather than as a PNG
     // cut short.
     if (file.size() < sizeof signature ||
@@ -261,7 +261,7 @@ PngImage readPng(std::span<const std::uint8_t> file) {
         throw FormatError(
             "the PNG file's tRNS chunk does not fit its image, so its holes cannot be told");
     }
-    PngImage result;
+    PictureFile result;
     result.offsets = chunks.offsets;
     result.animated = chunks.animated;
     if (header.color_type == SPNG_COLOR_TYPE_INDEXED) {

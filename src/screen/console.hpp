@@ -155,4 +155,8 @@ class Console {
     std::function<void(std::string_view)> printer_;
 };
 
+// Plain characters written to standard output while the program's screen is up: they land at
+// the print position in the colours in force, a CR LF pair moving to the start of the next row.
+void writeTeletype(Console& console, std::string_view text);
+
 }  // namespace doomtools::picbatch

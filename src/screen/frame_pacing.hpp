@@ -16,11 +16,21 @@ class FramePacing {
     static constexpr std::chrono::milliseconds interval{16};
 
     // A frame is wanted: true when it is to be written now, false when it is held back.
-    bool wanted(Clock::time_point now);
+    bool wanted(Clock::time_point now) {
+        if (!lastWritten_ || now - *lastWritten_ >= interval) return true;
+        held_ = true;
+        return false;
+    }
     // The frame was written (held back or not).
-    void written(Clock::time_point now);
+    void written(Clock::time_point now) {
+        lastWritten_ = now;
+        held_ = false;
+    }
     // When the frame held back is to be written; nothing when none is.
-    std::optional<Clock::time_point> due() const;
+    std::optional<Clock::time_point> due() const {
+        if (!held_) return std::nullopt;
+        return *lastWritten_ + interval;
+    }
 
   private:
     std::optional<Clock::time_point> lastWritten_;

@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "dmgraph/gif_indices.hpp"
+#include "dmgraph/palette_indices.hpp"
 #include "dmgraph/wad_pictures.hpp"
 #include "pictures/palette.hpp"
 #include "pictures/picture_files.hpp"
@@ -304,7 +304,7 @@ class GamePictures : public ::testing::Test {
     }
 
     void writePicture(const std::string& name, const IndexedPicture& picture) const {
-        const GifIndices indices = gifIndicesWithTransparency(picture, palette, "GIF");
+        const PaletteIndices indices = indicesWithTransparency(picture, palette, "GIF");
         const Bytes file = writeGif(
             {picture.width, picture.height, indices.indices, palette, indices.transparentIndex});
         tree.writeFile("pics/" + name + ".GIF", test::toText(file));

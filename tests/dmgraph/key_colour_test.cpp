@@ -1,6 +1,6 @@
 // Holes in a picture file: exactly the key colour, and whatever the file itself flagged.
 
-#include "dmgraph/key_colour.hpp"
+#include "dmgraph/read_image.hpp"
 
 #include <gtest/gtest.h>
 

@@ -61,7 +61,7 @@ const TripCase tripCases[] = {
 };
 
 // The picture a file holds, with a PNG's offsets.
-PngImage readPictureFile(const ToolTree& tool, const std::string& name) {
+PictureFile readPictureFile(const ToolTree& tool, const std::string& name) {
     std::string text = tool.tree.readFile(name);
     Bytes bytes(text.begin(), text.end());
     std::string extension = name.substr(name.size() - 3);
@@ -71,7 +71,7 @@ PngImage readPictureFile(const ToolTree& tool, const std::string& name) {
 }
 
 // The picture as an RGBA PNG with the same grAb, its holes black and of alpha 0.
-void saveAsRgba(const ToolTree& tool, const std::string& name, const PngImage& png) {
+void saveAsRgba(const ToolTree& tool, const std::string& name, const PictureFile& png) {
     test::PngLayout layout =
         test::pngLayout(png.image.width, png.image.height, 8, test::pngRgba, {});
     for (std::size_t i = 0; i < png.image.pixels.size(); ++i) {
@@ -98,7 +98,7 @@ TEST_P(RoundTripTest, ComesBackAsItWent) {
         EXPECT_EQ(result.out + result.err, "") << "a run that works says nothing";
     };
     run({c.lumpName, "-e", c.file});
-    const PngImage extracted = readPictureFile(tool, c.file);
+    const PictureFile extracted = readPictureFile(tool, c.file);
     if (c.savedAsRgba) saveAsRgba(tool, c.file, extracted);
     run({c.lumpName, "-s", c.file});
     run({c.lumpName, "-e", "AGAIN" + c.file});

@@ -1,7 +1,7 @@
 // Entries written for the list reader: the bytes chosen for a text, and that a list file of
 // them reads back as the texts, each one entry.
 
-#include "dosfs/list_entry.hpp"
+#include "dosfs/read_file_item.hpp"
 
 #include <gtest/gtest.h>
 

@@ -17,6 +17,8 @@
 
 #include "base/unique_fd.hpp"
 #include "exec/child_host.hpp"
+#include "exec/run_command.hpp"
+#include "screen/console.hpp"
 
 namespace doomtools::picbatch::test {
 
@@ -115,5 +117,13 @@ class FakeChildHost : public ChildHost {
     UniqueFd wakeRead_;
     UniqueFd wakeWrite_;
 };
+
+// One command on a terminal of its own, the tool searched for on PATH for it alone.
+inline CommandEnding runCommand(const Text& command, ChildHost& host,
+                                ProcessFdOpener openEnded = openProcessFd) {
+    ChildTerminal terminal(screenRows, screenColumns);
+    ProgramFinder programs;
+    return picbatch::runCommand(command, host, terminal, programs, openEnded);
+}
 
 }  // namespace doomtools::picbatch::test

@@ -18,6 +18,12 @@ namespace {
 
 using test::TempTree;
 
+// A finder's first lookup, which has nothing found before to take again: a search.
+ProgramLookup lookUpProgram(const std::string& word, const char* searchPath) {
+    ProgramFinder finder;
+    return finder.find(word, searchPath);
+}
+
 // Directories: "run" holds a runnable tool, "plain" one without the execute bits, "dir" a
 // directory of the tool's name, "none" nothing.
 class ProgramLookupTest : public ::testing::Test {

@@ -14,7 +14,6 @@
 
 #include "base/run_error.hpp"
 #include "dosfs/list_file.hpp"
-#include "picbatch/close_each.hpp"
 #include "picbatch/terminal_machine.hpp"
 #include "tests/support/raised_error.hpp"
 #include "tests/support/temp_tree.hpp"

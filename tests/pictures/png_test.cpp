@@ -87,7 +87,7 @@ TEST(PngWriter, ChunksHoldThePaletteTheHoleEntryAndTheOffsetsBeforeTheImage) {
                           expected);
             }
         }
-        PngImage read = readPng(file);
+        PictureFile read = readPng(file);
         EXPECT_EQ(read.offsets, c.offsets);
         for (std::size_t i = 0; i < picture.indices.size(); ++i) {
             const bool hole = picture.indices[i] == c.transparentIndex;
@@ -209,7 +209,7 @@ const ReadCase readCases[] = {
 TEST(PngReader, EveryColourTypeDepthAndInterlacingGivesColoursAndHoles) {
     for (const ReadCase& c : readCases) {
         SCOPED_TRACE(c.label);
-        PngImage read = readPng(test::pngFile(c.layout));
+        PictureFile read = readPng(test::pngFile(c.layout));
         RgbImage expected = expectedImage(c.layout.width, c.layout.height, c.pixels);
         EXPECT_EQ(read.image, expected);
         EXPECT_EQ(read.offsets, c.offsets);

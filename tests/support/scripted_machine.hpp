@@ -15,7 +15,7 @@
 #include "dosfs/list_file.hpp"
 #include "picbatch/machine.hpp"
 #include "picbatch/program_control.hpp"
-#include "screen/teletype.hpp"
+#include "screen/console.hpp"
 #include "tests/support/test_keys.hpp"
 
 namespace doomtools::picbatch::test {

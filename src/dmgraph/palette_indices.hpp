@@ -12,7 +12,7 @@
 
 namespace doomtools::dmgraph {
 
-struct GifIndices {
+struct PaletteIndices {
     std::vector<std::uint8_t> indices;             // one per pixel
     std::optional<std::uint8_t> transparentIndex;  // none when every pixel is opaque
 };
@@ -21,8 +21,8 @@ struct GifIndices {
 // uses all 256, the highest index whose colour the palette holds at a lower index too is
 // freed by giving its pixels that lower twin: the colours stay the same. FormatError when no
 // index can be freed; `format`, "GIF" or "PNG", names the file in its message.
-GifIndices gifIndicesWithTransparency(const IndexedPicture& picture, const Palette& palette,
-                                      std::string_view format);
+PaletteIndices indicesWithTransparency(const IndexedPicture& picture, const Palette& palette,
+                                       std::string_view format);
 
 // Every transparent pixel takes `fill`.
 std::vector<std::uint8_t> indicesFilled(const IndexedPicture& picture, std::uint8_t fill);

@@ -13,7 +13,7 @@ namespace {
 
 using namespace test;
 
-TEST(BusyPauseTest, WaitsItsLengthReadingNoKeyAndShowingNothing) {
+TEST(SleepForTest, WaitsItsLengthReadingNoKeyAndShowingNothing) {
     ScriptedMachine machine;
     Program program{machine};
     Console& console = machine.console();
@@ -22,7 +22,7 @@ TEST(BusyPauseTest, WaitsItsLengthReadingNoKeyAndShowingNothing) {
     machine.typeAhead({key('z')});
     const std::vector<std::string> before = screenOf(console);
 
-    busyPause(program, std::chrono::milliseconds(1500));
+    program.sleepFor(std::chrono::milliseconds(1500));
 
     EXPECT_THAT(machine.pauses, ::testing::ElementsAre(std::chrono::milliseconds(1500)));
     EXPECT_EQ(machine.waits, 0) << "the pause waited for input";

@@ -1,7 +1,7 @@
 // The indices a GIF is written with: every opaque pixel keeps its colour, and the transparent
 // pixels share one index that no opaque pixel uses.
 
-#include "dmgraph/gif_indices.hpp"
+#include "dmgraph/palette_indices.hpp"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +35,7 @@ IndexedPicture everyIndexUsed(int holes) {
 // Opaque pixels show their own colour through `indices`; holes all take the transparent index,
 // which no opaque pixel has.
 void expectColoursKept(const IndexedPicture& picture, const Palette& palette,
-                       const GifIndices& gif) {
+                       const PaletteIndices& gif) {
     ASSERT_EQ(gif.indices.size(), picture.pixels.size());
     for (std::size_t i = 0; i < picture.pixels.size(); ++i) {
         if (picture.pixels[i] == transparentPixel) {
@@ -52,44 +52,43 @@ void expectColoursKept(const IndexedPicture& picture, const Palette& palette,
     }
 }
 
-TEST(GifIndices, OpaquePictureNeedsNoTransparentIndex) {
+TEST(PaletteIndices, OpaquePictureNeedsNoTransparentIndex) {
     IndexedPicture picture{2, 2, 0, 0, {0, 5, 255, 5}};
-    GifIndices gif = gifIndicesWithTransparency(picture, distinctPalette(), "GIF");
+    PaletteIndices gif = indicesWithTransparency(picture, distinctPalette(), "GIF");
     EXPECT_EQ(gif.transparentIndex, std::nullopt);
     EXPECT_EQ(gif.indices, (std::vector<std::uint8_t>{0, 5, 255, 5}));
 }
 
-TEST(GifIndices, HolesTakeTheLowestUnusedIndex) {
+TEST(PaletteIndices, HolesTakeTheLowestUnusedIndex) {
     IndexedPicture picture{3, 2, 0, 0, {0, -1, 1, 3, -1, 4}};
     Palette palette = distinctPalette();
-    GifIndices gif = gifIndicesWithTransparency(picture, palette, "GIF");
+    PaletteIndices gif = indicesWithTransparency(picture, palette, "GIF");
     EXPECT_EQ(gif.transparentIndex, std::optional<std::uint8_t>(2));
     expectColoursKept(picture, palette, gif);
 }
 
-TEST(GifIndices, EveryIndexUsedFreesTheHighestTwin) {
+TEST(PaletteIndices, EveryIndexUsedFreesTheHighestTwin) {
     Palette palette = distinctPalette();
     palette.colours[247] = palette.colours[0];
     palette.colours[200] = palette.colours[4];
     palette.colours[208] = palette.colours[4];
     IndexedPicture picture = everyIndexUsed(3);
-    GifIndices gif = gifIndicesWithTransparency(picture, palette, "GIF");
+    PaletteIndices gif = indicesWithTransparency(picture, palette, "GIF");
     EXPECT_EQ(gif.transparentIndex, std::optional<std::uint8_t>(247));
     expectColoursKept(picture, palette, gif);
     EXPECT_EQ(gif.indices[247], 0);  // the freed index's pixel went to its twin
 }
 
-TEST(GifIndices, EveryIndexUsedWithoutTwinsIsRefused) {
-    EXPECT_THROW(gifIndicesWithTransparency(everyIndexUsed(1), distinctPalette(), "GIF"),
-                 FormatError);
+TEST(PaletteIndices, EveryIndexUsedWithoutTwinsIsRefused) {
+    EXPECT_THROW(indicesWithTransparency(everyIndexUsed(1), distinctPalette(), "GIF"), FormatError);
 }
 
-TEST(GifIndices, EveryIndexUsedButNoHoleNeedsNothingFreed) {
-    GifIndices gif = gifIndicesWithTransparency(everyIndexUsed(0), distinctPalette(), "GIF");
+TEST(PaletteIndices, EveryIndexUsedButNoHoleNeedsNothingFreed) {
+    PaletteIndices gif = indicesWithTransparency(everyIndexUsed(0), distinctPalette(), "GIF");
     EXPECT_EQ(gif.transparentIndex, std::nullopt);
 }
 
-TEST(GifIndices, FilledHolesTakeTheFill) {
+TEST(PaletteIndices, FilledHolesTakeTheFill) {
     IndexedPicture picture{2, 2, 0, 0, {-1, 9, 200, -1}};
     EXPECT_EQ(indicesFilled(picture, 247), (std::vector<std::uint8_t>{247, 9, 200, 247}));
 }

@@ -1,4 +1,4 @@
-#include "dmgraph/gif_indices.hpp"
+#include "dmgraph/palette_indices.hpp"
 
 #include <algorithm>
 #include <array>
@@ -30,8 +30,8 @@ std::optional<Twin> highestTwin(const Palette& palette) {
 
 }  // namespace
 
-GifIndices gifIndicesWithTransparency(const IndexedPicture& picture, const Palette& palette,
-                                      std::string_view format) {
+PaletteIndices indicesWithTransparency(const IndexedPicture& picture, const Palette& palette,
+                                       std::string_view format) {
     std::array<bool, paletteSize> used{};
     bool anyTransparent = false;
     for (std::int16_t pixel : picture.pixels) {
@@ -43,7 +43,7 @@ GifIndices gifIndicesWithTransparency(const IndexedPicture& picture, const Palet
             throw std::invalid_argument("a pixel is neither a palette index nor transparent");
         }
     }
-    GifIndices gif;
+    PaletteIndices gif;
     if (!anyTransparent) {
         gif.indices = indicesFilled(picture, 0);
         return gif;

@@ -1,9 +1,0 @@
-#include "picbatch/program.hpp"
-
-namespace doomtools::picbatch {
-
-void busyPause(Program& program, std::chrono::milliseconds length) {
-    program.machine.pauseFor(length);
-}
-
-}  // namespace doomtools::picbatch

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 
 #include "base/text.hpp"
 
@@ -81,8 +82,7 @@ KindChoice kindOfWord(const std::string& word, std::string_view taken) {
 KindChoice takeKind(std::span<const std::string> rest, std::size_t& i,
                     const std::optional<KindChoice>& already, std::string_view taken) {
     if (already) throw UsageError("--kind is given twice");
-    if (i + 1 == rest.size()) throw UsageError("--kind must be followed by " + std::string(taken));
-    return kindOfWord(rest[++i], taken);
+    return kindOfWord(optionValue(rest, i, taken), taken);
 }
 
 // What follows --list: at most one pattern and one --kind, in either order, since a user adds
@@ -142,6 +142,24 @@ std::string loneArgument(std::span<const std::string> arguments, const char* wha
 }
 
 }  // namespace
+
+const std::string& optionValue(std::span<const std::string> rest, std::size_t& i,
+                               std::string_view what) {
+    if (i + 1 == rest.size()) {
+        throw UsageError(rest[i] + " must be followed by " + std::string(what));
+    }
+    return rest[++i];
+}
+
+unsigned countUpTo(const std::string& word, unsigned most, std::string_view takes) {
+    unsigned count = 0;
+    auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), count);
+    if (error != std::errc() || end != word.data() + word.size() || count == 0 || count > most) {
+        throw UsageError(std::string(takes) + " from 1 to " + std::to_string(most) + ", not " +
+                         word);
+    }
+    return count;
+}
 
 bool KindChoice::admits(LumpRole candidate) const {
     if (role) return *role == candidate;

@@ -73,6 +73,14 @@ Command parseCommandLine(std::span<const std::string> arguments);
 // Raises UsageError.
 Command parseEach(std::span<const std::string> rest);
 
+// For the options' parsers: the word after the option at `rest[i]`, which it takes, `i` moved
+// on to it. UsageError "OPTION must be followed by WHAT" when there is none.
+const std::string& optionValue(std::span<const std::string> rest, std::size_t& i,
+                               std::string_view what);
+// `word` as a whole number from 1 to `most`. UsageError "TAKES from 1 to MOST, not WORD"
+// otherwise, where `takes` says which option takes what ("-j takes a number of threads").
+unsigned countUpTo(const std::string& word, unsigned most, std::string_view takes);
+
 // Why no command line of the tool can name the lump `name`, worded to follow "lump name NAME";
 // none when one can.
 std::optional<std::string> unnameableBecause(std::string_view name);

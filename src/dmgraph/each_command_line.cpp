@@ -1,8 +1,6 @@
 // The command line of a batch: dmgraph --each LIST -e DIR [-b] or --each LIST -s DIR
 // [--all-or-nothing], each with [--format ppm|gif|png] [-j N] [--quiet].
 
-#include <charconv>
-
 #include "dmgraph/command_line.hpp"
 
 namespace doomtools::dmgraph {
@@ -10,11 +8,6 @@ namespace {
 
 // Far more than any machine's processors; a typing slip of a huge number stays refused.
 constexpr unsigned maxJobs = 256;
-
-std::string valueAfter(std::span<const std::string> rest, std::size_t& i, const char* what) {
-    if (i + 1 == rest.size()) throw UsageError(rest[i] + " must be followed by " + what);
-    return rest[++i];
-}
 
 void once(bool& given, const std::string& option) {
     if (given) throw UsageError(option + " is given twice");
@@ -25,16 +18,6 @@ PictureFormat formatNamed(const std::string& word) {
     // The same extensions as a picture path's, so that both name the formats alike.
     if (std::optional<PictureFormat> format = formatOfPath("." + word)) return *format;
     throw UsageError("unknown format " + word + ": --format takes ppm, gif or png");
-}
-
-unsigned jobsNamed(const std::string& word) {
-    unsigned jobs = 0;
-    auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), jobs);
-    if (error != std::errc() || end != word.data() + word.size() || jobs == 0 || jobs > maxJobs) {
-        throw UsageError("-j takes a number of threads from 1 to " + std::to_string(maxJobs) +
-                         ", not " + word);
-    }
-    return jobs;
 }
 
 }  // namespace
@@ -54,7 +37,7 @@ Command parseEach(std::span<const std::string> rest) {
             if (switchGiven) throw UsageError("--each takes one of -e and -s, once");
             switchGiven = true;
             command.action = argument == "-e" ? Action::eachExtract : Action::eachInsert;
-            command.directory = valueAfter(rest, i, "a directory");
+            command.directory = optionValue(rest, i, "a directory");
             if (command.directory.empty()) throw UsageError("the directory is empty");
         } else if (argument == "-b") {
             once(command.blackBackground, argument);
@@ -62,10 +45,11 @@ Command parseEach(std::span<const std::string> rest) {
             once(command.allOrNothing, argument);
         } else if (argument == "--format") {
             once(formatGiven, argument);
-            command.format = formatNamed(valueAfter(rest, i, "ppm, gif or png"));
+            command.format = formatNamed(optionValue(rest, i, "ppm, gif or png"));
         } else if (argument == "-j") {
             once(jobsGiven, argument);
-            command.jobs = jobsNamed(valueAfter(rest, i, "a number of threads"));
+            command.jobs = countUpTo(optionValue(rest, i, "a number of threads"), maxJobs,
+                                     "-j takes a number of threads");
         } else if (argument == "--quiet") {
             once(quietGiven, argument);
             command.quiet = true;

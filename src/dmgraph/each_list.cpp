@@ -15,6 +15,7 @@
 #include "base/run_error.hpp"
 #include "base/unique_fd.hpp"
 #include "dmgraph/file_failure.hpp"
+#include "dmgraph/input_file.hpp"
 #include "dosfs/char_source.hpp"
 #include "dosfs/host_file_path.hpp"
 #include "dosfs/read_file_item.hpp"
@@ -48,32 +49,20 @@ class HeldBytes final : public CharSource {
     bool ended_ = false;
 };
 
-// Up to the end of the data, whatever the descriptor is: a file, a pipe or a terminal.
-std::vector<std::uint8_t> readToEnd(int fd) {
-    std::vector<std::uint8_t> bytes;
-    std::uint8_t block[1 << 16];
-    for (;;) {
-        ssize_t got = ::read(fd, block, sizeof block);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) throw std::system_error(errno, std::generic_category(), "cannot read");
-        if (got == 0) return bytes;
-        if (bytes.size() + static_cast<std::size_t>(got) > maxListBytes) {
-            throw FormatError("larger than a list of " + std::to_string(maxListBytes >> 20) +
-                              " MB");
-        }
-        bytes.insert(bytes.end(), block, block + got);
-    }
+std::vector<std::uint8_t> readList(int fd) {
+    return readToEnd(fd, maxListBytes,
+                     "larger than a list of " + std::to_string(maxListBytes >> 20) + " MB");
 }
 
 std::vector<std::uint8_t> listBytes(const std::string& name, int standardInput) {
-    if (name == "-") return readToEnd(standardInput);
+    if (name == "-") return readList(standardInput);
     UniqueFd fd(::open(hostPathFor(name).c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
     if (!fd.valid()) throw std::system_error(errno, std::generic_category(), "cannot open");
     struct stat status {};
     if (::fstat(fd.get(), &status) == 0 && S_ISDIR(status.st_mode)) {
         throw FormatError("a directory, not a list");
     }
-    return readToEnd(fd.get());
+    return readList(fd.get());
 }
 
 }  // namespace

@@ -166,8 +166,7 @@ int insertEach(const Command& command, WadVariables variables, std::ostream& out
     const unsigned threads = threadsFor(command);
     const std::size_t window = windowPerThread * threads;
     std::vector<ReadPicture> pictures(window);
-    std::vector<std::string> warnings;
-    std::vector<std::string> notes;
+    InsertReport told;
     BatchTally tally(err, progressShown, entries);
     runInOrder(
         entries.size(), threads, window,
@@ -190,8 +189,9 @@ int insertEach(const Command& command, WadVariables variables, std::ostream& out
                 try {
                     InsertReport report = insertInto(*slot.command, wad, file, reference, palette,
                                                      slot.read, std::move(slot.picture));
-                    warnings.insert(warnings.end(), report.warnings.begin(), report.warnings.end());
-                    notes.insert(notes.end(), report.notes.begin(), report.notes.end());
+                    told.warnings.insert(told.warnings.end(), report.warnings.begin(),
+                                         report.warnings.end());
+                    told.notes.insert(told.notes.end(), report.notes.begin(), report.notes.end());
                 } catch (...) {
                     slot.failure = problemOf(std::current_exception());
                 }
@@ -213,13 +213,11 @@ int insertEach(const Command& command, WadVariables variables, std::ostream& out
         return exitFailure;
     }
     if (std::optional<std::string> warning = compactionWarning(wad, file)) {
-        warnings.push_back(*warning);
+        told.warnings.push_back(*warning);
     }
     // As a single insert tells them: only once the WAD is updated.
     tally.clearProgress();
-    for (const std::string& warning : warnings) tell(err, warning);
-    for (const std::string& note : notes) out << shownName(note) << '\n';
-    out << std::flush;
+    tellReport(told, out, err);
     tally.summarise(tally.succeeded(), "inserted");
     if (!out) {
         tell(err, "cannot write to standard output");

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 
@@ -34,12 +35,19 @@ std::vector<std::uint8_t> readWholeFile(const std::string& hostPath, std::size_t
     }
 
     // The size is a hint only: the file may grow or shrink while it is read.
+    return readToEnd(fd.get(), limit,
+                     "larger than any picture file: over " + std::to_string(limit) + " bytes",
+                     static_cast<std::size_t>(status.st_size));
+}
+
+std::vector<std::uint8_t> readToEnd(int fd, std::size_t limit, const std::string& tooLarge,
+                                    std::size_t sizeHint) {
     std::vector<std::uint8_t> bytes;
-    bytes.reserve(static_cast<std::size_t>(status.st_size));
+    bytes.reserve(std::min(sizeHint, limit));
     for (;;) {
         std::size_t start = bytes.size();
         bytes.resize(start + readChunk);
-        ssize_t got = read(fd.get(), bytes.data() + start, readChunk);
+        ssize_t got = read(fd, bytes.data() + start, readChunk);
         if (got < 0 && errno == EINTR) {
             bytes.resize(start);
             continue;
@@ -47,10 +55,7 @@ std::vector<std::uint8_t> readWholeFile(const std::string& hostPath, std::size_t
         if (got < 0) raiseSystemError("cannot read");
         bytes.resize(start + static_cast<std::size_t>(got));
         if (got == 0) return bytes;
-        if (bytes.size() > limit) {
-            throw FormatError("larger than any picture file: over " + std::to_string(limit) +
-                              " bytes");
-        }
+        if (bytes.size() > limit) throw FormatError(tooLarge);
     }
 }
 

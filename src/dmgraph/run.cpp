@@ -33,6 +33,12 @@ void tell(std::ostream& err, std::string_view problem) {
     err << "dmgraph: " << shownName(problem) << '\n';
 }
 
+void tellReport(const InsertReport& report, std::ostream& out, std::ostream& err) {
+    for (const std::string& warning : report.warnings) tell(err, warning);
+    for (const std::string& note : report.notes) out << shownName(note) << '\n';
+    out << std::flush;
+}
+
 namespace {
 
 // The progress line of a batch goes only to a terminal that is the tool's own standard error.
@@ -67,9 +73,7 @@ int writeList(const Command& command, const WadLocation& wad, std::ostream& out,
 
 // Notes on standard output, warnings as problems are told; both only once the WAD is updated.
 int tellInsert(const InsertReport& report, std::ostream& out, std::ostream& err) {
-    for (const std::string& warning : report.warnings) tell(err, warning);
-    for (const std::string& note : report.notes) out << shownName(note) << '\n';
-    out << std::flush;
+    tellReport(report, out, err);
     if (out) return exitSuccess;
     tell(err, "cannot write to standard output");
     return exitFailure;

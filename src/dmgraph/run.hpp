@@ -27,6 +27,11 @@ struct WadVariables {
 // Writes the problem as the tool's one line: "dmgraph: " and the problem, escaped.
 void tell(std::ostream& err, std::string_view problem);
 
+struct InsertReport;
+// What updates of the WAD have to tell, once it is updated: each warning told on `err`, each
+// note a line of its own on `out`, escaped; `out` flushed, for its caller to check.
+void tellReport(const InsertReport& report, std::ostream& out, std::ostream& err);
+
 // The arguments after the program's name. Help, version, a list and an insert's note of a lump
 // it added go to `out`; every problem and warning is one line on `err`. Silent otherwise.
 // `terminal` tells --show what it draws on, asked only by --show: the process's own unless a

@@ -1,29 +1,11 @@
 #include "dmgraph/show_options.hpp"
 
-#include <charconv>
 #include <string_view>
 
 #include "dmgraph/command_line.hpp"
 
 namespace doomtools::dmgraph {
 namespace {
-
-// The word after the option at `rest[i]`, which it takes.
-const std::string& valueOf(std::span<const std::string> rest, std::size_t& i, const char* what) {
-    if (i + 1 == rest.size()) throw UsageError(rest[i] + " must be followed by " + what);
-    return rest[++i];
-}
-
-int scaleOf(const std::string& word) {
-    int scale = 0;
-    auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), scale);
-    if (error != std::errc() || end != word.data() + word.size() || scale < 1 ||
-        scale > maxShowScale) {
-        throw UsageError("--scale takes a whole number from 1 to " + std::to_string(maxShowScale) +
-                         ", not " + word);
-    }
-    return scale;
-}
 
 void setPicture(const std::string& word, Command& command) {
     if (word.empty()) throw UsageError("the picture to show is empty");
@@ -53,12 +35,13 @@ void parseShow(std::span<const std::string> rest, Command& command) {
         if (argument == "--offsets" && !show.markOrigin) {
             show.markOrigin = true;
         } else if (argument == "--colours" && !colours) {
-            const std::string& word = valueOf(rest, i, "16, 256 or 24bit");
+            const std::string& word = optionValue(rest, i, "16, 256 or 24bit");
             show.colours = colourModeNamed(word);
             if (!show.colours) throw UsageError("--colours takes 16, 256 or 24bit, not " + word);
             colours = true;
         } else if (argument == "--scale" && !scale) {
-            show.scale = scaleOf(valueOf(rest, i, "a whole number"));
+            show.scale = static_cast<int>(countUpTo(optionValue(rest, i, "a whole number"),
+                                                    maxShowScale, "--scale takes a whole number"));
             scale = true;
         } else if (argument == "--offsets" || argument == "--colours" || argument == "--scale") {
             throw UsageError(argument + " is given twice");

@@ -146,19 +146,19 @@ void WadFile::rewrite(std::vector<LumpEntry> entries, std::span<const std::uint8
         return;
     }
     WadReplacement& replacement = *made;
-    copyModeAndOwner(fd_, replacement.fd());
+    copyModeAndOwner(fd_.get(), replacement.fd());
     WadHeader header{id_, static_cast<std::int32_t>(layout.entries.size()),
                      static_cast<std::int32_t>(layout.dataEnd)};
     writeAll(calls_, replacement.fd(), encodeWadHeader(header), 0);
     for (const SharedRun& run : layout.runs) {
-        copyRun(calls_, fd_, fileSize_, data, run, replacement.fd());
+        copyRun(calls_, fd_.get(), fileSize_, data, run, replacement.fd());
     }
     writeAll(calls_, replacement.fd(), directory, layout.dataEnd);
     syncFile(calls_, replacement.fd());
 
     // The new file comes locked: no update can slip into either file between the two locks.
     UniqueFd replaced = replacement.putInPlace();
-    ::close(std::exchange(fd_, replaced.release()));
+    fd_ = std::move(replaced);
     takeEntries(std::move(layout.entries));
     fileSize_ = newSize;
     replacement.syncDirectory();

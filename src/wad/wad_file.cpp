@@ -169,51 +169,8 @@ WadFile WadFile::open(const std::string& path, bool forUpdate, WadWriteCalls cal
     wad.id_ = std::move(header.id);
     wad.forUpdate_ = forUpdate;
     wad.calls_ = std::move(calls);
-    wad.fd_ = fd.release();
+    wad.fd_ = std::move(fd);
     return wad;
-}
-
-WadFile::WadFile(WadFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
-      forUpdate_(other.forUpdate_),
-      nearCompactSize_(other.nearCompactSize_),
-      compactionRefusal_(std::move(other.compactionRefusal_)),
-      headerUncertain_(other.headerUncertain_),
-      fileSize_(other.fileSize_),
-      path_(std::move(other.path_)),
-      id_(std::move(other.id_)),
-      entries_(std::move(other.entries_)),
-      namespaces_(other.namespaces_),
-      calls_(std::move(other.calls_)),
-      staging_(other.staging_),
-      stagedChange_(other.stagedChange_),
-      staged_(std::move(other.staged_)),
-      fileEntries_(std::move(other.fileEntries_)) {}
-
-WadFile& WadFile::operator=(WadFile&& other) noexcept {
-    if (this != &other) {
-        if (fd_ >= 0) ::close(fd_);
-        fd_ = std::exchange(other.fd_, -1);
-        forUpdate_ = other.forUpdate_;
-        nearCompactSize_ = other.nearCompactSize_;
-        compactionRefusal_ = std::move(other.compactionRefusal_);
-        headerUncertain_ = other.headerUncertain_;
-        fileSize_ = other.fileSize_;
-        path_ = std::move(other.path_);
-        id_ = std::move(other.id_);
-        entries_ = std::move(other.entries_);
-        namespaces_ = other.namespaces_;
-        calls_ = std::move(other.calls_);
-        staging_ = other.staging_;
-        stagedChange_ = other.stagedChange_;
-        staged_ = std::move(other.staged_);
-        fileEntries_ = std::move(other.fileEntries_);
-    }
-    return *this;
-}
-
-WadFile::~WadFile() {
-    if (fd_ >= 0) ::close(fd_);  // also releases the lock
 }
 
 std::optional<std::size_t> WadFile::find(std::string_view name) const {
@@ -241,7 +198,7 @@ std::vector<std::uint8_t> WadFile::read(std::size_t index) const {
         std::copy(start, start + entry.size, data.begin());
         return data;
     }
-    readAll(fd_, data, entry.offset);
+    readAll(fd_.get(), data, entry.offset);
     return data;
 }
 
@@ -418,24 +375,24 @@ void WadFile::append(std::vector<LumpEntry> entries, std::span<const std::uint8_
     }
 
     try {
-        writeAll(calls_, fd_, data, fileSize_);
-        writeAll(calls_, fd_, directory, directoryOffset);
-        syncFile(calls_, fd_);
+        writeAll(calls_, fd_.get(), data, fileSize_);
+        writeAll(calls_, fd_.get(), directory, directoryOffset);
+        syncFile(calls_, fd_.get());
     } catch (...) {
         // Back to the length it had, so that a failed update leaves the file as it was. What
         // the file held past its directory stays: it may be another program's.
-        calls_.ftruncate(fd_, static_cast<off_t>(fileSize_));
+        calls_.ftruncate(fd_.get(), static_cast<off_t>(fileSize_));
         throw;
     }
 
     auto counts = encodeWadCounts(static_cast<std::int32_t>(entries.size()),
                                   static_cast<std::int32_t>(directoryOffset));
     headerUncertain_ = true;
-    writeAll(calls_, fd_, counts, wadCountsOffset);
+    writeAll(calls_, fd_.get(), counts, wadCountsOffset);
     headerUncertain_ = false;
     takeEntries(std::move(entries));
     fileSize_ = newEnd;
-    syncFile(calls_, fd_);
+    syncFile(calls_, fd_.get());
 }
 
 }  // namespace doomtools::dmgraph

@@ -15,6 +15,7 @@
 #include <sys/types.h>
 
 #include "base/beside_file.hpp"
+#include "base/unique_fd.hpp"
 #include "wad/wad_names.hpp"
 
 namespace doomtools::dmgraph {
@@ -67,9 +68,8 @@ class WadFile {
     static WadFile open(const std::string& path, bool forUpdate,
                         WadWriteCalls calls = systemWriteCalls());
 
-    WadFile(WadFile&&) noexcept;
-    WadFile& operator=(WadFile&&) noexcept;
-    ~WadFile();
+    WadFile(WadFile&&) noexcept = default;
+    WadFile& operator=(WadFile&&) noexcept = default;
 
     const std::string& id() const { return id_; }  // "IWAD" or "PWAD"
     const std::vector<LumpEntry>& entries() const { return entries_; }
@@ -167,7 +167,7 @@ class WadFile {
     void rewrite(std::vector<LumpEntry> entries, std::span<const std::uint8_t> data,
                  bool mayAppend = false);
 
-    int fd_ = -1;
+    UniqueFd fd_;  // closing it also releases the lock
     void takeEntries(std::vector<LumpEntry> entries);
 
     bool forUpdate_ = false;
